@@ -1,0 +1,61 @@
+// Opening the entry under the cursor: into a folder, up to the parent (never
+// above the browse root), a program to the launcher, any other file to each
+// program associated with its ending in turn.
+#include "app/browser.h"
+
+#include "app/shell.h"
+#include "device/launcher.h"
+#include "model/entries.h"
+#include "settings/associations.h"
+#include "settings/config.h"
+
+#include <string.h>
+
+namespace {
+
+void go_up() {
+  if (current_path == settings.browse_root) return;
+  // Cut just after the second-to-last "/": /mnt/sd/games/ becomes /mnt/sd/.
+  std::string::size_type last = current_path.rfind('/');
+  if (last == std::string::npos || last == 0) {
+    current_path = "/";
+  } else {
+    std::string::size_type before = current_path.rfind('/', last - 1);
+    current_path.resize(before == std::string::npos ? 1 : before + 1);
+  }
+  scan_directory();
+}
+
+} // namespace
+
+void activate_entry(uint8_t forced) {
+  if (browser_view.cursor < 0 || browser_view.cursor >= entries.count) return;
+  const int32_t e = display_order[browser_view.cursor];
+  switch (entries.kind[e]) {
+  case EntryKind::folder:
+    if (e == 1) {
+      go_up();
+    } else if (e != 0) {
+      current_path += entries.name[e];
+      current_path += '/';
+      scan_directory();
+    }
+    break;
+  case EntryKind::file:
+    if (forced || entries.icon[e] == icon_program || entries.icon[e] == icon_utility) {
+      launch_program_dialog(e);
+      break;
+    }
+    if (entries.name_length[e] < 3) break;
+    for (int i = 0; i < associations.count; i++) {
+      // The name may change under a dialog only by a rescan, which the
+      // launcher never does; the name is copied all the same.
+      const std::string name = entries.name[e];
+      if (strcmp(name.c_str() + name.size() - 3, associations.extension[i]) == 0)
+        open_associated_dialog(name.c_str(), associations.program[i].c_str());
+    }
+    break;
+  default:
+    break;
+  }
+}

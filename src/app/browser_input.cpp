@@ -1,0 +1,207 @@
+// Browser input: cursor and name-window movement with repeat, marks, the
+// tool cycle and the one or two steps of every tool, the settings screen and
+// the quit confirmation.
+#include "app/browser.h"
+
+#include "app/shell.h"
+#include "device/launcher.h"
+#include "device/stats.h"
+#include "fileops/fileops.h"
+#include "model/entries.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "settings/settings_screen.h"
+#include "ui/dialog.h"
+
+namespace {
+
+void cursor_up() {
+  BrowserView& v = browser_view;
+  const int32_t count = entries.count;
+  if (count == 0) return;
+  if (v.cursor == 0) {
+    v.cursor = count - 1;
+    if (count <= 15) {
+      v.cursor_y = static_cast<uint8_t>(36 + 12 * (count - 1));
+    } else {
+      v.first_visible = count - 15;
+      v.cursor_y = 204;
+      v.vthumb_y = static_cast<uint8_t>(216 - vthumb_height(count));
+      v.vthumb_pos = v.vthumb_y * 65536;
+    }
+  } else if (v.cursor_y > 36) {
+    v.cursor_y -= 12;
+    v.cursor -= 1;
+  } else {
+    v.cursor -= 1;
+    v.first_visible -= 1;
+    v.vthumb_pos -= v.vthumb_step;
+    v.vthumb_y = static_cast<uint8_t>(v.vthumb_pos >> 16);
+  }
+}
+
+void cursor_down() {
+  BrowserView& v = browser_view;
+  if (v.cursor < entries.count - 1) {
+    if (v.cursor_y <= 203) {
+      v.cursor_y += 12;
+      v.cursor += 1;
+    } else {
+      v.first_visible += 1;
+      v.vthumb_pos += v.vthumb_step;
+      v.vthumb_y = static_cast<uint8_t>(v.vthumb_pos >> 16);
+      v.cursor += 1;
+    }
+  } else {
+    v.first_visible = 0;
+    v.vthumb_y = 24;
+    v.vthumb_pos = 24 * 65536;
+    v.cursor_y = 36;
+    v.cursor = 0;
+  }
+}
+
+void names_left() {
+  BrowserView& v = browser_view;
+  if (v.name_offset > 0) {
+    v.name_offset -= 1;
+    v.hthumb_x -= 1;
+  }
+}
+
+void names_right() {
+  BrowserView& v = browser_view;
+  const int32_t longest = entries.longest_file_name;
+  if (longest > 40 && v.name_offset < static_cast<uint32_t>(longest - 40)) {
+    v.name_offset += 1;
+    v.hthumb_x += 1;
+  }
+}
+
+// Records the entry under the cursor for a paste (cut and copy).
+void record_clip(int32_t e) {
+  tool_state.clip_dir = current_path;
+  tool_state.clip_name = entries.name[e];
+  browser_loop.prompt = 1;
+  tool_state.clip_pending = 1;
+  note_ticks = platform_ticks();
+}
+
+// Whether the folder shown lies inside the recorded folder: the path goes
+// on from the recorded folder's path with a "/" (or ends there).
+bool inside_recorded_folder() {
+  const std::string source = tool_state.clip_dir + tool_state.clip_name;
+  if (current_path.compare(0, source.size(), source) != 0) return false;
+  return current_path.size() == source.size() || current_path[source.size()] == '/';
+}
+
+void paste(bool cut) {
+  ToolState& t = tool_state;
+  if (t.clip_dir == current_path) {
+    set_note(2);
+    return;
+  }
+  if (cut && t.clip_is_folder && inside_recorded_folder()) {
+    set_note(3);
+    return;
+  }
+  int changed = cut ? paste_move_dialog() : paste_copy_dialog();
+  t.clip_pending = 0;
+  if (changed) {
+    if (!cut) refresh_card_space();
+    scan_directory();
+  }
+}
+
+void use_tool(int32_t e) {
+  ToolState& t = tool_state;
+  const BrowserView& v = browser_view;
+  switch (t.tool) {
+  case 0:
+    activate_entry(1);
+    break;
+  case 1:
+    if (entries.kind[e] != EntryKind::file) break;
+    if (!t.clip_pending) {
+      t.clip_dir = current_path + entries.name[e];
+      browser_loop.prompt = 2;
+      t.clip_pending = 1;
+      note_ticks = platform_ticks();
+    } else {
+      open_with_dialog(e);
+      t.clip_pending = 0;
+    }
+    break;
+  case 2:
+    if (v.cursor > 1 && rename_dialog(e)) scan_directory();
+    break;
+  case 3:
+    if (t.clip_pending) {
+      paste(true);
+    } else {
+      t.clip_is_folder = entries.kind[e] == EntryKind::folder ? 1 : 0;
+      record_clip(e);
+    }
+    break;
+  case 4:
+    if (t.clip_pending) {
+      paste(false);
+    } else if (entries.kind[e] == EntryKind::file) {
+      if (static_cast<uint64_t>(entries.size[e]) > static_cast<uint64_t>(card_free_mb < 0 ? 0 : card_free_mb) * 1048576u)
+        set_note(1);
+      else
+        record_clip(e);
+    }
+    break;
+  case 5:
+    if (v.cursor > 1 && delete_dialog(e)) {
+      refresh_card_space();
+      scan_directory();
+    }
+    break;
+  case 6:
+    if (new_folder_dialog()) scan_directory();
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace
+
+int handle_browser_event() {
+  uint32_t seen = 0;
+  int b = hold_next(&browser_loop.hold, &seen);
+  if (b == HOLD_RELEASED) {
+    browser_loop.tool_hint = false;
+    return 0;
+  }
+  if (b == HOLD_NONE || !hold_repeats(seen)) return 0;
+
+  int quit = 0;
+  const bool fresh = hold_fresh(seen);
+  // Without entries there is nothing under the cursor to act on.
+  const bool has_entry = browser_view.cursor < entries.count;
+  if (b == BUTTON_UP) cursor_up();
+  if (b == BUTTON_DOWN) cursor_down();
+  if (b == BUTTON_LEFT) names_left();
+  if (b == BUTTON_RIGHT) names_right();
+  if (b == settings.button_navigate && fresh && has_entry) activate_entry(0);
+  if (b == BUTTON_CLICK && fresh && has_entry) activate_entry(0);
+  if (b == settings.button_use_tool && fresh && (has_entry || tool_state.tool == 6))
+    use_tool(has_entry ? display_order[browser_view.cursor] : -1);
+  if (b == BUTTON_START && fresh && confirm_quit()) quit = 1;
+  if (b == settings.button_select_file && fresh && (tool_state.tool == 3 || tool_state.tool == 5) &&
+      browser_view.cursor < entries.count) {
+    uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
+    mark = static_cast<uint8_t>(mark + 9 > 9 ? 0 : mark + 9);
+  }
+  if (b == BUTTON_SELECT && fresh) run_settings_screen();
+  if (b == settings.button_change_tool && fresh) {
+    full_update_done = 0;
+    tool_state.tool = static_cast<uint8_t>(tool_state.tool + 1 == 7 ? 0 : tool_state.tool + 1);
+    tool_state.clip_pending = 0;
+    browser_loop.tool_hint = true;
+  }
+  return quit;
+}

@@ -1,0 +1,142 @@
+// Start-up, the browser's frame loop and the hand-over at shutdown, and the
+// state every screen shares: the screen, the event record and hold counter,
+// the notice slot and the full-update flag.
+#include "app/shell.h"
+
+#include "app/browser.h"
+#include "device/clock.h"
+#include "device/stats.h"
+#include "model/entries.h"
+#include "platform/platform.h"
+#include "settings/associations.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "ui/draw.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+SDL_Surface* screen = nullptr;
+SDL_Event event_record;
+uint8_t note_code = 0;
+uint32_t note_ticks = 0;
+uint8_t full_update_done = 0;
+BrowserView browser_view;
+ToolState tool_state;
+std::string current_path = "/";
+std::string start_dir;
+BrowserLoop browser_loop;
+
+namespace {
+SDL_Joystick* joystick = nullptr;
+
+const char* const banner[] = {
+    "__     __  ___   ____   ____   _____ __  __",
+    "\\ \\   / / / _ \\ |  _ \\ |  _ \\ | ____|\\ \\/ /",
+    " \\ \\ / / | | | || |_) || |_) ||  _|   \\  / ",
+    "  \\ V /  | |_| ||  _ < |  __/ | |___  /  \\ ",
+    "   \\_/    \\___/ |_| \\_\\|_|    |_____|/_/\\_\\",
+    "",
+};
+} // namespace
+
+void set_note(uint8_t code) {
+  note_code = code;
+  note_ticks = platform_ticks();
+}
+
+bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
+
+void expire_note() {
+  if (note_code != 0 && note_time_over()) note_code = 0;
+}
+
+int hold_next(HoldCounter* counter, uint32_t* seen) {
+  if (event_record.type == SDL_JOYBUTTONUP) {
+    counter->frames = 0;
+    return HOLD_RELEASED;
+  }
+  if (event_record.type != SDL_JOYBUTTONDOWN) return HOLD_NONE;
+  *seen = counter->frames;
+  counter->frames++;
+  if (counter->modulus != 0) counter->frames %= counter->modulus;
+  return event_record.jbutton.button;
+}
+
+bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }
+
+void start_up() {
+  for (const char* line : banner) puts(line);
+  puts("v0.4.7");
+  print_memory_used();
+  print_memory_free();
+  read_card_space();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+    printf("SDL_Init: %s\n", SDL_GetError());
+    exit(1);
+  }
+  screen = platform_open_display();
+  if (!screen) {
+    printf("SDL_SetVideoMode: %s\n", SDL_GetError());
+    SDL_Quit();
+    exit(1);
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  joystick = SDL_JoystickOpen(0);
+  // The whole working directory, however long: it names the files beside
+  // the program and the program itself for a restart.
+  if (char* cwd = getcwd(nullptr, 0)) {
+    start_dir = cwd;
+    free(cwd);
+  }
+  load_settings();
+  if (language_count > 0) load_language(language_list[settings.language < language_count ? settings.language : 0]);
+  load_associations();
+  load_skin();
+  set_cpu_clock(static_cast<uint32_t>(settings.speed));
+  scan_directory();
+  build_glyph_x();
+  build_browser_tables();
+  tool_state.tool = 0;
+  print_memory_used();
+  print_memory_free();
+  browser_loop.tool_hint = false;
+  browser_loop.prompt = 0;
+  browser_loop.quit = false;
+  browser_loop.hold = HoldCounter{0, 0};
+  event_record.type = SDL_NOEVENT;
+}
+
+bool browser_frame() {
+  draw_browser_frame();
+  if (full_update_done == 0) {
+    platform_update_rect(screen, 0, 0, 0, 0);
+    full_update_done = 1;
+  } else {
+    platform_update_rect(screen, 3, 24, 315, 198);
+  }
+  platform_poll_event(&event_record);
+  if (handle_browser_event()) browser_loop.quit = true;
+  return !browser_loop.quit;
+}
+
+void shut_down() {
+  print_memory_used();
+  fflush(stdout);
+  if (joystick) SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  std::string file = settings.quit_file;
+  char* argv[] = {&file[0], nullptr};
+  platform_exec(settings.quit_dir.c_str(), file.c_str(), argv);
+}
+
+int run_program() {
+  start_up();
+  while (browser_frame()) {
+  }
+  shut_down();
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// Memory figures for diagnosis and the card's free and total space.
+#pragma once
+
+#include <stdint.h>
+
+extern int32_t card_free_mb;  // free space of the card, whole megabytes
+extern int32_t card_total_mb; // size of the card, whole megabytes
+
+void print_memory_used();
+void print_memory_free();
+// The same readings from another file (the /proc files above by default).
+void print_memory_used_from(const char* statm_path);
+void print_memory_free_from(const char* meminfo_path);
+void read_card_space();
+void refresh_card_space();

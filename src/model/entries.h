@@ -1,0 +1,73 @@
+// The entry table: the folder on screen as fixed parallel arrays, the scan
+// that fills it and the ordering that fills display_order.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+#include <sys/types.h>
+
+constexpr int ENTRY_CAPACITY = 8192;
+
+enum class EntryKind : uint8_t {
+  other = 0,
+  file = 1,
+  folder = 2,
+  link = 3,
+  char_device = 4,
+  block_device = 5,
+  fifo = 6,
+  socket = 7,
+};
+
+enum EntryIcon : uint8_t {
+  icon_self = 0,
+  icon_parent = 1,
+  icon_folder = 2,
+  icon_generic = 3,
+  icon_program = 4,
+  icon_utility = 5,
+  icon_audio = 6,
+  icon_video = 7,
+  icon_image = 8,
+  icon_text = 9,
+  icon_associated = 10,
+};
+
+constexpr uint8_t MARK_NONE = 0;
+constexpr uint8_t MARK_SET = 9; // also the red row of the font
+
+struct EntryTable {
+  int32_t count;             // entries of the last scan
+  int32_t file_count;        // entries of kind file
+  int32_t folder_count;      // folders at index 2 or above
+  uint32_t total_size;       // sum of every described size, modulo 2^32
+  int32_t longest_file_name; // longest name among files, bytes
+  std::string name[ENTRY_CAPACITY];   // name as listed, no path
+  int32_t name_length[ENTRY_CAPACITY];
+  EntryKind kind[ENTRY_CAPACITY];
+  uint8_t icon[ENTRY_CAPACITY];       // EntryIcon
+  uint32_t size[ENTRY_CAPACITY];      // status size, bytes (low 32 bits)
+  char date_text[ENTRY_CAPACITY][11]; // "mm dd yyyy" or "dd mm yyyy"
+  char time_text[ENTRY_CAPACITY][9];  // "hh:mm:ss"
+  uint8_t mark[ENTRY_CAPACITY];       // MARK_NONE or MARK_SET
+};
+extern EntryTable entries;
+extern int32_t display_order[ENTRY_CAPACITY]; // list position -> entry index
+
+EntryKind kind_of_mode(uint32_t mode);
+
+// Rebuilds the table from the current folder, orders it and resets the view.
+void scan_directory();
+
+// Sort modes of the setting sort.
+enum SortMode : uint8_t {
+  listing_order = 0,
+  name_ascending = 1,
+  size_ascending = 2,
+  name_descending = 3,
+  size_descending = 4,
+};
+
+// Fills display_order[0 .. count-1] for the sort mode. folder_bound is
+// folder_count + 2.
+void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t folder_bound);

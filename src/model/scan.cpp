@@ -1,0 +1,181 @@
+// The directory scan: reads the current folder into the entry table,
+// describes every entry (kind, icon, size, date and time) and orders them.
+#include "model/entries.h"
+
+#include "app/shell.h"
+#include "settings/associations.h"
+#include "settings/config.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+EntryTable entries;
+int32_t display_order[ENTRY_CAPACITY];
+
+EntryKind kind_of_mode(uint32_t mode) {
+  switch (mode & 0xF000) {
+  case 0x8000: return EntryKind::file;
+  case 0x4000: return EntryKind::folder;
+  case 0xA000: return EntryKind::link;
+  case 0x2000: return EntryKind::char_device;
+  case 0x6000: return EntryKind::block_device;
+  case 0x1000: return EntryKind::fifo;
+  case 0xC000: return EntryKind::socket;
+  default: return EntryKind::other;
+  }
+}
+
+namespace {
+
+// Name endings with an icon of their own, in lower case. A name ends with
+// one when its last three bytes are the ending in lower case, in upper case,
+// or with only the first letter upper case.
+struct TypeEnding {
+  char ending[4];
+  uint8_t icon;
+};
+const TypeEnding type_endings[] = {
+    {"gpe", icon_program}, {"gpu", icon_utility}, {"wav", icon_audio}, {"mp3", icon_audio},
+    {"ogg", icon_audio},   {"avi", icon_video},   {"mpg", icon_video}, {"ogm", icon_video},
+    {"bmp", icon_image},   {"jpg", icon_image},   {"png", icon_image}, {"txt", icon_text},
+    {"rtf", icon_text},    {"odt", icon_text},
+};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool ends_in_form(const char* tail, const char* lower) {
+  bool rest_lower = tail[1] == lower[1] && tail[2] == lower[2];
+  bool rest_upper = tail[1] == upper(lower[1]) && tail[2] == upper(lower[2]);
+  if (tail[0] == lower[0]) return rest_lower;
+  if (tail[0] == upper(lower[0])) return rest_lower || rest_upper;
+  return false;
+}
+
+uint8_t file_icon(const std::string& name) {
+  if (name.size() <= 4) return icon_generic;
+  const char* tail = name.c_str() + name.size() - 3;
+  uint8_t icon = icon_generic;
+  for (const TypeEnding& t : type_endings) {
+    if (ends_in_form(tail, t.ending)) {
+      icon = t.icon;
+      break;
+    }
+  }
+  for (int i = 0; i < associations.count; i++)
+    if (strcmp(tail, associations.extension[i]) == 0) icon = icon_associated;
+  return icon;
+}
+
+// Fills the description of entry i, whose name is set, from its status read
+// relative to the open folder with links followed (the same as stat of the
+// full path, without building one).
+void describe_entry(int dir_fd, int i) {
+  entries.kind[i] = EntryKind::other;
+  entries.icon[i] = icon_generic;
+  entries.size[i] = 0;
+  entries.date_text[i][0] = '\0';
+  entries.time_text[i][0] = '\0';
+  struct stat status;
+  if (fstatat(dir_fd, entries.name[i].c_str(), &status, 0) != 0) return;
+
+  entries.size[i] = static_cast<uint32_t>(status.st_size);
+  entries.total_size += entries.size[i];
+  entries.kind[i] = kind_of_mode(status.st_mode);
+  switch (entries.kind[i]) {
+  case EntryKind::file:
+    entries.file_count++;
+    if (entries.name_length[i] > entries.longest_file_name) entries.longest_file_name = entries.name_length[i];
+    entries.icon[i] = file_icon(entries.name[i]);
+    break;
+  case EntryKind::folder:
+    if (i == 0) {
+      entries.icon[i] = icon_self;
+    } else if (i == 1) {
+      entries.icon[i] = icon_parent;
+    } else {
+      entries.icon[i] = icon_folder;
+      entries.folder_count++;
+    }
+    break;
+  default:
+    entries.icon[i] = icon_generic;
+    break;
+  }
+
+  time_t modified = status.st_mtime;
+  struct tm local;
+  if (!localtime_r(&modified, &local)) return;
+  char text[64];
+  int first = settings.date_format ? local.tm_mday : local.tm_mon + 1;
+  int second = settings.date_format ? local.tm_mon + 1 : local.tm_mday;
+  snprintf(text, sizeof text, "%02d %02d %04d", first, second, local.tm_year + 1900);
+  snprintf(entries.date_text[i], sizeof entries.date_text[i], "%.10s", text);
+  snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  snprintf(entries.time_text[i], sizeof entries.time_text[i], "%.8s", text);
+}
+
+void add_entry(int dir_fd, const char* name) {
+  int i = entries.count;
+  entries.name[i] = name;
+  entries.name_length[i] = static_cast<int32_t>(entries.name[i].size());
+  describe_entry(dir_fd, i);
+  entries.count++;
+}
+
+void reset_view() {
+  BrowserView& v = browser_view;
+  v.vthumb_y = 24;
+  v.vthumb_pos = 24 * 65536;
+  v.first_visible = 0;
+  v.cursor_y = 36;
+  v.cursor = 0;
+  v.name_offset = 0;
+  v.hthumb_x = 3;
+  note_code = 0;
+  note_ticks = 0;
+  entries.longest_file_name = 0;
+}
+
+} // namespace
+
+void scan_directory() {
+  int previous = entries.count;
+  reset_view();
+  entries.count = 0;
+  entries.file_count = 0;
+  entries.folder_count = 0;
+  entries.total_size = 0;
+
+  DIR* dir = opendir(current_path.c_str());
+  if (!dir) {
+    for (int i = 0; i < previous; i++) std::string().swap(entries.name[i]);
+    printf("impossible d'ouvrir le dossier %s\n", current_path.c_str());
+    return;
+  }
+  int fd = dirfd(dir);
+  // The folder itself and its parent are always entries 0 and 1, whatever
+  // order the file system lists them in.
+  add_entry(fd, ".");
+  add_entry(fd, "..");
+  long left_out = 0;
+  while (struct dirent* d = readdir(dir)) {
+    if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0) continue;
+    if (entries.count == ENTRY_CAPACITY) {
+      left_out++;
+      continue;
+    }
+    add_entry(fd, d->d_name);
+  }
+  closedir(dir);
+  if (left_out > 0) printf("dossier %s : %ld noms au-dela de %d ignores\n", current_path.c_str(), left_out, ENTRY_CAPACITY);
+  for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
+
+  for (int i = 0; i < entries.count; i++) entries.mark[i] = MARK_NONE;
+  order_entries(settings.sort, entries.count, entries.file_count, entries.folder_count + 2);
+  browser_view.vthumb_step = entries.count <= 204 ? 65536 : 12451840 / (entries.count - 14);
+  full_update_done = 0;
+}

@@ -1,0 +1,10 @@
+// What the desktop build keeps in place of the console's hardware, for
+// inspection.
+#pragma once
+
+#include <stdint.h>
+
+// Times the clock device was opened.
+int platform_clock_device_opens();
+// Last value stored at a byte offset of the register block.
+uint16_t platform_clock_register(unsigned offset);

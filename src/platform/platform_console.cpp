@@ -1,0 +1,74 @@
+// The console: the card at /mnt/sd/, the joystick driver's button events as
+// they come, the screen as the video surface, the real clock register.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+std::string card_root = "/mnt/sd/";
+}
+
+const char* platform_card_root() { return card_root.c_str(); }
+void platform_set_card_root(const char* path) { card_root = path; }
+
+SDL_Surface* platform_open_display() { return SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE); }
+
+void platform_update_rect(SDL_Surface* surface, int x, int y, int w, int h) {
+  SDL_UpdateRect(surface, x, y, static_cast<Uint32>(w), static_cast<Uint32>(h));
+}
+
+int platform_poll_event(SDL_Event* record) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
+      *record = event;
+      return 1;
+    }
+    if (event.type == SDL_QUIT) {
+      SDL_Quit();
+      exit(0);
+    }
+  }
+  return 0;
+}
+
+uint32_t platform_ticks() { return SDL_GetTicks(); }
+
+void platform_exec(const char* dir, const char* path, char* const argv[]) {
+  int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir && *dir && chdir(dir) != 0) {
+    if (back >= 0) close(back);
+    return;
+  }
+  fflush(stdout);
+  execv(path, argv);
+  if (back >= 0) {
+    if (fchdir(back) != 0) perror("fchdir");
+    close(back);
+  }
+}
+
+int platform_card_space(uint64_t* block_size, uint64_t* free_blocks, uint64_t* total_blocks) {
+  struct statfs fs;
+  if (statfs(card_root.c_str(), &fs) != 0) return 0;
+  *block_size = static_cast<uint64_t>(fs.f_bsize);
+  *free_blocks = static_cast<uint64_t>(fs.f_bfree);
+  *total_blocks = static_cast<uint64_t>(fs.f_blocks);
+  return 1;
+}
+
+int platform_open_clock_device() { return open("/dev/mem", O_RDWR); }
+
+volatile uint16_t* platform_map_clock_registers(int fd) {
+  if (fd < 0) return nullptr;
+  void* block = mmap(nullptr, 0x10000, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0xC0000000);
+  if (block == MAP_FAILED) return nullptr;
+  return static_cast<volatile uint16_t*>(block);
+}

@@ -1,0 +1,207 @@
+// Desktop preview: the card is a folder of the host, keys stand for the
+// console's buttons, the 320x240 screen is shown scaled in a window and
+// frames are paced to 60 a second. Under SDL's dummy video driver nothing
+// is scaled or paced. The clock register is kept in memory.
+#include "platform/desktop.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <string>
+
+#ifndef VORPEX_CARD_ROOT
+#define VORPEX_CARD_ROOT "/mnt/sd/"
+#endif
+#ifndef VORPEX_WINDOW_SCALE
+#define VORPEX_WINDOW_SCALE 2
+#endif
+
+namespace {
+
+std::string card_root = VORPEX_CARD_ROOT;
+
+SDL_Surface* window = nullptr; // the real video surface
+SDL_Surface* shown = nullptr;  // the 320x240 surface the program draws into
+int scale = 1;
+bool paced = false;
+Uint32 next_frame_ms = 0;
+
+constexpr int FRAME_MS_TIMES_3 = 50; // 60 frames a second: 16.67 ms, kept in thirds
+
+Uint32 frame_thirds = 0; // accumulated thirds of a millisecond
+
+// Keys of the desktop and the console buttons they stand for.
+struct KeyButton {
+  SDLKey key;
+  Uint8 button;
+};
+const KeyButton key_buttons[] = {
+    {SDLK_UP, 0},        {SDLK_KP8, 0},       {SDLK_DOWN, 4},      {SDLK_KP2, 4},    {SDLK_LEFT, 2},
+    {SDLK_KP4, 2},       {SDLK_RIGHT, 6},     {SDLK_KP6, 6},       {SDLK_KP7, 1},    {SDLK_KP9, 7},
+    {SDLK_KP1, 3},       {SDLK_KP3, 5},       {SDLK_RETURN, 8},    {SDLK_KP_ENTER, 8}, {SDLK_BACKSPACE, 9},
+    {SDLK_l, 10},        {SDLK_r, 11},        {SDLK_a, 12},        {SDLK_b, 13},     {SDLK_y, 14},
+    {SDLK_x, 15},        {SDLK_PLUS, 16},     {SDLK_EQUALS, 16},   {SDLK_KP_PLUS, 16}, {SDLK_MINUS, 17},
+    {SDLK_KP_MINUS, 17}, {SDLK_c, 18},
+};
+
+int button_of_key(SDLKey key) {
+  for (const KeyButton& kb : key_buttons)
+    if (kb.key == key) return kb.button;
+  return -1;
+}
+
+// Turns a desktop event into the console event it stands for. Returns 0 for
+// events the console never produces.
+int translate(SDL_Event* event) {
+  switch (event->type) {
+  case SDL_JOYBUTTONDOWN:
+  case SDL_JOYBUTTONUP:
+    return 1;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP: {
+    int button = button_of_key(event->key.keysym.sym);
+    if (button < 0) return 0;
+    bool down = event->type == SDL_KEYDOWN;
+    SDL_Event made;
+    made.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    made.jbutton.type = made.type;
+    made.jbutton.which = 0;
+    made.jbutton.button = static_cast<Uint8>(button);
+    made.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    *event = made;
+    return 1;
+  }
+  case SDL_QUIT:
+    SDL_Quit();
+    exit(0);
+  default:
+    return 0;
+  }
+}
+
+// Copies a rectangle of the drawing surface into the window, each pixel
+// repeated scale times in both directions.
+void copy_scaled(int x, int y, int w, int h) {
+  if (SDL_MUSTLOCK(window)) SDL_LockSurface(window);
+  for (int row = y; row < y + h; row++) {
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(shown->pixels) + row * shown->pitch);
+    uint8_t* first = static_cast<uint8_t*>(window->pixels) + row * scale * window->pitch;
+    uint16_t* to = reinterpret_cast<uint16_t*>(first) + x * scale;
+    for (int col = x; col < x + w; col++)
+      for (int k = 0; k < scale; k++) *to++ = from[col];
+    for (int k = 1; k < scale; k++)
+      memcpy(first + k * window->pitch + x * scale * 2, first + x * scale * 2, static_cast<size_t>(w * scale * 2));
+  }
+  if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+}
+
+void pace() {
+  if (!paced) return;
+  Uint32 now = SDL_GetTicks();
+  if (next_frame_ms == 0 || now > next_frame_ms + 100) next_frame_ms = now;
+  if (next_frame_ms > now) SDL_Delay(next_frame_ms - now);
+  frame_thirds += FRAME_MS_TIMES_3;
+  next_frame_ms += frame_thirds / 3;
+  frame_thirds %= 3;
+}
+
+// statfs of the card; 0 on failure.
+int card_statfs(struct statfs* fs) { return statfs(card_root.c_str(), fs) == 0; }
+
+uint16_t clock_block[32768]; // 64 KiB register block kept in memory
+int clock_opens = 0;
+
+} // namespace
+
+const char* platform_card_root() { return card_root.c_str(); }
+void platform_set_card_root(const char* path) { card_root = path; }
+
+SDL_Surface* platform_open_display() {
+  char driver[32] = "";
+  SDL_VideoDriverName(driver, sizeof driver);
+  bool dummy = strcmp(driver, "dummy") == 0;
+  scale = dummy || VORPEX_WINDOW_SCALE < 1 ? 1 : VORPEX_WINDOW_SCALE;
+  paced = !dummy;
+  SDL_WM_SetCaption("Vorpex", "Vorpex");
+  window = SDL_SetVideoMode(320 * scale, 240 * scale, 16, SDL_SWSURFACE);
+  if (!window) return nullptr;
+  if (scale == 1) {
+    shown = window;
+  } else {
+    const SDL_PixelFormat* f = window->format;
+    shown = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+  }
+  return shown;
+}
+
+void platform_update_rect(SDL_Surface* surface, int x, int y, int w, int h) {
+  if (!window || surface != shown) {
+    SDL_UpdateRect(surface, x, y, static_cast<Uint32>(w), static_cast<Uint32>(h));
+    return;
+  }
+  if (w == 0 && h == 0 && x == 0 && y == 0) {
+    w = 320;
+    h = 240;
+  }
+  if (scale != 1) copy_scaled(x, y, w, h);
+  SDL_UpdateRect(window, x * scale, y * scale, static_cast<Uint32>(w * scale), static_cast<Uint32>(h * scale));
+  pace();
+}
+
+int platform_poll_event(SDL_Event* record) {
+  if (script_pending() > 0) return script_poll(record);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (translate(&event)) {
+      *record = event;
+      return 1;
+    }
+  }
+  return script_poll(record);
+}
+
+uint32_t platform_ticks() { return SDL_GetTicks() + script_clock_skew(); }
+
+void platform_exec(const char* dir, const char* path, char* const argv[]) {
+  int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir && *dir && chdir(dir) != 0) {
+    if (back >= 0) close(back);
+    return;
+  }
+  fflush(stdout);
+  execv(path, argv);
+  // Still here: the start failed. Files beside the program are named
+  // relative to the start directory, so go back there.
+  if (back >= 0) {
+    if (fchdir(back) != 0) perror("fchdir");
+    close(back);
+  }
+}
+
+int platform_card_space(uint64_t* block_size, uint64_t* free_blocks, uint64_t* total_blocks) {
+  struct statfs fs;
+  if (!card_statfs(&fs)) return 0;
+  *block_size = static_cast<uint64_t>(fs.f_bsize);
+  *free_blocks = static_cast<uint64_t>(fs.f_bfree);
+  *total_blocks = static_cast<uint64_t>(fs.f_blocks);
+  return 1;
+}
+
+int platform_open_clock_device() {
+  clock_opens++;
+  return 1000 + clock_opens;
+}
+
+volatile uint16_t* platform_map_clock_registers(int fd) {
+  if (fd < 0) return nullptr;
+  return clock_block;
+}
+
+int platform_clock_device_opens() { return clock_opens; }
+uint16_t platform_clock_register(unsigned offset) { return clock_block[(offset / 2) % 32768]; }

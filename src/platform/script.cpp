@@ -1,0 +1,152 @@
+// Scripted button input for the desktop build (see script.h).
+#include "platform/script.h"
+
+#include <SDL.h>
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <deque>
+
+extern SDL_Surface* screen;
+
+namespace {
+
+enum StepKind { STEP_PRESS, STEP_RELEASE, STEP_IDLE, STEP_SNAPSHOT, STEP_ADVANCE, STEP_SAVE, STEP_END };
+
+struct Step {
+  StepKind kind;
+  long value;       // button, idle frames or milliseconds
+  std::string path; // where STEP_SAVE writes
+};
+
+std::deque<Step> steps;
+std::vector<std::vector<uint16_t>> shots;
+uint32_t skew_ms = 0;
+long idle_limit = 0;
+long polls_after_end = 0;
+
+std::vector<uint16_t> copy_screen() {
+  std::vector<uint16_t> pixels(320 * 240, 0);
+  if (!screen) return pixels;
+  if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+  const int w = screen->w < 320 ? screen->w : 320;
+  const int h = screen->h < 240 ? screen->h : 240;
+  for (int y = 0; y < h; y++) {
+    const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
+    for (int x = 0; x < w; x++) pixels[y * 320 + x] = row[x];
+  }
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  return pixels;
+}
+
+bool save_png(const std::string& path) {
+  if (!screen) return false;
+  std::vector<uint16_t> pixels = copy_screen();
+  FILE* out = fopen(path.c_str(), "wb");
+  if (!out) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    fclose(out);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, 320, 240, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(320 * 3);
+  for (int y = 0; y < 240; y++) {
+    for (int x = 0; x < 320; x++) {
+      Uint8 r, g, b;
+      SDL_GetRGB(pixels[y * 320 + x], screen->format, &r, &g, &b);
+      row[x * 3] = r;
+      row[x * 3 + 1] = g;
+      row[x * 3 + 2] = b;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return fclose(out) == 0;
+}
+
+void add(StepKind kind, long value) { steps.push_back(Step{kind, value, std::string()}); }
+
+} // namespace
+
+void script_clear() {
+  steps.clear();
+  shots.clear();
+  skew_ms = 0;
+  polls_after_end = 0;
+}
+void script_press(int button) { add(STEP_PRESS, button); }
+void script_release(int button) { add(STEP_RELEASE, button); }
+void script_tap(int button, int held_frames) {
+  script_press(button);
+  if (held_frames > 0) script_idle(held_frames);
+  script_release(button);
+}
+void script_idle(int frames) {
+  if (frames > 0) add(STEP_IDLE, frames);
+}
+void script_snapshot() { add(STEP_SNAPSHOT, 0); }
+void script_advance_ms(uint32_t ms) { add(STEP_ADVANCE, static_cast<long>(ms)); }
+void script_save_png(const std::string& path) { steps.push_back(Step{STEP_SAVE, 0, path}); }
+void script_end() { add(STEP_END, 0); }
+int script_pending() { return static_cast<int>(steps.size()); }
+void script_set_idle_limit(long polls) { idle_limit = polls; }
+int script_snapshot_count() { return static_cast<int>(shots.size()); }
+uint16_t script_snapshot_pixel(int shot, int x, int y) {
+  if (shot < 0 || shot >= static_cast<int>(shots.size()) || x < 0 || x >= 320 || y < 0 || y >= 240) return 0;
+  return shots[shot][y * 320 + x];
+}
+uint32_t script_clock_skew() { return skew_ms; }
+
+int script_poll(void* sdl_event) {
+  SDL_Event* event = static_cast<SDL_Event*>(sdl_event);
+  while (!steps.empty()) {
+    Step& step = steps.front();
+    switch (step.kind) {
+    case STEP_SNAPSHOT:
+      shots.push_back(copy_screen());
+      steps.pop_front();
+      continue;
+    case STEP_ADVANCE:
+      skew_ms += static_cast<uint32_t>(step.value);
+      steps.pop_front();
+      continue;
+    case STEP_SAVE:
+      if (!save_png(step.path)) fprintf(stderr, "cannot write %s\n", step.path.c_str());
+      steps.pop_front();
+      continue;
+    case STEP_END:
+      steps.pop_front();
+      SDL_Quit();
+      exit(0);
+    case STEP_IDLE:
+      if (--step.value <= 0) steps.pop_front();
+      return 0;
+    case STEP_PRESS:
+    case STEP_RELEASE: {
+      SDL_Event made;
+      made.type = step.kind == STEP_PRESS ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+      made.jbutton.type = made.type;
+      made.jbutton.which = 0;
+      made.jbutton.button = static_cast<Uint8>(step.value);
+      made.jbutton.state = step.kind == STEP_PRESS ? SDL_PRESSED : SDL_RELEASED;
+      *event = made;
+      steps.pop_front();
+      return 1;
+    }
+    }
+  }
+  if (idle_limit > 0 && ++polls_after_end > idle_limit) {
+    fprintf(stderr, "the script ran out and the program is still waiting for input\n");
+    fflush(stderr);
+    _Exit(3);
+  }
+  return 0;
+}

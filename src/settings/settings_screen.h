@@ -1,0 +1,4 @@
+// The settings screen.
+#pragma once
+
+void run_settings_screen();
