@@ -74,8 +74,9 @@ void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t fold
   for (int32_t p = 0; p < count; p++) display_order[p] = p;
   if (sort == listing_order) return;
   const int32_t n = count;
-  const int32_t f = folder_bound;
-  const int32_t g = file_count + 2;
+  // The bounds count folders and files; they never reach past the table.
+  const int32_t f = folder_bound < n ? folder_bound : n;
+  const int32_t g = file_count + 2 < n ? file_count + 2 : n;
   switch (sort) {
   case name_ascending:
     selection_pass(KEY_KIND, true, 2, n);

@@ -8,3 +8,5 @@
 int platform_clock_device_opens();
 // Last value stored at a byte offset of the register block.
 uint16_t platform_clock_register(unsigned offset);
+// The rectangle of the last push to the display ((0, 0, 0, 0) = whole screen).
+void platform_last_update(int* x, int* y, int* w, int* h);

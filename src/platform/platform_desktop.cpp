@@ -140,7 +140,22 @@ SDL_Surface* platform_open_display() {
   return shown;
 }
 
+namespace {
+int last_update[4] = {-1, -1, -1, -1};
+}
+
+void platform_last_update(int* x, int* y, int* w, int* h) {
+  *x = last_update[0];
+  *y = last_update[1];
+  *w = last_update[2];
+  *h = last_update[3];
+}
+
 void platform_update_rect(SDL_Surface* surface, int x, int y, int w, int h) {
+  last_update[0] = x;
+  last_update[1] = y;
+  last_update[2] = w;
+  last_update[3] = h;
   if (!window || surface != shown) {
     SDL_UpdateRect(surface, x, y, static_cast<Uint32>(w), static_cast<Uint32>(h));
     return;

@@ -1,9 +1,65 @@
-// Modal dialogs: framed boxes, the layout rule, the frame loop, and the
-// overwrite and quit confirmations.
+// Modal dialogs: framed boxes cut from the skin's tiles, the layout rule, the
+// composition of a dialog's static picture, its per-frame drawing and the
+// reading of its button presses; and the two dialogs that stand by
+// themselves, the overwrite and quit confirmations.
 #pragma once
 
 #include <SDL.h>
+#include <stdint.h>
 
+constexpr int DIALOG_MAX_LINES = 13;
+
+enum DialogFooter {
+  FOOTER_NONE,     // the quit confirmation
+  FOOTER_ONE_HINT, // validate button and message 44
+  FOOTER_KEYBOARD, // insert, delete and validate buttons with messages 54 to 56
+  FOOTER_LAUNCHER, // left and right arrows with message 48, validate with 56
+};
+
+struct Dialog {
+  const char* lines[DIALOG_MAX_LINES]; // line 0 the title; the last two the choices
+  int n;                    // number of lines
+  DialogFooter footer;
+  int strip_line;           // line of the keyboard strip (306 pixels wide), or -1
+  int notice_messages[4];   // message shown for note_code 1..3; 0 = none
+  // Layout, worked out once when the dialog opens.
+  int x[DIALOG_MAX_LINES];  // x of each line
+  int width;                // panel width W
+  int panel_x;              // panel x X
+  int title_y;              // title y T
+  int choice;               // highlighted choice: 0 first, 1 second
+  bool in_queue;            // this frame is drawn; its pending events are being handled
+};
+
+// Frames a rectangle of a tile: copies it to the same place of the target
+// and draws black one-pixel lines just outside its four sides.
 void draw_tile_box(SDL_Surface* tile, SDL_Surface* target, int x, int y, int w, int h);
+
+// Opens a dialog: sets its lines, works out the layout, composes its static
+// picture on the canvas, and asks the browser for a full update on return.
+// strip_line is the line of a keyboard strip, or -1. clear_notice ends any
+// notice or prompt (every dialog but the quit confirmation).
+void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice);
+// Composes the dialog's static picture on the canvas again (after a nested
+// dialog used the canvas).
+void dialog_compose(const Dialog* d);
+// Draws one frame's picture without pushing it: canvas, choice bar, lines.
+void dialog_draw(const Dialog* d);
+// Draws the notice of note_code, if any, and ends it once its time is over.
+void dialog_draw_notice(const Dialog* d);
+// Pushes the whole screen.
+void dialog_push();
+// Takes the next pending event; UP and DOWN move the highlight between the
+// two choices. Returns the button of a button-down, -2 for any other event,
+// -1 when the queue is empty (the frame ends).
+int dialog_next_event(Dialog* d);
+// Runs frames (draw, notice, push, then every pending event in queue order)
+// until the confirm button is pressed; returns the highlighted choice. After
+// a failed action the caller calls it again, and the events still pending in
+// the same frame are handled next.
+int dialog_wait(Dialog* d, int confirm_button);
+// y of line k.
+inline int dialog_line_y(const Dialog* d, int k) { return d->title_y + 2 + 12 * k; }
+
 int confirm_overwrite(const char* path, const char* name);
 int confirm_quit();

@@ -74,3 +74,41 @@ void set_mtime(const std::string& path, int year, int month, int day, int hour, 
   times.actime = times.modtime = mktime(&t);
   utime(path.c_str(), &times);
 }
+
+#include "app/shell.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+
+std::string start_in(const TempDir& dir, const std::string& config_lines) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  std::string card = dir.path + "card/";
+  make_dir(card);
+  if (chdir(dir.path.c_str()) != 0) return card;
+  if (!config_lines.empty()) {
+    std::string ini = "path_start: " + card + "\n" + config_lines;
+    write_file(dir.path + "vorpex.ini", ini);
+  }
+  platform_set_card_root(card.c_str());
+  script_clear();
+  script_set_idle_limit(100000);
+  start_up();
+  return card;
+}
+
+void run_frames(int extra) {
+  for (int guard = 0; script_pending() > 0 && guard < 1000000; guard++) browser_frame();
+  for (int k = 0; k < extra; k++) browser_frame();
+}
+
+uint16_t pixel(int x, int y) {
+  if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+  uint16_t value = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch)[x];
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  return value;
+}
+
+uint16_t rgb(int r, int g, int b) {
+  return static_cast<uint16_t>(SDL_MapRGB(screen->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+}

@@ -21,3 +21,14 @@ void make_dir(const std::string& path);
 void remove_tree(const std::string& path);
 // Sets the modification time (local time of the test's time zone).
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+
+// Starts the program in a fresh card folder on the dummy video driver: the
+// working directory becomes dir (with a vorpex.ini holding config_lines, when
+// given), the card root dir/card/, and start-up runs up to the first frame.
+// Returns the card folder.
+std::string start_in(const TempDir& dir, const std::string& config_lines = "");
+// Runs browser frames until the script is used up, plus extra frames.
+void run_frames(int extra = 1);
+// A pixel of the screen, as 16-bit value, and the screen format's colour.
+uint16_t pixel(int x, int y);
+uint16_t rgb(int r, int g, int b);

@@ -1,0 +1,32 @@
+// Delete: a file is unlinked, a folder removed only when it is empty, after
+// the user confirms.
+#include "fileops/fileops.h"
+
+#include "app/shell.h"
+#include "model/entries.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "ui/dialog.h"
+
+#include <unistd.h>
+
+int delete_dialog(int32_t e) {
+  const std::string path = current_path + entries.name[e];
+  const EntryKind kind = entries.kind[e];
+  const std::string name = entries.name[e];
+  const char* lines[] = {message(16), name.c_str(), message(19), current_path.c_str(), message(10), message(9)};
+  Dialog d;
+  dialog_open(&d, lines, 6, FOOTER_ONE_HINT, -1, true);
+  d.notice_messages[1] = 20;
+  d.notice_messages[2] = 21;
+  for (;;) {
+    if (dialog_wait(&d, settings.button_validate) == 0) return 0;
+    if (kind == EntryKind::file) {
+      if (unlink(path.c_str()) == 0) return 1;
+      set_note(1);
+    } else if (kind == EntryKind::folder) {
+      if (rmdir(path.c_str()) == 0) return 1;
+      set_note(2);
+    }
+  }
+}

@@ -1,0 +1,104 @@
+// Paste of a recorded entry: the copy of a file's bytes and the move of a
+// file or folder by rename, each confirmed in its dialog, with the overwrite
+// confirmation when the name is taken.
+#include "fileops/fileops.h"
+
+#include "app/shell.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "ui/dialog.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool path_exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+namespace {
+
+bool write_all(int fd, const char* data, ssize_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, static_cast<size_t>(size));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Both paths name the same file (through a linked folder, say): opening the
+// destination for writing would empty the source.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The copy and move dialogs share their lines; notice 1 is the failure.
+int paste_dialog(int title, int failure_message, bool move) {
+  const ToolState& t = tool_state;
+  const std::string source = t.clip_dir + t.clip_name;
+  const std::string destination = current_path + t.clip_name;
+  const char* lines[] = {message(title), t.clip_name.c_str(), message(19), t.clip_dir.c_str(),
+                         message(40),    current_path.c_str(), message(10), message(9)};
+  Dialog d;
+  dialog_open(&d, lines, 8, FOOTER_ONE_HINT, -1, true);
+  d.notice_messages[1] = failure_message;
+  for (;;) {
+    if (dialog_wait(&d, settings.button_validate) == 0) return 0;
+    if (!move && same_file(source, destination)) {
+      set_note(1);
+      continue;
+    }
+    if (path_exists(destination)) {
+      int replace = confirm_overwrite(destination.c_str(), t.clip_name.c_str());
+      if (replace != 1) return 0;
+      dialog_compose(&d); // the confirmation drew on the shared canvas
+    }
+    bool done = move ? rename(source.c_str(), destination.c_str()) == 0 : copy_file(source, destination) == 1;
+    if (done) return 1;
+    set_note(1);
+  }
+}
+
+} // namespace
+
+int copy_file(const std::string& source, const std::string& destination) {
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return 0;
+  struct stat status;
+  if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(in);
+    return 0;
+  }
+  int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    close(in);
+    return 0;
+  }
+  char* buffer = static_cast<char*>(malloc(COPY_CHUNK));
+  bool ok = buffer != nullptr;
+  while (ok) {
+    ssize_t got = read(in, buffer, COPY_CHUNK);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    ok = write_all(out, buffer, got);
+  }
+  free(buffer);
+  close(in);
+  // The card may be switched off right after the copy: the bytes must be on
+  // it before the copy counts as done.
+  if (fsync(out) != 0) ok = false;
+  if (close(out) != 0) ok = false;
+  if (!ok) unlink(destination.c_str());
+  return ok ? 1 : 0;
+}
+
+int paste_copy_dialog() { return paste_dialog(15, 41, false); }
+int paste_move_dialog() { return paste_dialog(14, 43, true); }

@@ -1,0 +1,155 @@
+// Modal dialogs: the layout rule, the composition on the canvas, the frame,
+// the footers, and the overwrite and quit confirmations.
+#include "ui/dialog.h"
+
+#include "app/shell.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "ui/draw.h"
+
+#include <string.h>
+
+#include <string>
+
+void draw_tile_box(SDL_Surface* tile, SDL_Surface* target, int x, int y, int w, int h) {
+  blit_rect(tile, target, x, y, x, y, w, h);
+  Uint32 black_colour = SDL_MapRGB(screen->format, 0, 0, 0);
+  fill_rect(target, x - 1, y, 1, h, black_colour);
+  fill_rect(target, x + w, y, 1, h, black_colour);
+  fill_rect(target, x, y - 1, w, 1, black_colour);
+  fill_rect(target, x, y + h, w, 1, black_colour);
+}
+
+namespace {
+
+int text_width(const char* text) { return text ? 6 * static_cast<int>(strlen(text)) : 0; }
+
+// Button pictures are 10x10 cells of button_glyphs: A, B, Y, X at
+// 10 x (button - 12), then the arrows left (40) and right (50).
+void draw_button(int cell_x, int x, int y) { blit_rect(skin.button_glyphs, skin.canvas, cell_x, 0, x, y, 10, 10); }
+
+// Footers are centred at the bottom of the screen. A hint too long for the
+// screen stays centred and is clipped at its edges.
+void compose_footer(DialogFooter footer) {
+  SDL_Surface* canvas = skin.canvas;
+  if (footer == FOOTER_ONE_HINT) {
+    int f = text_width(message(44)) + 20;
+    int fx = (320 - f) / 2;
+    draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
+    draw_button(10 * (settings.button_validate - 12), fx + 2, 226);
+    draw_text(canvas, message(44), fx + 18, 227, ROW_WHITE);
+  } else if (footer == FOOTER_KEYBOARD) {
+    const char* hints[3] = {message(54), message(55), message(56)};
+    const int buttons[3] = {settings.button_change_tool, settings.button_select_file, settings.button_validate};
+    int f = text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + 64;
+    int fx = (320 - f) / 2;
+    draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
+    int p = fx + 2;
+    for (int k = 0; k < 3; k++) {
+      draw_button(10 * (buttons[k] - 12), p, 226);
+      draw_text(canvas, hints[k], p + 16, 227, ROW_WHITE);
+      p += 16 + text_width(hints[k]) + 6;
+    }
+  } else if (footer == FOOTER_LAUNCHER) {
+    int l48 = text_width(message(48));
+    int f = l48 + text_width(message(56)) + 54;
+    int fx = (320 - f) / 2;
+    draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
+    draw_button(40, fx + 2, 226);
+    draw_button(50, fx + 14, 226);
+    draw_text(canvas, message(48), fx + 30, 227, ROW_WHITE);
+    draw_button(10 * (settings.button_validate - 12), fx + 36 + l48, 226);
+    draw_text(canvas, message(56), fx + 52 + l48, 227, ROW_WHITE);
+  }
+}
+
+} // namespace
+
+void dialog_compose(const Dialog* d) {
+  blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, 320, 240);
+  draw_tile_box(skin.header_tile, skin.canvas, d->panel_x, d->title_y, d->width, 11);
+  draw_tile_box(skin.panel_tile, skin.canvas, d->panel_x, d->title_y + 12, d->width, 12 * (d->n - 1));
+  compose_footer(d->footer);
+}
+
+void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice) {
+  full_update_done = 0;
+  d->strip_line = strip_line;
+  for (int& m : d->notice_messages) m = 0;
+  if (clear_notice) {
+    note_code = 0;
+    note_ticks = 0;
+  }
+  d->n = n < DIALOG_MAX_LINES ? n : DIALOG_MAX_LINES;
+  d->footer = footer;
+  d->choice = 0;
+  d->in_queue = false;
+  int widest = 0;
+  for (int k = 0; k < d->n; k++) {
+    d->lines[k] = lines[k];
+    int w = k == d->strip_line ? 306 : text_width(lines[k]);
+    d->x[k] = (320 - w) / 2;
+    if (w > widest) widest = w;
+  }
+  d->width = widest > 0 ? widest + 4 : 0;
+  d->panel_x = (320 - d->width) / 2;
+  d->title_y = 120 - 6 * d->n;
+  dialog_compose(d);
+}
+
+void dialog_draw(const Dialog* d) {
+  blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
+  fill_rect(screen, d->panel_x, d->title_y + 12 * (d->n - 2 + d->choice), d->width, 12, black());
+  for (int k = 0; k < d->n; k++)
+    if (d->lines[k] && k != d->strip_line) draw_text(screen, d->lines[k], d->x[k], dialog_line_y(d, k), ROW_WHITE);
+}
+
+void dialog_draw_notice(const Dialog* d) {
+  if (note_code != 0) {
+    if (note_code < 4 && d->notice_messages[note_code]) show_notice_box(screen, d->notice_messages[note_code], 0);
+    expire_note();
+  }
+}
+
+void dialog_push() { platform_update_rect(screen, 0, 0, 0, 0); }
+
+int dialog_next_event(Dialog* d) {
+  if (!platform_poll_event(&event_record)) return -1;
+  if (event_record.type != SDL_JOYBUTTONDOWN) return -2;
+  int b = event_record.jbutton.button;
+  if (b == BUTTON_DOWN && d->choice == 0) d->choice = 1;
+  else if (b == BUTTON_UP && d->choice == 1) d->choice = 0;
+  return b;
+}
+
+int dialog_wait(Dialog* d, int confirm_button) {
+  for (;;) {
+    if (!d->in_queue) {
+      dialog_draw(d);
+      dialog_draw_notice(d);
+      dialog_push();
+      d->in_queue = true;
+    }
+    int b = dialog_next_event(d);
+    if (b == -1) d->in_queue = false;
+    if (b == confirm_button) return d->choice;
+  }
+}
+
+int confirm_overwrite(const char* path, const char* name) {
+  size_t path_length = strlen(path), name_length = strlen(name);
+  std::string folder(path, path_length >= name_length ? path_length - name_length : 0);
+  const char* lines[] = {message(58), name, message(19), folder.c_str(), message(59), message(60), message(61)};
+  Dialog d;
+  dialog_open(&d, lines, 7, FOOTER_ONE_HINT, -1, true);
+  return dialog_wait(&d, settings.button_validate) == 1 ? 1 : 0;
+}
+
+int confirm_quit() {
+  const char* lines[] = {message(8), message(9), message(10)};
+  Dialog d;
+  dialog_open(&d, lines, 3, FOOTER_NONE, -1, false);
+  return dialog_wait(&d, BUTTON_START) == 0 ? 1 : 0;
+}

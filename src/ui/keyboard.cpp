@@ -1,0 +1,94 @@
+// The on-screen keyboard: the 94-cell sequence (printable ASCII without '&',
+// with the characters that names may not hold shown as '*'), stored twice so
+// that 51 cells from any start read without wrapping; the strip drawing and
+// the one-event-per-frame input of the name dialogs.
+#include "ui/keyboard.h"
+
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "skins/skin.h"
+#include "ui/draw.h"
+
+#include <string.h>
+
+namespace {
+
+constexpr int STRIP_CELLS = 51;
+constexpr int SELECTED_CELL = 25;
+
+struct Sequence {
+  char cells[2 * KEYBOARD_CELLS];
+  Sequence() {
+    for (int k = 0; k < KEYBOARD_CELLS; k++) {
+      char c = static_cast<char>(k < 6 ? 0x20 + k : 0x21 + k); // '&' (0x26) is left out
+      if (strchr("\"*/:<>?\\|", c)) c = '*';
+      cells[k] = cells[k + KEYBOARD_CELLS] = c;
+    }
+  }
+};
+const Sequence sequence;
+
+int name_line_of(const Dialog* d) { return d->strip_line - 1; }
+
+void draw_keyboard(const Dialog* d, const Keyboard* k) {
+  const int name_y = dialog_line_y(d, name_line_of(d));
+  const int strip_y = name_y + 12;
+  for (int j = 0; j < k->length; j++) {
+    unsigned char c = static_cast<unsigned char>(k->typed_name[j]);
+    if (glyph_x[c]) blit_rect(skin.font, screen, glyph_x[c], ROW_RED, k->name_x + 6 * j, name_y, 6, 9);
+  }
+  fill_rect(screen, 156, strip_y - 1, 7, 11, black());
+  for (int j = 0; j < STRIP_CELLS; j++) {
+    unsigned char c = static_cast<unsigned char>(sequence.cells[k->strip_start + j]);
+    int row = j == SELECTED_CELL ? ROW_WHITE : c == '*' ? ROW_GREY : ROW_GREEN;
+    blit_rect(skin.font, screen, glyph_x[c], row, 7 + 6 * j, strip_y, 6, 9);
+  }
+}
+
+} // namespace
+
+char keyboard_cell(int k) { return sequence.cells[((k % KEYBOARD_CELLS) + KEYBOARD_CELLS) % KEYBOARD_CELLS]; }
+
+void keyboard_start(Keyboard* k) {
+  memset(k->typed_name, 0, sizeof k->typed_name);
+  k->length = 0;
+  k->name_x = 160;
+  k->strip_start = 0;
+  k->hold = HoldCounter{1, 0};
+}
+
+std::string keyboard_text(const Keyboard* k) { return std::string(k->typed_name, k->length); }
+
+void keyboard_dialog_open(Dialog* d, Keyboard* k, const char* const* lines, int n, int name_line) {
+  keyboard_start(k);
+  dialog_open(d, lines, n, FOOTER_KEYBOARD, name_line + 1, true);
+}
+
+KeyboardResult keyboard_dialog_frame(Dialog* d, Keyboard* k) {
+  dialog_draw(d);
+  draw_keyboard(d, k);
+  dialog_draw_notice(d);
+  dialog_push();
+
+  platform_poll_event(&event_record);
+  uint32_t h = 0;
+  int b = hold_next(&k->hold, &h);
+  if (b < 0) return KEYBOARD_GOES_ON;
+  if (b == BUTTON_RIGHT && hold_repeats(h)) k->strip_start = k->strip_start == KEYBOARD_CELLS - 1 ? 0 : k->strip_start + 1;
+  if (b == BUTTON_LEFT && hold_repeats(h)) k->strip_start = k->strip_start == 0 ? KEYBOARD_CELLS - 1 : k->strip_start - 1;
+  if (b == settings.button_change_tool && k->length < NAME_CAPACITY && hold_fresh(h)) {
+    char c = sequence.cells[k->strip_start + SELECTED_CELL];
+    if (c != '*') {
+      k->typed_name[k->length++] = c;
+      k->name_x -= 3;
+    }
+  }
+  if (b == settings.button_select_file && k->length > 0 && hold_fresh(h)) {
+    k->length--;
+    k->name_x += 3;
+  }
+  if (b == BUTTON_DOWN && hold_fresh(h) && d->choice == 0) d->choice = 1;
+  if (b == BUTTON_UP && hold_fresh(h) && d->choice == 1) d->choice = 0;
+  if (b == settings.button_validate && hold_fresh(h)) return d->choice == 0 ? KEYBOARD_FIRST_CHOICE : KEYBOARD_SECOND_CHOICE;
+  return KEYBOARD_GOES_ON;
+}

@@ -1,0 +1,36 @@
+// The on-screen keyboard of the name dialogs: a strip of 51 characters
+// scrolls under a fixed selection cell; one button appends the selected
+// character, another removes the last one.
+#pragma once
+
+#include "app/shell.h"
+#include "ui/dialog.h"
+
+#include <stdint.h>
+#include <string>
+
+constexpr int NAME_CAPACITY = 50;
+constexpr int KEYBOARD_CELLS = 94;
+
+struct Keyboard {
+  char typed_name[NAME_CAPACITY]; // characters typed so far, not terminated
+  uint8_t length;                 // 0..50
+  int name_x;                     // 160 - 3 x length: the name stays centred
+  int strip_start;                // sequence cell of the first visible cell, 0..93
+  HoldCounter hold;               // starts at 1: the opening press is not a press here
+};
+
+// Character of keyboard cell k (0..93); '*' marks characters that names may
+// not hold.
+char keyboard_cell(int k);
+void keyboard_start(Keyboard* k);
+std::string keyboard_text(const Keyboard* k);
+
+enum KeyboardResult { KEYBOARD_GOES_ON, KEYBOARD_FIRST_CHOICE, KEYBOARD_SECOND_CHOICE };
+
+// Opens a keyboard dialog whose name row is line name_line (the strip row is
+// the next line).
+void keyboard_dialog_open(Dialog* d, Keyboard* k, const char* const* lines, int n, int name_line);
+// One frame of a keyboard dialog: draws it, pushes it, takes one event and
+// handles it. Returns which choice the validate button confirmed, if any.
+KeyboardResult keyboard_dialog_frame(Dialog* d, Keyboard* k);

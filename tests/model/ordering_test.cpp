@@ -1,0 +1,132 @@
+// The ordering: the examples of every mode, and the exact order of a plain
+// selection sort (kept here as the reference) on random tables full of
+// equal keys.
+#include "model/entries.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Item {
+  const char* name;
+  EntryKind kind;
+  uint32_t size;
+};
+
+// Fills the table as a scan would: entries 0 and 1 are "." and "..".
+void fill(const std::vector<Item>& items) {
+  entries.count = 0;
+  entries.file_count = 0;
+  entries.folder_count = 0;
+  std::vector<Item> all = {{".", EntryKind::folder, 4096}, {"..", EntryKind::folder, 4096}};
+  all.insert(all.end(), items.begin(), items.end());
+  for (const Item& it : all) {
+    int i = entries.count++;
+    entries.name[i] = it.name;
+    entries.kind[i] = it.kind;
+    entries.size[i] = it.size;
+    if (it.kind == EntryKind::file) entries.file_count++;
+    if (it.kind == EntryKind::folder && i >= 2) entries.folder_count++;
+  }
+}
+
+std::vector<std::string> ordered(uint8_t sort) {
+  order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
+  std::vector<std::string> names;
+  for (int p = 0; p < entries.count; p++) names.push_back(entries.name[display_order[p]]);
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Ordering, ExamplesOfEveryMode) {
+  fill({{"Beta", EntryKind::folder, 0}, {"zeta", EntryKind::file, 3}, {"Alpha", EntryKind::folder, 0},
+        {"alpha", EntryKind::file, 9}, {"beta", EntryKind::file, 1}});
+  EXPECT_EQ(ordered(0), (Names{".", "..", "Beta", "zeta", "Alpha", "alpha", "beta"}));
+  EXPECT_EQ(ordered(1), (Names{".", "..", "Alpha", "Beta", "alpha", "beta", "zeta"}));
+  EXPECT_EQ(ordered(2), (Names{".", "..", "Alpha", "Beta", "beta", "zeta", "alpha"}));
+  EXPECT_EQ(ordered(3), (Names{".", "..", "zeta", "beta", "alpha", "Beta", "Alpha"}));
+  EXPECT_EQ(ordered(4), (Names{".", "..", "alpha", "zeta", "beta", "Beta", "Alpha"}));
+
+  fill({{"a", EntryKind::file, 5}, {"b", EntryKind::file, 5}, {"c", EntryKind::file, 1}});
+  EXPECT_EQ(ordered(2), (Names{".", "..", "c", "b", "a"})); // equal sizes end reversed
+
+  fill({{"ten", EntryKind::file, 10}, {"big", EntryKind::file, 300}, {"seven", EntryKind::file, 7}});
+  EXPECT_EQ(ordered(4), (Names{".", "..", "big", "ten", "seven"}));
+
+  // Other kinds take their place by number: pipes (6) before folders (2),
+  // kind 0 after files, for the ascending modes.
+  fill({{"f", EntryKind::file, 1}, {"zero", EntryKind::other, 0}, {"d", EntryKind::folder, 0},
+        {"pipe", EntryKind::fifo, 0}});
+  std::vector<std::string> names = ordered(1);
+  EXPECT_EQ(names[2], "pipe");
+  EXPECT_EQ(names.back(), "zero");
+}
+
+// The plain selection sort: the reference for every pass.
+enum RefKey { REF_KIND, REF_NAME, REF_SIZE };
+int ref_compare(RefKey key, int32_t a, int32_t b) {
+  if (key == REF_KIND) return static_cast<int>(entries.kind[a]) - static_cast<int>(entries.kind[b]);
+  if (key == REF_NAME) return strcmp(entries.name[a].c_str(), entries.name[b].c_str());
+  return entries.size[a] < entries.size[b] ? -1 : entries.size[a] > entries.size[b] ? 1 : 0;
+}
+void ref_pass(std::vector<int32_t>& order, RefKey key, bool descending, int first, int end) {
+  for (int i = first; i < end - 1; i++) {
+    int best = i;
+    for (int j = i + 1; j < end; j++) {
+      int c = ref_compare(key, order[j], order[best]);
+      if (descending ? c > 0 : c < 0) best = j;
+    }
+    if (best != i) std::swap(order[i], order[best]);
+  }
+}
+std::vector<int32_t> ref_order(uint8_t sort) {
+  int n = entries.count, f = entries.folder_count + 2, g = entries.file_count + 2;
+  std::vector<int32_t> order(n);
+  for (int p = 0; p < n; p++) order[p] = p;
+  switch (sort) {
+  case 1: ref_pass(order, REF_KIND, true, 2, n); ref_pass(order, REF_NAME, false, 2, f); ref_pass(order, REF_NAME, false, f, n); break;
+  case 2: ref_pass(order, REF_KIND, true, 2, n); ref_pass(order, REF_NAME, false, 2, f); ref_pass(order, REF_SIZE, false, f, n); break;
+  case 3: ref_pass(order, REF_KIND, false, 2, n); ref_pass(order, REF_NAME, true, 2, g); ref_pass(order, REF_NAME, true, g, n); break;
+  case 4: ref_pass(order, REF_KIND, false, 2, n); ref_pass(order, REF_SIZE, true, 2, g); ref_pass(order, REF_NAME, true, g, n); break;
+  default: break;
+  }
+  return order;
+}
+
+TEST(Ordering, SameOrderAsThePlainSelectionSort) {
+  std::mt19937 random(20261215);
+  const EntryKind kinds[] = {EntryKind::file, EntryKind::file, EntryKind::file, EntryKind::folder,
+                             EntryKind::folder, EntryKind::other, EntryKind::fifo, EntryKind::socket};
+  static const char* const names[] = {"a", "b", "B", "a", "zz", "Z", "0", "b", "abc", "ab"};
+  for (int round = 0; round < 60; round++) {
+    int n = 2 + static_cast<int>(random() % (round < 50 ? 40 : 700));
+    std::vector<Item> items;
+    for (int k = 2; k < n; k++)
+      items.push_back({names[random() % 10], kinds[random() % 8], static_cast<uint32_t>(random() % 4)});
+    fill(items);
+    // An entry 1 whose status could not be read, now and then.
+    if (round % 7 == 3) entries.kind[1] = EntryKind::other;
+    for (uint8_t sort = 0; sort <= 4; sort++) {
+      order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
+      std::vector<int32_t> expected = ref_order(sort);
+      std::vector<int32_t> got(display_order, display_order + entries.count);
+      ASSERT_EQ(got, expected) << "round " << round << " sort " << int(sort) << " n " << n;
+    }
+  }
+}
+
+TEST(Ordering, FirstTwoPositionsNeverMove) {
+  fill({{"..a", EntryKind::folder, 0}, {"-", EntryKind::file, 0}, {"!", EntryKind::folder, 0}});
+  for (uint8_t sort = 0; sort <= 4; sort++) {
+    order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
+    EXPECT_EQ(display_order[0], 0);
+    EXPECT_EQ(display_order[1], 1);
+  }
+}
+
+} // namespace

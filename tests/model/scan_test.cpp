@@ -1,0 +1,217 @@
+// The directory scan on real folders: kinds, icons, counters, dates and
+// times, the name-ending rules, capacity, and names of any bytes.
+#include "app/shell.h"
+#include "model/entries.h"
+#include "settings/associations.h"
+#include "settings/config.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+class Scan : public ::testing::Test {
+protected:
+  TempDir dir;
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    settings.sort = 0;
+    settings.date_format = 0;
+    associations.count = 0;
+    current_path = dir.path;
+  }
+  int find(const std::string& name) {
+    for (int i = 0; i < entries.count; i++)
+      if (entries.name[i] == name) return i;
+    return -1;
+  }
+};
+
+TEST_F(Scan, DotEntriesComeFirstAndOnlyThemInAnEmptyFolder) {
+  scan_directory();
+  ASSERT_EQ(entries.count, 2);
+  EXPECT_EQ(entries.name[0], ".");
+  EXPECT_EQ(entries.name[1], "..");
+  EXPECT_EQ(entries.icon[0], icon_self);
+  EXPECT_EQ(entries.icon[1], icon_parent);
+  EXPECT_EQ(entries.file_count, 0);
+  EXPECT_EQ(entries.folder_count, 0);
+  EXPECT_EQ(display_order[0], 0);
+  EXPECT_EQ(display_order[1], 1);
+  EXPECT_EQ(browser_view.vthumb_step, 65536);
+  EXPECT_EQ(full_update_done, 0);
+}
+
+TEST_F(Scan, EveryKindOfEntry) {
+  write_file(dir.path + "plain", "12345");
+  make_dir(dir.path + "sub");
+  symlink("sub", (dir.path + "to_sub").c_str());
+  symlink("nowhere", (dir.path + "broken").c_str());
+  mkfifo((dir.path + "pipe").c_str(), 0600);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::string socket_path = dir.path + "sock";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(bind(s, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+  write_file(dir.path + ".profile", "");
+
+  scan_directory();
+  close(s);
+  struct Expect {
+    const char* name;
+    EntryKind kind;
+    uint8_t icon;
+  } table[] = {
+      {"plain", EntryKind::file, icon_generic},   {"sub", EntryKind::folder, icon_folder},
+      {"to_sub", EntryKind::folder, icon_folder}, {"broken", EntryKind::other, icon_generic},
+      {"pipe", EntryKind::fifo, icon_generic},    {"sock", EntryKind::socket, icon_generic},
+      {".profile", EntryKind::file, icon_generic},
+  };
+  for (const Expect& e : table) {
+    int i = find(e.name);
+    ASSERT_GE(i, 2) << e.name;
+    EXPECT_EQ(entries.kind[i], e.kind) << e.name;
+    EXPECT_EQ(entries.icon[i], e.icon) << e.name;
+  }
+  EXPECT_EQ(entries.count, 9);
+  EXPECT_EQ(entries.file_count, 2);
+  EXPECT_EQ(entries.folder_count, 2);
+  EXPECT_EQ(entries.longest_file_name, 8);
+  EXPECT_EQ(entries.size[find("broken")], 0u);
+  // Every described size counts, folders and the first two entries included.
+  uint32_t sum = 0;
+  for (int i = 0; i < entries.count; i++) sum += entries.size[i];
+  EXPECT_EQ(entries.total_size, sum);
+  EXPECT_GT(entries.size[0], 0u);
+}
+
+TEST_F(Scan, NameEndingsGiveIcons) {
+  struct Case {
+    const char* name;
+    uint8_t icon;
+  } table[] = {
+      {"game.gpe", icon_program}, {"GAME.GPE", icon_program}, {"Game.Gpe", icon_program}, {"tool.gpu", icon_utility},
+      {"a.mp3", icon_audio},      {".mp3", icon_generic},     {"a.gp", icon_generic},     {"song.Mp3", icon_audio},
+      {"song.mP3", icon_generic}, {"song.MP3", icon_audio},   {"readmertf", icon_text},   {"clip.ogm", icon_video},
+      {"x.Jpg", icon_image},      {"x.jPG", icon_generic},    {"doc.odt", icon_text},     {"notes.TXT", icon_text},
+      {"notes.txt", icon_associated}, {"rom.nes", icon_associated}, {"rom.NES", icon_generic}, {"abcd", icon_generic},
+  };
+  strcpy(associations.extension[0], "txt");
+  strcpy(associations.extension[1], "nes");
+  strcpy(associations.extension[2], "text");
+  associations.count = 3;
+  for (const Case& c : table) write_file(dir.path + c.name, "x");
+  scan_directory();
+  for (const Case& c : table) {
+    int i = find(c.name);
+    ASSERT_GE(i, 0) << c.name;
+    EXPECT_EQ(entries.icon[i], c.icon) << c.name;
+  }
+}
+
+TEST_F(Scan, DateAndTimeTexts) {
+  write_file(dir.path + "old", "");
+  set_mtime(dir.path + "old", 2007, 3, 5, 9, 4, 7);
+  scan_directory();
+  int i = find("old");
+  EXPECT_STREQ(entries.date_text[i], "03 05 2007");
+  EXPECT_STREQ(entries.time_text[i], "09:04:07");
+  settings.date_format = 1;
+  scan_directory();
+  i = find("old");
+  EXPECT_STREQ(entries.date_text[i], "05 03 2007");
+}
+
+TEST_F(Scan, ScrollStepFollowsTheCount) {
+  struct Case {
+    int files;
+    int32_t step;
+  } table[] = {{202, 65536}, {203, 65192}, {1012, 12451}};
+  for (const Case& c : table) {
+    TempDir many;
+    for (int k = 0; k < c.files; k++) write_file(many.path + std::to_string(k), "");
+    current_path = many.path;
+    scan_directory();
+    EXPECT_EQ(entries.count, c.files + 2);
+    EXPECT_EQ(browser_view.vthumb_step, c.step) << c.files;
+  }
+}
+
+TEST_F(Scan, NamesBeyondTheCapacityAreLeftOut) {
+  for (int k = 0; k < ENTRY_CAPACITY + 8; k++) write_file(dir.path + "f" + std::to_string(k), "");
+  testing::internal::CaptureStdout();
+  scan_directory();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(entries.count, ENTRY_CAPACITY);
+  EXPECT_EQ(entries.file_count, ENTRY_CAPACITY - 2);
+  EXPECT_NE(out.find("10 noms"), std::string::npos) << out;
+}
+
+TEST_F(Scan, NamesOfAnyBytes) {
+  std::string every;
+  for (int b = 1; b < 256; b++)
+    if (b != '/') every += static_cast<char>(b);
+  std::string longest(255, '\xE9');
+  write_file(dir.path + every, "");
+  write_file(dir.path + longest, "");
+  scan_directory();
+  ASSERT_GE(find(every), 2);
+  ASSERT_GE(find(longest), 2);
+  EXPECT_EQ(entries.name_length[find(every)], 254);
+  EXPECT_EQ(entries.longest_file_name, 255);
+  EXPECT_EQ(entries.file_count, 2);
+}
+
+TEST_F(Scan, FullPathsLongerThanAnyBufferStillDescribeTheirEntries) {
+  std::string deep = dir.path;
+  for (int level = 0; level < 20; level++) {
+    deep += std::string(200, 'd') + "/";
+    ASSERT_EQ(mkdir(deep.c_str(), 0777), 0);
+  }
+  write_file(deep + "leaf.txt", "abc");
+  current_path = deep;
+  scan_directory();
+  int i = find("leaf.txt");
+  ASSERT_GE(i, 2);
+  EXPECT_EQ(entries.kind[i], EntryKind::file);
+  EXPECT_EQ(entries.size[i], 3u);
+  EXPECT_EQ(entries.icon[i], icon_text);
+}
+
+TEST_F(Scan, AFolderThatCannotBeOpenedGivesAnEmptyListing) {
+  write_file(dir.path + "a", "");
+  scan_directory();
+  ASSERT_EQ(entries.count, 3);
+  current_path = dir.path + "missing/";
+  testing::internal::CaptureStdout();
+  scan_directory();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "impossible d'ouvrir le dossier " + current_path + "\n");
+  EXPECT_EQ(entries.count, 0);
+  EXPECT_EQ(entries.file_count, 0);
+  EXPECT_EQ(entries.total_size, 0u);
+  EXPECT_EQ(browser_view.cursor, 0);
+}
+
+TEST(KindOfMode, FileTypeBits) {
+  EXPECT_EQ(kind_of_mode(S_IFREG | 0644), EntryKind::file);
+  EXPECT_EQ(kind_of_mode(S_IFDIR | 0755), EntryKind::folder);
+  EXPECT_EQ(kind_of_mode(S_IFLNK | 0777), EntryKind::link);
+  EXPECT_EQ(kind_of_mode(S_IFCHR), EntryKind::char_device);
+  EXPECT_EQ(kind_of_mode(S_IFBLK), EntryKind::block_device);
+  EXPECT_EQ(kind_of_mode(S_IFIFO), EntryKind::fifo);
+  EXPECT_EQ(kind_of_mode(S_IFSOCK), EntryKind::socket);
+  EXPECT_EQ(kind_of_mode(0), EntryKind::other);
+  EXPECT_EQ(kind_of_mode(0xE000), EntryKind::other);
+}
+
+} // namespace
