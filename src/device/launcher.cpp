@@ -1,0 +1,106 @@
+// The launcher dialogs: what is going to be started, a clock from 66 to 300
+// MHz (200 to begin with), and the start itself, which replaces this process.
+// A failed start sets the clock back, shows a notice and keeps the dialog.
+#include "device/launcher.h"
+
+#include "app/shell.h"
+#include "device/clock.h"
+#include "model/entries.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "ui/dialog.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string clock_line(int mhz) {
+  std::string line = message(46);
+  line += ' ';
+  line += std::to_string(mhz);
+  line += "MHz";
+  return line;
+}
+
+struct Launch {
+  const char* dir;                 // folder to start in
+  const char* path;                // program to run
+  std::vector<std::string> args;   // its argument list
+};
+
+// Runs a launcher dialog whose clock is line clock_index. Returns only when
+// the user cancels.
+void run_launcher(std::vector<const char*> lines, int clock_index, const Launch& launch) {
+  int mhz = 200;
+  // The layout counts the clock line as it reads with 200.
+  std::string clock = clock_line(mhz);
+  lines[clock_index] = clock.c_str();
+  Dialog d;
+  dialog_open(&d, lines.data(), static_cast<int>(lines.size()), FOOTER_LAUNCHER, -1, true);
+  d.notice_messages[1] = 47;
+  HoldCounter hold{1, 256};
+  for (;;) {
+    clock = clock_line(mhz);
+    d.lines[clock_index] = clock.c_str();
+    dialog_draw(&d);
+    dialog_draw_notice(&d);
+    dialog_push();
+
+    platform_poll_event(&event_record);
+    uint32_t h = 0;
+    int b = hold_next(&hold, &h);
+    if (b < 0) continue;
+    if (b == BUTTON_RIGHT && hold_repeats(h)) mhz = mhz == 300 ? 66 : mhz + 1;
+    if (b == BUTTON_LEFT && hold_repeats(h)) mhz = mhz == 66 ? 300 : mhz - 1;
+    if (b == BUTTON_DOWN && hold_fresh(h) && d.choice == 0) d.choice = 1;
+    if (b == BUTTON_UP && hold_fresh(h) && d.choice == 1) d.choice = 0;
+    if (b == settings.button_validate && hold_fresh(h)) {
+      if (d.choice == 1) return;
+      set_cpu_clock(static_cast<uint32_t>(mhz));
+      std::vector<std::string> args = launch.args;
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      platform_exec(launch.dir, launch.path, argv.data());
+      set_cpu_clock(static_cast<uint32_t>(settings.speed));
+      set_note(1);
+    }
+  }
+}
+
+} // namespace
+
+void launch_program_dialog(int32_t e) {
+  const std::string name = entries.name[e];
+  const std::string folder = current_path;
+  run_launcher({message(45), name.c_str(), message(19), folder.c_str(), nullptr, message(9), message(10)}, 4,
+               Launch{folder.c_str(), name.c_str(), {name}});
+}
+
+void open_with_dialog(int32_t e) {
+  const std::string name = entries.name[e];
+  const std::string folder = current_path;
+  const std::string document = tool_state.clip_dir;
+  const std::string program = folder + name;
+  const std::string command = name + " " + document;
+  run_launcher({message(12), document.c_str(), message(49), program.c_str(), message(57), command.c_str(), nullptr,
+                message(9), message(10)},
+               6, Launch{folder.c_str(), name.c_str(), {name, document}});
+}
+
+void open_associated_dialog(const char* name, const char* program) {
+  const std::string document = current_path + name;
+  // The associated program starts in its own folder, as a program started
+  // from the browser does: console programs find their data beside them.
+  // The document is passed by its full path.
+  const std::string path = program;
+  const std::string::size_type slash = path.rfind('/');
+  const std::string program_dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string program_file = slash == std::string::npos ? path : path.substr(slash + 1);
+  run_launcher({message(12), document.c_str(), message(49), program, nullptr, message(9), message(10)}, 4,
+               Launch{program_dir.c_str(), program_file.c_str(), {path, document}});
+}

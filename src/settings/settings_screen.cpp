@@ -1,0 +1,181 @@
+// The settings screen: nine settings edited with the joystick, then save and
+// restart, save and leave, or leave. Values change in the record at once; only
+// the file waits for a save.
+#include "settings/settings_screen.h"
+
+#include "app/shell.h"
+#include "platform/platform.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+constexpr int ROWS = 12;
+constexpr int FIRST_ROW_Y = 54;  // cursor y of row 1
+constexpr int LAST_ROW_Y = 186;  // cursor y of row 12
+
+std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
+
+std::string gamma_text() {
+  char text[64];
+  snprintf(text, sizeof text, "%f", static_cast<double>(settings.gamma));
+  return text;
+}
+
+const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
+const char* skin_name() { return settings.skin < skin_count ? skin_list[settings.skin].c_str() : ""; }
+
+// The text of a row (1..12) with the current values.
+std::string row_text(int row) {
+  switch (row) {
+  case 1: return with_value(23, std::to_string(settings.speed));
+  case 2: return with_value(24, std::to_string(settings.repetition_delay));
+  case 3: return with_value(25, gamma_text());
+  case 4: return message(26 + (settings.sort <= 4 ? settings.sort : 4));
+  case 5: return with_value(31, message(3 + (settings.column_2 <= 2 ? settings.column_2 : 2)));
+  case 6: return message(settings.save_current_as_start ? 33 : 32);
+  case 7: return with_value(34, language_name());
+  case 8: return with_value(35, skin_name());
+  case 9: return with_value(36, message(settings.date_format ? 6 : 7));
+  default: return message(37 + row - 10);
+  }
+}
+
+int width_of(const std::string& text) { return 6 * static_cast<int>(text.size()); }
+
+// Positions measured once when the screen opens.
+struct Layout {
+  int box_x, box_w;
+  int title_x;
+  int row_x[ROWS + 1];   // rows 1, 2, 3, 5, 7, 8, 9, 10, 11, 12
+  int sort_x[5];         // row 4, for each of messages 26..30
+  int start_x[2];        // row 6, for messages 32 and 33
+};
+
+Layout measure() {
+  Layout l = {};
+  int widths[18];
+  int k = 0;
+  widths[k++] = width_of(message(22));
+  for (int row : {1, 2, 3}) widths[k++] = width_of(row_text(row));
+  for (int m = 26; m <= 30; m++) widths[k++] = width_of(message(m));
+  widths[k++] = width_of(row_text(5));
+  widths[k++] = width_of(message(32));
+  widths[k++] = width_of(message(33));
+  widths[k++] = width_of(row_text(7));
+  widths[k++] = width_of(row_text(8));
+  widths[k++] = width_of(std::string(message(36)) + " JJ MM AAAA");
+  for (int m = 37; m <= 39; m++) widths[k++] = width_of(message(m));
+  int widest = 0;
+  for (int w : widths) widest = w > widest ? w : widest;
+  l.box_w = widest + 4;
+  l.box_x = (320 - l.box_w) / 2;
+  auto x_of = [](int w) { return (320 - w) / 2; };
+  l.title_x = x_of(widths[0]);
+  l.row_x[1] = x_of(widths[1]);
+  l.row_x[2] = x_of(widths[2]);
+  l.row_x[3] = x_of(widths[3]);
+  for (int s = 0; s < 5; s++) l.sort_x[s] = x_of(widths[4 + s]);
+  l.row_x[5] = x_of(widths[9]);
+  l.start_x[0] = x_of(widths[10]);
+  l.start_x[1] = x_of(widths[11]);
+  l.row_x[7] = x_of(widths[12]);
+  l.row_x[8] = x_of(widths[13]);
+  l.row_x[9] = x_of(widths[14]);
+  for (int row = 10; row <= 12; row++) l.row_x[row] = x_of(widths[15 + row - 10]);
+  return l;
+}
+
+int row_x(const Layout& l, int row) {
+  if (row == 4) return l.sort_x[settings.sort <= 4 ? settings.sort : 4];
+  if (row == 6) return l.start_x[settings.save_current_as_start ? 1 : 0];
+  return l.row_x[row];
+}
+
+void step_right(int row) {
+  switch (row) {
+  case 1: if (settings.speed <= 199) settings.speed++; break;
+  case 2: if (settings.repetition_delay <= 99) settings.repetition_delay++; break;
+  case 3: if (settings.gamma < 2.0f) settings.gamma = static_cast<float>(static_cast<double>(settings.gamma) + 0.01); break;
+  case 4: if (settings.sort <= 3) settings.sort++; break;
+  case 5: if (settings.column_2 <= 1) settings.column_2++; break;
+  case 6: settings.save_current_as_start = 1; break;
+  case 7: if (language_count > 0 && settings.language < language_count - 1) settings.language++; break;
+  case 8: if (skin_count > 0 && settings.skin < skin_count - 1) settings.skin++; break;
+  case 9: settings.date_format = 1; break;
+  default: break;
+  }
+}
+
+void step_left(int row) {
+  switch (row) {
+  case 1: if (settings.speed > 66) settings.speed--; break;
+  case 2: if (settings.repetition_delay > 1) settings.repetition_delay--; break;
+  case 3: if (static_cast<double>(settings.gamma) > 0.51) settings.gamma = static_cast<float>(static_cast<double>(settings.gamma) - 0.01); break;
+  case 4: if (settings.sort != 0) settings.sort--; break;
+  case 5: if (settings.column_2 != 0) settings.column_2--; break;
+  case 6: settings.save_current_as_start = 0; break;
+  case 7: if (settings.language != 0) settings.language--; break;
+  case 8: if (settings.skin != 0) settings.skin--; break;
+  case 9: settings.date_format = 0; break;
+  default: break;
+  }
+}
+
+void restart() {
+  std::string name = "vorpex.gpe";
+  char* argv[] = {&name[0], nullptr};
+  platform_exec(start_dir.c_str(), name.c_str(), argv);
+}
+
+} // namespace
+
+void run_settings_screen() {
+  full_update_done = 0;
+  const Layout l = measure();
+  settings.save_current_as_start = 0;
+  blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, 320, 240);
+  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, 42, l.box_w, 11);
+  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, 54, l.box_w, 144);
+  int cursor_y = FIRST_ROW_Y;
+  HoldCounter hold{1, 256};
+
+  for (;;) {
+    blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
+    fill_rect(screen, l.box_x, cursor_y, l.box_w, 12, black());
+    draw_text(screen, message(22), l.title_x, 44, ROW_WHITE);
+    for (int row = 1; row <= ROWS; row++)
+      draw_text(screen, row_text(row).c_str(), row_x(l, row), FIRST_ROW_Y + 2 + 12 * (row - 1), ROW_WHITE);
+    platform_update_rect(screen, 0, 0, 0, 0);
+
+    platform_poll_event(&event_record);
+    uint32_t h = 0;
+    int b = hold_next(&hold, &h);
+    if (b < 0) continue;
+    const int row = 1 + (cursor_y - FIRST_ROW_Y) / 12;
+    const bool may_move = hold_repeats(h);
+    if (b == BUTTON_DOWN && cursor_y <= LAST_ROW_Y - 1 && may_move) cursor_y += 12;
+    if (b == BUTTON_UP && cursor_y > FIRST_ROW_Y && may_move) cursor_y -= 12;
+    if (b == BUTTON_RIGHT && may_move) step_right(row);
+    if (b == BUTTON_LEFT && may_move) step_left(row);
+    if (b == settings.button_validate && hold_fresh(h)) {
+      if (row == 10) {
+        save_settings();
+        restart();
+      } else if (row == 11) {
+        save_settings();
+        return;
+      } else if (row == 12) {
+        return;
+      }
+    }
+  }
+}
