@@ -86,6 +86,8 @@ std::string start_in(const TempDir& dir, const std::string& config_lines) {
   std::string card = dir.path + "card/";
   make_dir(card);
   if (chdir(dir.path.c_str()) != 0) return card;
+  make_dir(dir.path + "lng");
+  write_file(dir.path + "lng/english.lng", read_file(VORPEX_SOURCE_DIR "/assets/lng/english.lng"));
   if (!config_lines.empty()) {
     std::string ini = "path_start: " + card + "\n" + config_lines;
     write_file(dir.path + "vorpex.ini", ini);

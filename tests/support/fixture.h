@@ -23,9 +23,10 @@ void remove_tree(const std::string& path);
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 
 // Starts the program in a fresh card folder on the dummy video driver: the
-// working directory becomes dir (with a vorpex.ini holding config_lines, when
-// given), the card root dir/card/, and start-up runs up to the first frame.
-// Returns the card folder.
+// working directory becomes dir, with the shipped lng/english.lng and, when
+// config_lines are given, a vorpex.ini holding them (after a path_start line
+// for the card); the card root is dir/card/; start-up runs up to the first
+// frame. Returns the card folder.
 std::string start_in(const TempDir& dir, const std::string& config_lines = "");
 // Runs browser frames until the script is used up, plus extra frames.
 void run_frames(int extra = 1);
