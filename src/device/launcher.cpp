@@ -95,12 +95,12 @@ void open_with_dialog(int32_t e) {
 void open_associated_dialog(const char* name, const char* program) {
   const std::string document = current_path + name;
   // The associated program starts in its own folder, as a program started
-  // from the browser does: console programs find their data beside them.
-  // The document is passed by its full path.
-  const std::string path = program;
-  const std::string::size_type slash = path.rfind('/');
-  const std::string program_dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string program_file = slash == std::string::npos ? path : path.substr(slash + 1);
+  // from the browser does: console programs find their data beside them. A
+  // relative program path names a file beside this program, so it is made
+  // whole before the folder changes.
+  std::string path = program;
+  if (!path.empty() && path[0] != '/') path = start_dir + "/" + path;
+  const std::string program_dir = path.substr(0, path.rfind('/') + 1);
   run_launcher({message(12), document.c_str(), message(49), program, nullptr, message(9), message(10)}, 4,
-               Launch{program_dir.c_str(), program_file.c_str(), {path, document}});
+               Launch{program_dir.c_str(), path.c_str(), {program, document}});
 }

@@ -1,0 +1,399 @@
+// The browser screen and its input, driven through real frames on real
+// folders: cursor, scroll bars, names through the horizontal window, the
+// second column, the colours of a pending step, the tool bar, the notice
+// box, and navigation between folders.
+#include "app/browser.h"
+#include "app/shell.h"
+#include "device/stats.h"
+#include "model/entries.h"
+#include "platform/script.h"
+#include "settings/associations.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "support/fixture.h"
+#include "ui/draw.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int A = 12, B = 13, X = 15, Y = 14;
+
+void fill_card(const std::string& card, int files, const std::string& prefix = "f") {
+  for (int k = 0; k < files; k++) {
+    char name[32];
+    snprintf(name, sizeof name, "%s%05d", prefix.c_str(), k);
+    write_file(card + name, "");
+  }
+}
+
+// Moves the cursor to the entry of that name by pressing DOWN.
+void cursor_to(const std::string& name) {
+  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
+    script_tap(4);
+    run_frames(0);
+  }
+  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
+}
+
+void press(int button) {
+  script_tap(button);
+  run_frames(1);
+}
+
+bool is_white(int x, int y) { return pixel(x, y) == rgb(255, 255, 255); }
+bool is_black(int x, int y) { return pixel(x, y) == rgb(0, 0, 0); }
+
+TEST(Browser, ThumbAndCursorForFolderSizes) {
+  struct Case {
+    int files;        // the folder also has "." and ".."
+    int thumb_height; // of the vertical thumb
+  } table[] = {{8, 192}, {14, 191}, {38, 167}, {203, 2}, {298, 2}};
+  for (const Case& c : table) {
+    TempDir dir;
+    std::string card = start_in(dir);
+    fill_card(card, c.files);
+    scan_directory();
+    browser_frame();
+    const int count = c.files + 2;
+    EXPECT_TRUE(is_black(312, 36)) << count;
+    EXPECT_TRUE(is_white(316, 24)) << count;
+    EXPECT_TRUE(is_white(317, 24 + c.thumb_height - 1)) << count;
+    EXPECT_FALSE(is_white(316, 24 + c.thumb_height)) << count;
+    // Up from the first entry wraps to the last, with the thumb at the bottom.
+    press(0);
+    EXPECT_EQ(browser_view.cursor, count - 1);
+    EXPECT_EQ(browser_view.first_visible, count <= 15 ? 0 : count - 15);
+    EXPECT_EQ(browser_view.cursor_y, count <= 15 ? 36 + 12 * (count - 1) : 204);
+    EXPECT_EQ(browser_view.vthumb_y, count <= 15 ? 24 : 216 - c.thumb_height);
+    EXPECT_TRUE(is_black(312, browser_view.cursor_y + 11)) << count;
+    EXPECT_TRUE(is_white(316, 215)) << count;
+    // Down on the last entry comes back to the top.
+    press(4);
+    EXPECT_EQ(browser_view.cursor, 0);
+    EXPECT_EQ(browser_view.vthumb_y, 24);
+    EXPECT_EQ(browser_view.cursor_y, 36);
+  }
+}
+
+TEST(Browser, ThumbFollowsScrollingInFixedPoint) {
+  TempDir dir;
+  std::string card = start_in(dir);
+  fill_card(card, 14);
+  scan_directory();
+  for (int k = 0; k < 15; k++) press(4);
+  EXPECT_EQ(browser_view.first_visible, 1);
+  EXPECT_EQ(browser_view.vthumb_y, 25);
+
+  fill_card(card, 298);
+  scan_directory();
+  for (int k = 0; k < 14 + 3; k++) press(4);
+  EXPECT_EQ(browser_view.first_visible, 3);
+  EXPECT_EQ(browser_view.vthumb_pos, 24 * 65536 + 3 * (12451840 / 286));
+  EXPECT_EQ(browser_view.vthumb_y, 25); // 3 x 190/286 of a pixel
+}
+
+TEST(Browser, AFolderOf8192EntriesScrollsToItsEndAndWraps) {
+  TempDir dir;
+  std::string card = start_in(dir);
+  fill_card(card, ENTRY_CAPACITY - 2);
+  scan_directory();
+  ASSERT_EQ(entries.count, ENTRY_CAPACITY);
+  script_press(4);
+  script_idle(ENTRY_CAPACITY + 20);
+  script_release(4);
+  run_frames(0);
+  // Held down: one step, a pause of repetition_delay frames, then one a frame;
+  // the last entry wraps to the first.
+  EXPECT_EQ(browser_view.cursor, (1 + ENTRY_CAPACITY + 20 - settings.repetition_delay) % ENTRY_CAPACITY);
+  EXPECT_GE(browser_view.vthumb_y, 24);
+  EXPECT_LE(browser_view.vthumb_y + vthumb_height(entries.count), 216);
+}
+
+TEST(Browser, HorizontalWindowOverLongNames) {
+  TempDir dir;
+  std::string card = start_in(dir);
+  write_file(card + std::string(40, 'a'), "");
+  scan_directory();
+  browser_frame();
+  EXPECT_EQ(hbar_width(entries.longest_file_name), 310);
+  EXPECT_TRUE(is_white(312, 220));
+  press(6);
+  EXPECT_EQ(browser_view.name_offset, 0u);
+
+  write_file(card + std::string(45, 'b'), "");
+  scan_directory();
+  script_press(6);
+  script_idle(40);
+  script_release(6);
+  run_frames(1);
+  EXPECT_EQ(browser_view.name_offset, 5u);
+  EXPECT_EQ(browser_view.hthumb_x, 8);
+  EXPECT_TRUE(is_white(8, 220));
+  EXPECT_TRUE(is_white(8 + 305 - 1, 221));
+  EXPECT_FALSE(is_white(7, 220));
+  press(2);
+  EXPECT_EQ(browser_view.name_offset, 4u);
+}
+
+TEST(Browser, NameWindowShowsDotsOrTheRest) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  const std::string fifty = std::string(47, 'A') + "XYZ";
+  write_file(card + fifty, "");
+  write_file(card + "zz" + std::string(70, 'W'), "");
+  scan_directory();
+  // Row 2 (list position 2) is the 50-byte name: its y is 36 + 24, text at +2.
+  ASSERT_EQ(entries.name[display_order[2]], fifty);
+  const int y = 36 + 24 + 2;
+  struct Case {
+    uint32_t offset;
+    const char* cells_37_to_39; // nullptr: the name is not drawn at all
+  } table[] = {{0, "..."}, {10, "XYZ"}, {60, nullptr}};
+  for (const Case& c : table) {
+    browser_view.name_offset = c.offset;
+    browser_frame();
+    if (c.cells_37_to_39) {
+      EXPECT_TRUE(text_drawn(17 + 6 * 37, y, c.cells_37_to_39, ROW_WHITE)) << c.offset;
+      EXPECT_TRUE(glyph_drawn(17, y, 'A', ROW_WHITE)) << c.offset;
+    } else {
+      EXPECT_FALSE(glyph_drawn(17, y, 'A', ROW_WHITE));
+      EXPECT_TRUE(glyph_drawn(17, y + 12, 'W', ROW_WHITE)); // the 72-byte name still shows
+    }
+  }
+}
+
+TEST(Browser, SecondColumnAndHeader) {
+  TempDir dir;
+  std::string card = start_in(dir, "folder_size: 1\nsort: 1\n");
+  make_dir(card + "dir");
+  write_file(card + "file", std::string(1234, 'x'));
+  set_mtime(card + "file", 2007, 3, 5, 9, 4, 7);
+  scan_directory();
+  browser_frame();
+  // Rows: ".", "..", dir, file. Nothing in the second column of the first two.
+  EXPECT_FALSE(glyph_drawn(259, 36 + 2, '4', ROW_GREY));
+  char size_text[16];
+  snprintf(size_text, sizeof size_text, "%u", entries.size[display_order[2]]);
+  EXPECT_TRUE(text_drawn(259, 36 + 24 + 2, size_text, ROW_GREY));
+  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "1234", ROW_WHITE));
+  settings.column_2 = 1;
+  browser_frame();
+  // Compact text: a blank takes 2 pixels.
+  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "03", ROW_WHITE));
+  EXPECT_TRUE(text_drawn(259 + 12 + 2, 36 + 36 + 2, "05", ROW_WHITE));
+  settings.column_2 = 2;
+  browser_frame();
+  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "09:04:07", ROW_WHITE));
+  EXPECT_TRUE(text_drawn(4, 227, card, ROW_WHITE));
+}
+
+TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  make_dir(card + "other");
+  write_file(card + "note.txt", "hello");
+  write_file(card + "run.gpe", "#!/bin/sh\n");
+  card_free_mb = 100;
+  scan_directory();
+  for (int k = 0; k < 4; k++) press(X); // the copy tool
+  ASSERT_EQ(tool_state.tool, 4);
+  cursor_to("note.txt");
+  press(B);
+  ASSERT_EQ(tool_state.clip_pending, 1);
+  browser_frame();
+  // In the folder of the recording every name is grey.
+  EXPECT_TRUE(glyph_drawn(17, 36 + 2, '.', ROW_GREY));
+  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'o', ROW_GREY));
+  // The tool bar shows the copy tool selected, with its pending picture.
+  EXPECT_TRUE(is_black(113 + 17 * 4, 3));
+  cursor_to("other");
+  press(A);
+  ASSERT_EQ(current_path, card + "other/");
+  EXPECT_TRUE(glyph_drawn(17, 36 + 2, '.', ROW_GREEN));
+  EXPECT_EQ(tool_state.clip_pending, 1);
+
+  // The launch tool: folders white, programs green, the rest grey.
+  cursor_to("..");
+  press(A);
+  for (int k = 0; k < 4; k++) press(X); // 4 -> 5, 6, 0, 1
+  ASSERT_EQ(tool_state.tool, 1);
+  EXPECT_EQ(tool_state.clip_pending, 0);
+  cursor_to("note.txt");
+  press(B);
+  ASSERT_EQ(tool_state.clip_pending, 1);
+  EXPECT_EQ(tool_state.clip_dir, card + "note.txt");
+  browser_frame();
+  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'o', ROW_WHITE)); // "other"
+  EXPECT_TRUE(glyph_drawn(17, 36 + 36 + 2, 'n', ROW_GREY));  // "note.txt"
+  EXPECT_TRUE(glyph_drawn(17, 36 + 48 + 2, 'r', ROW_GREEN)); // "run.gpe"
+}
+
+TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  write_file(card + "m", "");
+  scan_directory();
+  cursor_to("m");
+  press(Y);
+  EXPECT_EQ(entries.mark[display_order[2]], 0);
+  for (int k = 0; k < 3; k++) press(X);
+  press(Y);
+  EXPECT_EQ(entries.mark[display_order[2]], 9);
+  browser_frame();
+  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'm', ROW_RED));
+  press(Y);
+  EXPECT_EQ(entries.mark[display_order[2]], 0);
+}
+
+TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
+  TempDir dir;
+  std::string card = start_in(dir);
+  script_press(X);
+  run_frames(1);
+  EXPECT_TRUE(browser_loop.tool_hint);
+  // The box of message 12 (the launch tool's name) with its white borders.
+  const int bw = 6 * static_cast<int>(strlen(message(12))) + 6, bx = (320 - bw) >> 1;
+  EXPECT_TRUE(is_black(bx, 114));
+  EXPECT_TRUE(is_white(bx - 1, 114));
+  EXPECT_TRUE(is_white(bx + bw, 125));
+  EXPECT_TRUE(is_white(bx, 113));
+  EXPECT_TRUE(is_white(bx + bw - 1, 126));
+  script_release(X);
+  run_frames(1);
+  EXPECT_FALSE(browser_loop.tool_hint);
+
+  // A notice shows for 3000 ms, is drawn once more, then cleared.
+  set_note(2);
+  browser_frame();
+  const int nw = 6 * static_cast<int>(strlen(message(67))) + 6, nx = (320 - nw) >> 1;
+  EXPECT_TRUE(is_white(nx - 1, 120));
+  script_advance_ms(3001);
+  script_idle(1);
+  run_frames(0);
+  EXPECT_EQ(note_code, 2);
+  browser_frame(); // drawn once more, then cleared
+  EXPECT_TRUE(is_white(nx - 1, 120));
+  EXPECT_EQ(note_code, 0);
+  browser_frame();
+  EXPECT_FALSE(is_white(nx - 1, 120));
+}
+
+TEST(Browser, NavigationStopsAtTheBrowseRoot) {
+  struct Case {
+    const char* version;
+    bool card_root_is_stop;
+  } table[] = {{"normal", true}, {"nand_access", false}};
+  for (const Case& c : table) {
+    TempDir dir;
+    std::string card = start_in(dir, std::string("version: ") + c.version + "\nsort: 1\n");
+    make_dir(card + "music");
+    scan_directory();
+    cursor_to("music");
+    press(A);
+    EXPECT_EQ(current_path, card + "music/");
+    EXPECT_EQ(browser_view.cursor, 0);
+    cursor_to("..");
+    press(A);
+    EXPECT_EQ(current_path, card);
+    cursor_to("..");
+    press(A);
+    if (c.card_root_is_stop) {
+      EXPECT_EQ(current_path, card);
+    } else {
+      EXPECT_EQ(current_path, card.substr(0, card.rfind('/', card.size() - 2) + 1));
+      current_path = "/";
+      scan_directory();
+      cursor_to("..");
+      press(A);
+      EXPECT_EQ(current_path, "/");
+    }
+    cursor_to(".");
+    std::string before = current_path;
+    press(A);
+    EXPECT_EQ(current_path, before);
+  }
+}
+
+TEST(Browser, AnEmptyListingIsSafe) {
+  TempDir dir;
+  std::string card = start_in(dir);
+  current_path = card + "gone/";
+  testing::internal::CaptureStdout();
+  scan_directory();
+  testing::internal::GetCapturedStdout();
+  // Every tool but the new folder (which needs no entry) finds nothing to act on.
+  for (int tool = 0; tool < 6; tool++) {
+    for (int button : {0, 4, 2, 6, A, 18, B, Y}) press(button);
+    press(X);
+  }
+  EXPECT_EQ(entries.count, 0);
+  EXPECT_EQ(browser_view.cursor, 0);
+}
+
+TEST(Browser, NamesOfAnyBytesDrawAsGaps) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  std::string odd = "a\x01\x7f\xff\x80z";
+  write_file(card + odd, "");
+  scan_directory();
+  browser_frame();
+  const int y = 36 + 24 + 2;
+  EXPECT_TRUE(glyph_drawn(17, y, 'a', ROW_WHITE));
+  EXPECT_TRUE(glyph_drawn(17 + 5 * 6, y, 'z', ROW_WHITE));
+}
+
+// Opening a file with two associations offers both programs in turn: the
+// first is declined, the second started. The started program records what
+// it was given.
+TEST(Browser, EveryMatchingAssociationIsOfferedInTurn) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  make_dir(card + "apps");
+  const std::string record = dir.path + "record";
+  for (const char* program : {"one", "two"}) {
+    std::string path = card + "apps/" + program;
+    write_file(path, std::string("#!/bin/sh\necho \"$0 $1 $(pwd)\" > ") + record + "\n");
+    chmod(path.c_str(), 0755);
+  }
+  write_file(card + "song.mp3", "");
+  write_file(card + "song.MP3", "");
+  associations.count = 2;
+  strcpy(associations.extension[0], "mp3");
+  associations.program[0] = card + "apps/one";
+  strcpy(associations.extension[1], "mp3");
+  associations.program[1] = card + "apps/two";
+  scan_directory();
+
+  // Different letter case: nothing is offered, the browser goes on.
+  cursor_to("song.MP3");
+  press(A);
+  EXPECT_EQ(browser_view.cursor, 3);
+
+  cursor_to("song.mp3");
+  pid_t child = fork();
+  if (child == 0) {
+    script_press(A);
+    script_release(A);
+    script_idle(2);
+    script_tap(4); // the second choice of the first dialog: cancel
+    script_tap(B);
+    script_idle(2);
+    script_tap(B); // the first choice of the second dialog: start
+    script_idle(50);
+    run_frames(0);
+    _exit(7); // not reached when the program started
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(record), card + "apps/two " + card + "song.mp3 " + card + "apps\n");
+}
+
+} // namespace
