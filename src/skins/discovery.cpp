@@ -1,0 +1,44 @@
+// Skin discovery: the skin list is "default" followed by every folder found
+// in ./skin/ (the working directory is the start directory), in listing order.
+#include "skins/skin.h"
+
+#include "app/shell.h"
+#include "model/entries.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+std::string skin_list[SKIN_CAPACITY] = {"default"};
+uint8_t skin_count = 1;
+
+void discover_skins() {
+  for (std::string& name : skin_list) name.clear();
+  skin_list[0] = "default";
+  skin_count = 1;
+
+  DIR* folder = opendir("./skin/");
+  if (!folder) {
+    // A first start on a fresh card: make the folder so that authors find
+    // where their skins go.
+    std::string made = start_dir + "/skin/";
+    if (mkdir(made.c_str(), 0777) != 0) fputs("erreur de creation de ./skin/ ...\n", stdout);
+    folder = opendir("./skin/");
+    if (!folder) return;
+  }
+
+  while (struct dirent* item = readdir(folder)) {
+    // The list is a fixed table that the settings screen walks by a byte
+    // index; folders beyond it are simply not offered.
+    if (skin_count >= SKIN_CAPACITY) break;
+    // A desktop file system lists "." and ".." anywhere, so they go by name.
+    if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
+    std::string path = std::string("./skin/") + item->d_name;
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) continue;
+    if (kind_of_mode(status.st_mode) != EntryKind::folder) continue;
+    skin_list[skin_count++] = item->d_name;
+  }
+  closedir(folder);
+}

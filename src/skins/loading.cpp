@@ -1,0 +1,194 @@
+// Skin loading: the pictures of the chosen skin (each missing or unreadable
+// one replaced by the built-in picture of its role), converted to the
+// screen's format, and the browser backdrop composed from them.
+#include "skins/skin.h"
+
+#include "app/shell.h"
+#include "settings/config.h"
+#include "ui/draw.h"
+
+#include <SDL_image.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "builtin_images.h"
+
+Skin skin;
+
+namespace {
+
+// A picture a skin may replace, with the size of the built-in one (used only
+// if even the built-in picture cannot be decoded).
+struct SkinRole {
+  const char* file;
+  const BuiltinImage* builtin;
+  int w, h;
+};
+
+const SkinRole role_background = {"bg.png", &builtin_bg_png, 320, 240};
+const SkinRole role_font = {"fonte.png", &builtin_fonte_png, 570, 36};
+const SkinRole role_icons = {"icones.png", &builtin_icones_png, 12, 320};
+const SkinRole role_tools = {"outils.png", &builtin_outils_png, 136, 32};
+
+SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
+  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+  if (!source) return nullptr;
+  SDL_Surface* decoded = IMG_LoadPNG_RW(source);
+  SDL_RWclose(source);
+  return decoded;
+}
+
+SDL_Surface* decode_builtin_bmp(const BuiltinImage& image) {
+  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+  if (!source) return nullptr;
+  return SDL_LoadBMP_RW(source, 1);
+}
+
+// The chosen skin's file of the role, else the built-in picture. Only a
+// regular file is read: a folder would open but never decode, and opening a
+// named pipe would wait for a writer forever.
+SDL_Surface* decode_role(const SkinRole& role) {
+  uint8_t index = settings.skin < skin_count ? settings.skin : 0;
+  std::string path = "./skin/" + skin_list[index] + "/" + role.file;
+  SDL_Surface* decoded = nullptr;
+  struct stat status;
+  bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (FILE* probe = regular ? fopen(path.c_str(), "r") : nullptr) {
+    fclose(probe);
+    decoded = IMG_Load(path.c_str());
+  }
+  if (!decoded) decoded = decode_builtin_png(*role.builtin);
+  return decoded;
+}
+
+// A black surface in the screen's format, for pictures that cannot be had.
+SDL_Surface* plain_surface(int w, int h) {
+  SDL_Surface* made;
+  if (screen) {
+    const SDL_PixelFormat* f = screen->format;
+    made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+  } else {
+    made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+  }
+  if (made) SDL_FillRect(made, nullptr, SDL_MapRGB(made->format, 0, 0, 0));
+  return made;
+}
+
+SDL_Surface* convert(SDL_Surface* decoded, int w, int h) {
+  SDL_Surface* converted = decoded ? SDL_DisplayFormat(decoded) : nullptr;
+  return converted ? converted : plain_surface(w, h);
+}
+
+void set_magenta_key(SDL_Surface* surface) {
+  if (surface) SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 255, 0, 255));
+}
+
+SDL_Surface* keyed(SDL_Surface* decoded, int w, int h) {
+  SDL_Surface* converted = convert(decoded, w, h);
+  set_magenta_key(converted);
+  return converted;
+}
+
+// The background surfaces are always exactly 320x240 and opaque: a picture
+// of another size sits at the top left of a black screen (cut at its right
+// and bottom edges when larger), and a colour key or alpha the file carried
+// is dropped, so that every pixel of the screen is defined by them.
+SDL_Surface* screen_sized(SDL_Surface* decoded) {
+  SDL_Surface* converted = convert(decoded, 320, 240);
+  if (!converted) return nullptr;
+  SDL_SetColorKey(converted, 0, 0);
+  SDL_SetAlpha(converted, 0, SDL_ALPHA_OPAQUE);
+  if (converted->w == 320 && converted->h == 240) return converted;
+  SDL_Surface* framed = plain_surface(320, 240);
+  if (!framed) return converted;
+  SDL_BlitSurface(converted, nullptr, framed, nullptr);
+  SDL_FreeSurface(converted);
+  return framed;
+}
+
+SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
+  SDL_Surface* decoded = decode_builtin_bmp(image);
+  SDL_Surface* converted = keyed(decoded, w, h);
+  SDL_FreeSurface(decoded);
+  return converted;
+}
+
+SDL_Surface* load_role(const SkinRole& role) {
+  SDL_Surface* decoded = decode_role(role);
+  SDL_Surface* converted = keyed(decoded, role.w, role.h);
+  SDL_FreeSurface(decoded);
+  return converted;
+}
+
+void draw_button_glyph(uint8_t button, int x, int y) {
+  blit_rect(skin.button_glyphs, skin.background, 10 * (button - 12), 0, x, y, 10, 10);
+}
+
+void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {
+  Uint32 colour = black();
+  fill_rect(target, x - 1, y, 1, h, colour);
+  fill_rect(target, x + w, y, 1, h, colour);
+  fill_rect(target, x, y - 1, w, 1, colour);
+  fill_rect(target, x, y + h, w, 1, colour);
+}
+
+} // namespace
+
+void draw_panel(SDL_Surface* target, int x, int y, int w, int h) {
+  blit_rect(skin.panel_tile, target, x, y, x, y, w, h);
+  panel_outline(target, x, y, w, h);
+}
+
+void draw_header_panel(SDL_Surface* target, int x, int y, int w, int h) {
+  blit_rect(skin.panel_tile, target, x, y, x, y, w, h);
+  blit_rect(skin.header_tile, target, x, y, x, y, w, 12);
+  panel_outline(target, x, y, w, h);
+}
+
+void load_skin() {
+  // Choosing another skin loads again: the previous surfaces go first.
+  SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile,
+                         &skin.header_tile, &skin.font, &skin.icons, &skin.tools,
+                         &skin.button_glyphs, &skin.logo, &skin.sort_arrows, &skin.version_label};
+  for (SDL_Surface** surface : all) {
+    SDL_FreeSurface(*surface);
+    *surface = nullptr;
+  }
+
+  skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);
+
+  SDL_Surface* picture = decode_role(role_background);
+  skin.background = screen_sized(picture);
+  skin.backdrop = screen_sized(picture);
+  skin.canvas = screen_sized(picture);
+  // The header is the body's already darkened picture darkened once more.
+  apply_gamma(picture);
+  skin.panel_tile = screen_sized(picture);
+  apply_gamma(picture);
+  skin.header_tile = screen_sized(picture);
+  SDL_FreeSurface(picture);
+
+  skin.logo = load_builtin_bmp(builtin_logo_bmp, 88, 15);
+  skin.font = load_role(role_font);
+  skin.icons = load_role(role_icons);
+  skin.tools = load_role(role_tools);
+  skin.sort_arrows = load_builtin_bmp(builtin_sort_arrows_bmp, 14, 14);
+  skin.version_label = load_builtin_bmp(builtin_version_label_bmp, 19, 5);
+
+  SDL_Surface* back = skin.background;
+  if (!back) return;
+  draw_header_panel(back, 3, 24, 254, 192);   // the list
+  draw_header_panel(back, 258, 24, 55, 192);  // the second column
+  draw_panel(back, 3, 3, 92, 17);             // behind the logo
+  blit_rect(skin.logo, back, 0, 0, 5, 4, 88, 15);
+  draw_button_glyph(settings.button_navigate, 4, 25);
+  draw_panel(back, 3, 226, 314, 11);          // the status line
+  draw_panel(back, 316, 24, 2, 192);          // the vertical scroll bar
+  draw_panel(back, 3, 220, 310, 2);           // the horizontal scroll bar
+  draw_panel(back, 99, 3, 134, 17);           // the tools
+  draw_button_glyph(settings.button_use_tool, 101, 6);
+  blit_rect(skin.tools, back, 0, 0, 114, 4, 136, 16);
+  draw_panel(back, 238, 2, 80, 9);
+  draw_panel(back, 258, 12, 55, 9);
+  blit_rect(skin.version_label, back, 0, 0, 236, 15, 19, 5);
+}

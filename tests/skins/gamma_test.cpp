@@ -1,0 +1,126 @@
+// Brightness scaling of pictures by the gamma setting.
+#include "skins/skin.h"
+
+#include "settings/config.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+SDL_Surface* argb_surface(int w, int h) {
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+}
+
+Uint32* pixel32(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
+}
+
+struct ScaleCase {
+  float gamma;
+  int passes;
+  Uint8 in;
+  Uint8 out;
+};
+
+const ScaleCase scale_cases[] = {
+    {0.8f, 1, 0, 0},     {0.8f, 1, 1, 0},     {0.8f, 1, 2, 1},     {0.8f, 1, 3, 2},
+    {0.8f, 1, 5, 4},     {0.8f, 1, 255, 204}, {0.8f, 1, 200, 160}, {0.8f, 2, 200, 128},
+    {1.0f, 1, 0, 0},     {1.0f, 1, 1, 1},     {1.0f, 1, 128, 128}, {1.0f, 1, 255, 255},
+    {1.5f, 1, 0, 0},     {1.5f, 1, 169, 253}, {1.5f, 1, 170, 255}, {1.5f, 1, 255, 255},
+    {2.0f, 1, 0, 0},     {2.0f, 1, 100, 200}, {2.0f, 1, 127, 254}, {2.0f, 1, 128, 255},
+    {0.5f, 1, 255, 127}, {-1.0f, 1, 200, 0},
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+  *out << "gamma " << c.gamma << " x" << c.passes << ": " << int(c.in) << " to " << int(c.out);
+}
+
+struct Scale : ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Scale, ScalesEveryChannelAndKeepsAlpha) {
+  const ScaleCase& c = GetParam();
+  settings.gamma = c.gamma;
+  SDL_Surface* image = argb_surface(1, 1);
+  ASSERT_NE(image, nullptr);
+  *pixel32(image, 0, 0) = 0x5A000000u | c.in << 16 | c.in << 8 | c.in;
+  for (int i = 0; i < c.passes; i++) apply_gamma(image);
+  EXPECT_EQ(*pixel32(image, 0, 0), 0x5A000000u | c.out << 16 | c.out << 8 | c.out);
+  SDL_FreeSurface(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamma, Scale, ::testing::ValuesIn(scale_cases));
+
+TEST(Gamma, PaletteImageTakesTheNearestColour) {
+  settings.gamma = 0.8f;
+  SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, 3, 1, 8, 0, 0, 0, 0);
+  ASSERT_NE(image, nullptr);
+  SDL_Color colours[5] = {{200, 100, 50, 0}, {160, 80, 40, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}, {204, 204, 204, 0}};
+  SDL_SetColors(image, colours, 0, 5);
+  Uint8* row = static_cast<Uint8*>(image->pixels);
+  row[0] = 0;
+  row[1] = 3;
+  row[2] = 2;
+  apply_gamma(image);
+  EXPECT_EQ(row[0], 1);
+  EXPECT_EQ(row[1], 4);
+  EXPECT_EQ(row[2], 2);
+  SDL_FreeSurface(image);
+}
+
+TEST(Gamma, ThreeBytePixelsAreWrittenLowByteFirst) {
+  settings.gamma = 0.8f;
+  SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  ASSERT_NE(image, nullptr);
+  Uint8* row = static_cast<Uint8*>(image->pixels);
+  const Uint8 before[6] = {50, 100, 200, 0, 5, 255}; // blue, green, red of two pixels
+  const Uint8 after[6] = {40, 80, 160, 0, 4, 204};
+  for (int i = 0; i < 6; i++) row[i] = before[i];
+  apply_gamma(image);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(row[i], after[i]) << "byte " << i;
+  SDL_FreeSurface(image);
+}
+
+TEST(Gamma, SixteenBitPixels) {
+  settings.gamma = 0.8f;
+  SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
+  ASSERT_NE(image, nullptr);
+  Uint16* pixel = static_cast<Uint16*>(image->pixels);
+  *pixel = static_cast<Uint16>(SDL_MapRGB(image->format, 200, 100, 48));
+  apply_gamma(image);
+  // 48 x 0.8 = 38, which the 5-bit blue channel holds as 32.
+  EXPECT_EQ(*pixel, SDL_MapRGB(image->format, 160, 80, 32));
+  SDL_FreeSurface(image);
+}
+
+struct AreaCase {
+  int w, h;
+};
+void PrintTo(const AreaCase& c, std::ostream* out) { *out << c.w << "x" << c.h; }
+
+const AreaCase area_cases[] = {{10, 5}, {320, 240}, {330, 250}, {1, 300}, {400, 1}};
+
+struct Area : ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(Area, OnlyTheScreenSizedCornerChanges) {
+  settings.gamma = 0.8f;
+  const AreaCase& c = GetParam();
+  SDL_Surface* image = argb_surface(c.w, c.h);
+  ASSERT_NE(image, nullptr);
+  SDL_FillRect(image, nullptr, 0xFFC8C8C8u); // grey 200
+  apply_gamma(image);
+  for (int y = 0; y < c.h; y++) {
+    for (int x = 0; x < c.w; x++) {
+      Uint32 expected = x < 320 && y < 240 ? 0xFFA0A0A0u : 0xFFC8C8C8u;
+      ASSERT_EQ(*pixel32(image, x, y), expected) << x << "," << y;
+    }
+  }
+  SDL_FreeSurface(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamma, Area, ::testing::ValuesIn(area_cases));
+
+TEST(Gamma, NoImageIsHarmless) { apply_gamma(nullptr); }
+
+} // namespace

@@ -1,0 +1,367 @@
+// Loading a skin: the chosen skin's pictures, the built-in fallbacks, the
+// screen-format surfaces and the composed browser backdrop.
+#include "skins/skin.h"
+
+#include "app/shell.h"
+#include "settings/config.h"
+#include "support/fixture.h"
+#include "ui/draw.h"
+
+#include "builtin_images.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ostream>
+
+namespace {
+
+struct SkinLoad : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    start_dir = dir.path.substr(0, dir.path.size() - 1);
+    settings.gamma = 0.8f;
+    settings.skin = 0;
+    settings.button_navigate = 12;
+    settings.button_use_tool = 13;
+    make_dir(dir.path + "skin");
+  }
+  void TearDown() override {
+    (void)chdir("/");
+    SDL_Quit();
+  }
+  // A skin folder holding the given pictures, chosen in the settings.
+  std::string use_skin(const std::string& name) {
+    make_dir(dir.path + "skin/" + name);
+    discover_skins();
+    for (int i = 0; i < skin_count; i++)
+      if (skin_list[i] == name) settings.skin = static_cast<uint8_t>(i);
+    return dir.path + "skin/" + name + "/";
+  }
+};
+
+Uint32 map(Uint8 r, Uint8 g, Uint8 b) { return SDL_MapRGB(screen->format, r, g, b); }
+Uint32 magenta() { return map(255, 0, 255); }
+
+Uint32 pixel(SDL_Surface* s, int x, int y) {
+  const Uint8* at = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  switch (s->format->BytesPerPixel) {
+  case 2: return *reinterpret_cast<const Uint16*>(at);
+  case 4: return *reinterpret_cast<const Uint32*>(at);
+  default: return at[0];
+  }
+}
+
+// A built-in picture as load_skin converts it.
+SDL_Surface* builtin(const BuiltinImage& image, bool png) {
+  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+  SDL_Surface* decoded = png ? IMG_LoadPNG_RW(source) : SDL_LoadBMP_RW(source, 0);
+  SDL_RWclose(source);
+  if (!decoded) return nullptr;
+  SDL_Surface* converted = SDL_DisplayFormat(decoded);
+  SDL_FreeSurface(decoded);
+  return converted;
+}
+
+bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
+  if (!a || !b || a->w != b->w || a->h != b->h) return false;
+  for (int y = 0; y < a->h; y++)
+    for (int x = 0; x < a->w; x++)
+      if (pixel(a, x, y) != pixel(b, x, y)) return false;
+  return true;
+}
+
+// A 24-bit picture of one colour saved as BMP under any name: pictures are
+// recognised by their content, not by the name's ending.
+void save_picture(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
+  SDL_SaveBMP(s, path.c_str());
+  SDL_FreeSurface(s);
+}
+
+std::string builtin_bytes(const BuiltinImage& image) {
+  return std::string(reinterpret_cast<const char*>(image.data), image.size);
+}
+
+struct SurfaceSize {
+  const char* label;
+  SDL_Surface* Skin::*surface;
+  int w, h;
+  bool keyed;
+};
+
+const SurfaceSize surface_sizes[] = {
+    {"background", &Skin::background, 320, 240, false}, {"backdrop", &Skin::backdrop, 320, 240, false},
+    {"canvas", &Skin::canvas, 320, 240, false},         {"panel_tile", &Skin::panel_tile, 320, 240, false},
+    {"header_tile", &Skin::header_tile, 320, 240, false}, {"font", &Skin::font, 570, 36, true},
+    {"icons", &Skin::icons, 12, 320, true},             {"tools", &Skin::tools, 136, 32, true},
+    {"button_glyphs", &Skin::button_glyphs, 80, 10, true}, {"logo", &Skin::logo, 88, 15, true},
+    {"sort_arrows", &Skin::sort_arrows, 14, 14, true},  {"version_label", &Skin::version_label, 19, 5, true},
+};
+
+TEST_F(SkinLoad, DefaultSkinHasEverySurfaceInTheScreenFormat) {
+  discover_skins();
+  load_skin();
+  for (const SurfaceSize& c : surface_sizes) {
+    SCOPED_TRACE(c.label);
+    SDL_Surface* s = skin.*c.surface;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, c.w);
+    EXPECT_EQ(s->h, c.h);
+    EXPECT_EQ(s->format->BitsPerPixel, 16);
+    EXPECT_EQ((s->flags & SDL_SRCCOLORKEY) != 0, c.keyed);
+    if (c.keyed) {
+      EXPECT_EQ(s->format->colorkey, magenta());
+    }
+  }
+  SDL_Surface* bg = builtin(builtin_bg_png, true);
+  EXPECT_TRUE(same_pixels(skin.backdrop, bg));
+  EXPECT_TRUE(same_pixels(skin.canvas, bg));
+  SDL_FreeSurface(bg);
+}
+
+struct Role {
+  const char* file;
+  SDL_Surface* Skin::*surface;
+  const BuiltinImage* image;
+};
+const Role roles[] = {{"bg.png", &Skin::backdrop, &builtin_bg_png},
+                      {"fonte.png", &Skin::font, &builtin_fonte_png},
+                      {"icones.png", &Skin::icons, &builtin_icones_png},
+                      {"outils.png", &Skin::tools, &builtin_outils_png}};
+
+enum class Broken { missing, empty, garbage, truncated, folder, pipe };
+const Broken broken_kinds[] = {Broken::missing, Broken::empty,  Broken::garbage,
+                               Broken::truncated, Broken::folder, Broken::pipe};
+
+void PrintTo(const Role& role, std::ostream* out) { *out << role.file; }
+void PrintTo(Broken kind, std::ostream* out) {
+  const char* names[] = {"missing", "empty", "garbage", "truncated", "folder", "pipe"};
+  *out << names[static_cast<int>(kind)];
+}
+
+struct Fallback : SkinLoad, ::testing::WithParamInterface<std::tuple<Role, Broken>> {};
+
+TEST_P(Fallback, UnusableFileGivesTheBuiltinPicture) {
+  const Role& role = std::get<0>(GetParam());
+  std::string path = use_skin("broken") + role.file;
+  switch (std::get<1>(GetParam())) {
+  case Broken::missing: break;
+  case Broken::empty: write_file(path, ""); break;
+  case Broken::garbage: write_file(path, std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks here, only words"); break;
+  case Broken::truncated: {
+    std::string whole = builtin_bytes(*role.image);
+    write_file(path, whole.substr(0, whole.size() / 2));
+    break;
+  }
+  case Broken::folder: make_dir(path); break;
+  case Broken::pipe: ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); break;
+  }
+  load_skin();
+  SDL_Surface* expected = builtin(*role.image, true);
+  EXPECT_TRUE(same_pixels(skin.*role.surface, expected));
+  SDL_FreeSurface(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, Fallback, ::testing::Combine(::testing::ValuesIn(roles), ::testing::ValuesIn(broken_kinds)));
+
+TEST_F(SkinLoad, SkinIndexBeyondTheListGivesTheBuiltinPictures) {
+  discover_skins();
+  settings.skin = 200;
+  load_skin();
+  SDL_Surface* font = builtin(builtin_fonte_png, true);
+  EXPECT_TRUE(same_pixels(skin.font, font));
+  SDL_FreeSurface(font);
+}
+
+TEST_F(SkinLoad, OnlyAFontReplacesOnlyTheFont) {
+  // Any bytes, at full length, make a skin name.
+  std::string name = std::string("\xfe\x01 ") + std::string(252, 'k');
+  std::string folder = use_skin(name);
+  ASSERT_EQ(skin_list[settings.skin], name);
+  SDL_Surface* font = SDL_CreateRGBSurface(SDL_SWSURFACE, 12, 9, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_Rect left = {0, 0, 6, 9};
+  SDL_Rect right = {6, 0, 6, 9};
+  SDL_FillRect(font, &left, SDL_MapRGB(font->format, 255, 0, 255));
+  SDL_FillRect(font, &right, SDL_MapRGB(font->format, 0, 0, 255));
+  SDL_SaveBMP(font, (folder + "fonte.png").c_str());
+  SDL_FreeSurface(font);
+
+  load_skin();
+  ASSERT_NE(skin.font, nullptr);
+  EXPECT_EQ(skin.font->w, 12);
+  EXPECT_EQ(skin.font->h, 9);
+  EXPECT_EQ(pixel(skin.font, 8, 4), map(0, 0, 255));
+
+  // Magenta is not drawn: the target keeps its own colour there.
+  fill_rect(screen, 0, 0, 320, 240, map(0, 255, 0));
+  blit_rect(skin.font, screen, 0, 0, 0, 0, 12, 9);
+  EXPECT_EQ(pixel(screen, 2, 4), map(0, 255, 0));
+  EXPECT_EQ(pixel(screen, 8, 4), map(0, 0, 255));
+
+  const Role others[] = {roles[0], roles[2], roles[3]};
+  for (const Role& role : others) {
+    SDL_Surface* expected = builtin(*role.image, true);
+    EXPECT_TRUE(same_pixels(skin.*role.surface, expected)) << role.file;
+    SDL_FreeSurface(expected);
+  }
+}
+
+struct BackgroundSize {
+  int w, h;
+};
+void PrintTo(const BackgroundSize& c, std::ostream* out) { *out << c.w << "x" << c.h; }
+
+const BackgroundSize background_sizes[] = {{100, 50}, {320, 240}, {400, 300}, {320, 10}, {1, 240}};
+
+struct OtherSize : SkinLoad, ::testing::WithParamInterface<BackgroundSize> {};
+
+TEST_P(OtherSize, BackgroundIsScreenSizedWithBlackBeyondThePicture) {
+  const BackgroundSize& c = GetParam();
+  save_picture(use_skin("sized") + "bg.png", c.w, c.h, 200, 100, 50);
+  load_skin();
+  struct Expect {
+    SDL_Surface* surface;
+    Uint32 picture;
+  };
+  const Expect checks[] = {{skin.backdrop, map(200, 100, 50)},
+                           {skin.canvas, map(200, 100, 50)},
+                           {skin.panel_tile, map(160, 80, 40)},
+                           {skin.header_tile, map(128, 64, 32)}};
+  for (const Expect& e : checks) {
+    ASSERT_NE(e.surface, nullptr);
+    ASSERT_EQ(e.surface->w, 320);
+    ASSERT_EQ(e.surface->h, 240);
+    for (int y = 0; y < 240; y++)
+      for (int x = 0; x < 320; x++)
+        ASSERT_EQ(pixel(e.surface, x, y), x < c.w && y < c.h ? e.picture : map(0, 0, 0)) << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, OtherSize, ::testing::ValuesIn(background_sizes));
+
+// The composed backdrop over a plain picture: P the picture, B a panel body
+// (one gamma pass), H a header (two passes), K a black outline.
+struct Spot {
+  int x, y;
+  char colour;
+};
+const Spot spots[] = {
+    // the list
+    {100, 100, 'B'}, {100, 24, 'H'}, {100, 35, 'H'}, {100, 36, 'B'}, {100, 215, 'B'},
+    {2, 100, 'K'}, {257, 100, 'K'}, {100, 23, 'K'}, {100, 216, 'K'},
+    {2, 23, 'P'}, {257, 23, 'P'}, {2, 216, 'P'}, {257, 216, 'P'},
+    // the second column
+    {300, 30, 'H'}, {300, 200, 'B'}, {313, 100, 'K'}, {314, 100, 'P'}, {313, 23, 'P'}, {313, 216, 'P'},
+    // the vertical scroll bar
+    {316, 100, 'B'}, {317, 100, 'B'}, {315, 100, 'K'}, {318, 100, 'K'}, {319, 100, 'P'},
+    {316, 23, 'K'}, {316, 216, 'K'}, {318, 23, 'P'}, {318, 216, 'P'},
+    // the horizontal scroll bar
+    {100, 220, 'B'}, {100, 221, 'B'}, {100, 219, 'K'}, {100, 222, 'K'}, {2, 220, 'K'}, {313, 221, 'K'},
+    {313, 219, 'P'}, {2, 219, 'P'}, {2, 222, 'P'}, {313, 222, 'P'},
+    // the status line
+    {100, 230, 'B'}, {3, 236, 'B'}, {100, 225, 'K'}, {100, 237, 'K'}, {2, 230, 'K'}, {317, 230, 'K'},
+    {2, 225, 'P'}, {317, 225, 'P'}, {2, 237, 'P'}, {317, 237, 'P'}, {100, 223, 'P'}, {100, 239, 'P'},
+    // behind the logo
+    {3, 3, 'B'}, {94, 19, 'B'}, {2, 10, 'K'}, {95, 10, 'K'}, {50, 2, 'K'}, {50, 20, 'K'},
+    {2, 2, 'P'}, {95, 2, 'P'}, {2, 20, 'P'}, {95, 20, 'P'}, {96, 10, 'P'}, {0, 0, 'P'},
+    // the tools
+    {99, 3, 'B'}, {98, 10, 'K'}, {233, 3, 'K'}, {150, 2, 'K'}, {150, 20, 'K'}, {98, 2, 'P'}, {233, 2, 'P'},
+    {98, 20, 'P'},
+    // the two small panels at the top right
+    {300, 5, 'B'}, {300, 1, 'K'}, {300, 11, 'K'}, {237, 5, 'K'}, {318, 5, 'K'},
+    {237, 1, 'P'}, {318, 1, 'P'}, {318, 11, 'P'}, {319, 5, 'P'},
+    {300, 15, 'B'}, {300, 21, 'K'}, {257, 15, 'K'}, {313, 15, 'K'}, {313, 21, 'P'}, {257, 21, 'P'},
+};
+
+struct Composed : SkinLoad {
+  SDL_Surface* logo = nullptr;
+  SDL_Surface* glyphs = nullptr;
+  SDL_Surface* tools = nullptr;
+  SDL_Surface* label = nullptr;
+  void SetUp() override {
+    SkinLoad::SetUp();
+    save_picture(use_skin("plain") + "bg.png", 320, 240, 200, 100, 50);
+    settings.button_navigate = 13;
+    settings.button_use_tool = 14;
+    load_skin();
+    ASSERT_NE(skin.background, nullptr);
+    logo = builtin(builtin_logo_bmp, false);
+    glyphs = builtin(builtin_button_glyphs_bmp, false);
+    tools = builtin(builtin_outils_png, true);
+    label = builtin(builtin_version_label_bmp, false);
+    ASSERT_TRUE(logo && glyphs && tools && label);
+  }
+  void TearDown() override {
+    for (SDL_Surface* s : {logo, glyphs, tools, label}) SDL_FreeSurface(s);
+    SkinLoad::TearDown();
+  }
+  // Compares a placed picture with the backdrop: its own pixels where it is
+  // not magenta, the panel colour under it elsewhere (0: not checked).
+  void expect_drawn(SDL_Surface* source, int sx, int sy, int w, int h, int dx, int dy, Uint32 under) {
+    int drawn = 0;
+    int clear = 0;
+    for (int y = 0; y < h; y++) {
+      for (int x = 0; x < w; x++) {
+        Uint32 own = pixel(source, sx + x, sy + y);
+        Uint32 shown = pixel(skin.background, dx + x, dy + y);
+        if (own != magenta()) {
+          drawn++;
+          ASSERT_EQ(shown, own) << "at " << dx + x << "," << dy + y;
+        } else if (under) {
+          clear++;
+          ASSERT_EQ(shown, under) << "at " << dx + x << "," << dy + y;
+        }
+      }
+    }
+    EXPECT_GT(drawn, 0);
+    if (under) {
+      EXPECT_GT(clear, 0);
+    }
+  }
+};
+
+TEST_F(Composed, PanelsSitWhereTheLayoutPutsThem) {
+  for (const Spot& s : spots) {
+    Uint32 expected = s.colour == 'P' ? map(200, 100, 50)
+                      : s.colour == 'B' ? map(160, 80, 40)
+                      : s.colour == 'H' ? map(128, 64, 32)
+                                        : map(0, 0, 0);
+    EXPECT_EQ(pixel(skin.background, s.x, s.y), expected) << s.x << "," << s.y << " " << s.colour;
+  }
+}
+
+TEST_F(Composed, PicturesSitWhereTheLayoutPutsThem) {
+  Uint32 body = map(160, 80, 40);
+  Uint32 header = map(128, 64, 32);
+  {
+    SCOPED_TRACE("logo");
+    expect_drawn(logo, 0, 0, 88, 15, 5, 4, body);
+  }
+  {
+    SCOPED_TRACE("navigate button");
+    expect_drawn(glyphs, 10, 0, 10, 10, 4, 25, header);
+  }
+  {
+    SCOPED_TRACE("use-tool button");
+    expect_drawn(glyphs, 20, 0, 10, 10, 101, 6, body);
+  }
+  {
+    // Right of x 232 the tools run past their panel and under later panels.
+    SCOPED_TRACE("tools");
+    expect_drawn(tools, 0, 0, 119, 16, 114, 4, body);
+  }
+  {
+    SCOPED_TRACE("version label");
+    expect_drawn(label, 0, 0, 19, 5, 236, 15, 0);
+  }
+}
+
+} // namespace

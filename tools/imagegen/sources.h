@@ -1,0 +1,42 @@
+// Readers of the editable sources in assets/images.
+//
+// A picture sheet (icons, tools, button glyphs, ...) is text art with a
+// colour legend:
+//
+//   ; a comment (only outside art blocks)
+//   size 12 320                 the whole image, in pixels
+//   cell 12 16                  one cell; cells are numbered left to right,
+//                               then top to bottom
+//   colour . 255 0 255 key      legend: one character, red, green, blue,
+//   colour k  24 24 32 outline  then free words; the legend order is also the
+//                               palette order of palette files
+//   art 0 folder                cell number and free words, then the rows of
+//   .kkkk.......                the cell, one character per pixel, ending at
+//   ...                         an empty line
+//
+// Rows are exactly as wide as a cell; a block may have fewer rows than the
+// cell, and whatever the art leaves out has the first legend colour.
+//
+// The font is one set of 6x9 glyphs, '#' ink and '.' blank:
+//
+//   glyphs  A      B      space
+//           .###.. ####.. ......
+//           (nine rows of 6-pixel groups, one group per name, separated by
+//           single spaces)
+//
+// A name is the character itself or the word "space".
+#pragma once
+
+#include "image.h"
+
+#include <array>
+#include <string>
+
+IndexedImage load_sheet(const std::string& path);
+
+constexpr int GLYPH_FIRST = 32, GLYPH_LAST = 126, GLYPH_COUNT = GLYPH_LAST - GLYPH_FIRST + 1;
+constexpr int GLYPH_WIDTH = 6, GLYPH_HEIGHT = 9;
+
+// ink[code - GLYPH_FIRST][row][column]
+using GlyphSet = std::array<std::array<std::array<bool, GLYPH_WIDTH>, GLYPH_HEIGHT>, GLYPH_COUNT>;
+GlyphSet load_glyphs(const std::string& path);
