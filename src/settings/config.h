@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string>
 
 struct Settings {
@@ -38,3 +39,16 @@ enum Button : uint8_t {
 
 void load_settings();
 void save_settings();
+
+// The three settings files ("vorpex.ini", lng/*.lng, "vorpex.vqa") share one
+// line format: lines are read 255 bytes at a time (a longer line counts as
+// several), and only the first two words separated by white space matter.
+constexpr int SETTINGS_LINE_BYTES = 256; // fgets buffer: 255 bytes and the end
+
+// Opens a settings file for reading; NULL when it cannot be opened or is no
+// plain file: a folder opens on Linux but yields no lines, and a device such
+// as /dev/zero would yield lines without end.
+FILE* open_settings_file(const char* path);
+// Reads the first two words of a line read by fgets into first and second
+// (left empty when missing) and returns how many there were (0, 1 or 2).
+int first_two_words(const char* line, std::string* first, std::string* second);

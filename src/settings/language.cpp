@@ -1,0 +1,82 @@
+// Installed languages (lng/<name>.lng beside the program) and the message
+// table every screen draws its words from.
+#include "settings/language.h"
+
+#include "settings/config.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <string.h>
+
+std::string language_list[LANGUAGE_CAPACITY];
+uint8_t language_count = 0;
+
+namespace {
+
+struct MessageTable {
+  std::string text[MESSAGE_COUNT];
+  bool set[MESSAGE_COUNT];
+};
+MessageTable messages;
+
+// The message number of a key "0:" .. "70:", written the one way a language
+// file writes it (no sign, no leading zero); -1 for any other key.
+int message_number(const std::string& key) {
+  if (key.size() < 2 || key.size() > 3 || key.back() != ':') return -1;
+  size_t digits = key.size() - 1;
+  if (digits == 2 && key[0] == '0') return -1;
+  int n = 0;
+  for (size_t i = 0; i < digits; i++) {
+    if (key[i] < '0' || key[i] > '9') return -1;
+    n = n * 10 + (key[i] - '0');
+  }
+  return n < MESSAGE_COUNT ? n : -1;
+}
+
+} // namespace
+
+void discover_languages() {
+  language_count = 0;
+  DIR* dir = opendir("./lng/");
+  if (!dir) return;
+  while (struct dirent* e = readdir(dir)) {
+    // Names beyond the list's capacity are left out: the settings screen
+    // offers the first 32 the listing gives.
+    if (language_count >= LANGUAGE_CAPACITY) break;
+    const char* name = e->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    size_t length = strlen(name);
+    if (length < 5 || strcmp(name + length - 4, ".lng") != 0) continue;
+    language_list[language_count++].assign(name, length - 4);
+  }
+  closedir(dir);
+}
+
+void load_language(const std::string& name) {
+  const std::string path = "lng/" + name + ".lng";
+  FILE* file = open_settings_file(path.c_str());
+  if (!file) {
+    printf("erreur %s inexistant !\n", path.c_str());
+    return;
+  }
+  char line[SETTINGS_LINE_BYTES];
+  std::string key, text;
+  while (fgets(line, sizeof line, file)) {
+    if (first_two_words(line, &key, &text) < 2 || key == "#") continue;
+    int n = message_number(key);
+    if (n < 0) continue;
+    // A word holds no space, so the files write "_" for one.
+    for (char& c : text)
+      if (c == '_') c = ' ';
+    messages.text[n] = text;
+    messages.set[n] = true;
+  }
+  fclose(file);
+}
+
+const char* message(int n) {
+  if (n < 0 || n >= MESSAGE_COUNT || !messages.set[n]) return "";
+  return messages.text[n].c_str();
+}
+
+bool message_is_set(int n) { return n >= 0 && n < MESSAGE_COUNT && messages.set[n]; }
