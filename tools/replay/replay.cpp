@@ -1,6 +1,7 @@
 // vorpex-replay SCRIPT: runs the real program on SDL's dummy video driver
 // with button events read from a script, one command a line:
-//   press BUTTON | release BUTTON | tap BUTTON [FRAMES] | wait FRAMES
+//   press BUTTON | release BUTTON | tap BUTTON | hold BUTTON FRAMES
+//   wait FRAMES
 //   shot FILE.png | advance MILLISECONDS | end
 // BUTTON is a number or one of up, up-left, left, down-left, down,
 // down-right, right, up-right, start, select, l, r, a, b, y, x, vol+, vol-,
@@ -50,17 +51,17 @@ bool read_script(const char* path) {
     long count = 0;
     if (!(words >> command)) continue;
     words >> arg;
-    if (words >> count) {
-    }
+    words >> count;
     int button = button_of(arg);
     long value = strtol(arg.c_str(), nullptr, 10);
-    if ((command == "press" || command == "release" || command == "tap") && button < 0) {
+    if ((command == "press" || command == "release" || command == "tap" || command == "hold") && button < 0) {
       fprintf(stderr, "vorpex-replay: %s:%d: unknown button '%s'\n", path, number, arg.c_str());
       return false;
     }
     if (command == "press") script_press(button);
     else if (command == "release") script_release(button);
-    else if (command == "tap") script_tap(button, static_cast<int>(count));
+    else if (command == "tap") script_tap(button);
+    else if (command == "hold") script_tap(button, static_cast<int>(count));
     else if (command == "wait") script_idle(static_cast<int>(value));
     else if (command == "shot") script_save_png(arg);
     else if (command == "advance") script_advance_ms(static_cast<uint32_t>(value));
