@@ -22,7 +22,7 @@ void discover_skins() {
   if (!folder) {
     // A first start on a fresh card: make the folder so that authors find
     // where their skins go.
-    std::string made = start_dir + "/skin/";
+    std::string made = start_dir.empty() ? std::string("./skin/") : start_dir + "/skin/";
     if (mkdir(made.c_str(), 0777) != 0) fputs("erreur de creation de ./skin/ ...\n", stdout);
     folder = opendir("./skin/");
     if (!folder) return;
