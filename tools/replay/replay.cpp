@@ -1,4 +1,4 @@
-// vorpex-replay SCRIPT: runs the real program on SDL's dummy video driver
+// vorpex-replay [--card FOLDER] SCRIPT: runs the real program on SDL's dummy video driver
 // with button events read from a script, one command a line:
 //   press BUTTON | release BUTTON | tap BUTTON | hold BUTTON FRAMES
 //   wait FRAMES
@@ -6,8 +6,10 @@
 // BUTTON is a number or one of up, up-left, left, down-left, down,
 // down-right, right, up-right, start, select, l, r, a, b, y, x, vol+, vol-,
 // click. "#" starts a comment. The program runs in the current folder, as
-// the console's menu would start it from its own folder.
+// the console's menu would start it from its own folder; --card puts the
+// card somewhere else than where this build expects it.
 #include "app/shell.h"
+#include "platform/platform.h"
 #include "platform/script.h"
 
 #include <stdio.h>
@@ -80,13 +82,18 @@ bool read_script(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: vorpex-replay SCRIPT\n");
+  std::string card;
+  if (argc == 4 && strcmp(argv[1], "--card") == 0) {
+    card = argv[2];
+    if (card.empty() || card.back() != '/') card += '/';
+    platform_set_card_root(card.c_str());
+  } else if (argc != 2) {
+    fprintf(stderr, "usage: vorpex-replay [--card FOLDER] SCRIPT\n");
     return 2;
   }
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   script_clear();
-  if (!read_script(argv[1])) return 2;
+  if (!read_script(argv[argc - 1])) return 2;
   script_set_idle_limit(100000);
   return run_program();
 }

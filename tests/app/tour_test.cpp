@@ -1,0 +1,73 @@
+// The scripted tour of every screen, played by vorpex-replay on the demo
+// card exactly as scripts/run plays it without a display: every screenshot
+// is written, shows its screen, and the tools left their marks on the card.
+#include "support/fixture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+// Whether a pixel of a screenshot is black.
+bool black_at(SDL_Surface* shot, int x, int y) {
+  Uint8 r, g, b;
+  SDL_LockSurface(shot);
+  const Uint8* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * shot->format->BytesPerPixel;
+  Uint32 value = 0;
+  memcpy(&value, p, shot->format->BytesPerPixel);
+  SDL_UnlockSurface(shot);
+  SDL_GetRGB(value, shot->format, &r, &g, &b);
+  return r == 0 && g == 0 && b == 0;
+}
+
+TEST(Tour, EveryScreenIsShotAndTheToolsWork) {
+  TempDir dir;
+  const std::string source = VORPEX_SOURCE_DIR;
+  const std::string card = dir.path + "card/";
+  const std::string run = dir.path + "run/";
+  ASSERT_EQ(system(("'" + source + "/scripts/make-demo-card' '" + card + "' >/dev/null").c_str()), 0);
+  make_dir(run);
+  make_dir(run + "skin");
+  make_dir(run + "lng");
+  make_dir(run + "tour");
+  write_file(run + "lng/english.lng", read_file(source + "/assets/lng/english.lng"));
+  std::string associations = read_file(source + "/assets/vorpex.vqa");
+  for (std::string::size_type at; (at = associations.find("/mnt/sd/")) != std::string::npos;)
+    associations.replace(at, 8, card);
+  write_file(run + "vorpex.vqa", associations);
+
+  const std::string command = "cd '" + run + "' && '" VORPEX_BINARY_DIR "/src/vorpex-replay' --card '" + card + "' '" +
+                              source + "/scripts/tour.txt' >replay.log 2>&1";
+  ASSERT_EQ(system(command.c_str()), 0) << read_file(run + "replay.log");
+
+  struct Shot {
+    const char* name;
+    int x, y; // a pixel of the cursor or choice bar, black on this screen
+  } shots[] = {
+      {"01-browser", 312, 36},      {"02-apps", 312, 36},          {"03-launch", 70, 139},
+      {"04-recorded", 312, 72},     {"05-paste-target", 312, 36},  {"06-copy-dialog", 70, 145},
+      {"07-copied", 312, 36},       {"08-overwrite", 70, 139},     {"09-rename-keyboard", 156, 139},
+      {"10-delete", 70, 133},       {"11-new-folder", 156, 133},   {"12-new-folder-made", 312, 36},
+      {"13-settings", 70, 55},      {"14-quit", 125, 115},
+  };
+  for (const Shot& s : shots) {
+    SDL_Surface* shot = IMG_Load((run + "tour/" + s.name + ".png").c_str());
+    ASSERT_NE(shot, nullptr) << s.name;
+    EXPECT_EQ(shot->w, 320);
+    EXPECT_EQ(shot->h, 240);
+    EXPECT_TRUE(black_at(shot, s.x, s.y)) << s.name;
+    EXPECT_FALSE(black_at(shot, 160, 5)) << s.name;
+    SDL_FreeSurface(shot);
+  }
+  EXPECT_TRUE(exists(card + "empty/new"));
+  EXPECT_FALSE(exists(card + "empty/hi"));
+  EXPECT_FALSE(exists(card + "empty/hello.gpe"));
+  EXPECT_EQ(read_file(card + "apps/hello.gpe").substr(0, 9), "#!/bin/sh");
+}
+
+} // namespace
