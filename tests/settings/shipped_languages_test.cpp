@@ -66,8 +66,9 @@ TEST(ShippedLanguages, EnglishIsAmongThem) {
 
 TEST_P(ShippedLanguage, SetsEveryDrawnMessageInPrintableAscii) {
   for (int n = 0; n < MESSAGE_COUNT; n++) {
-    // 18, 41, 42 and 62 are free numbers: no screen asks for them.
-    bool needed = n != 18 && n != 41 && n != 42 && n != 62;
+    // 18 and 62 are free numbers: no screen asks for them. 41 and 42 are
+    // the notices of a failed copy and a folder that could not be made.
+    bool needed = n != 18 && n != 62;
     if (needed) {
       EXPECT_TRUE(message_is_set(n)) << "message " << n;
     }
@@ -85,7 +86,7 @@ TEST_P(ShippedLanguage, TextsFitWhereTheyAreDrawn) {
   int footer_x = (320 - footer) / 2;
   EXPECT_LE(footer, 255);
   EXPECT_LE(footer_x + 52 + 6 * length(48), 255);
-  for (int n : {20, 21, 43, 47, 51, 52, 53, 65, 66, 67, 68, 69, 70}) EXPECT_LE(length(n), 50) << "message " << n;
+  for (int n : {20, 21, 41, 42, 43, 47, 51, 52, 53, 65, 66, 67, 68, 69, 70}) EXPECT_LE(length(n), 50) << "message " << n;
 
   // Settings rows with the widest value each can show.
   std::string longest_column;
