@@ -69,14 +69,16 @@ int paste_dialog(int title, int failure_message, bool move) {
 } // namespace
 
 int copy_file(const std::string& source, const std::string& destination) {
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Neither open may wait: a named pipe with nobody at its other end
+  // would hold the program forever. Regular files ignore O_NONBLOCK.
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return 0;
   struct stat status;
   if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(in);
     return 0;
   }
-  int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (out < 0) {
     close(in);
     return 0;

@@ -1,0 +1,74 @@
+# The card package. `cmake --build BUILD --target package` writes
+# BUILD/vorpex.zip, the folder to copy to the root of the console's card:
+#
+#   vorpex/vorpex.gpe   the program (stripped)
+#   vorpex/lng/*.lng    the languages
+#   vorpex/skin/        empty: skins are folders put in there
+#   vorpex/vorpex.vqa   the associations
+#
+# It is the install tree without skin-template/: those pictures are a
+# starting point for skin authors on a computer and have no use on the card
+# (`cmake --install` still lays them out).
+#
+# Included from the top-level CMakeLists.txt, this file adds the target (and
+# the test package_contents); the target runs this same file as a script
+# (cmake -P) to stage and zip.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  # Script mode: BUILD_DIR, STAGE, ZIP and CONFIG are given with -D.
+  file(REMOVE_RECURSE "${STAGE}")
+  file(REMOVE "${ZIP}")
+  set(config_args)
+  if(CONFIG)
+    set(config_args --config "${CONFIG}")
+  endif()
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGE}/vorpex" --strip ${config_args}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Installing into ${STAGE} failed:\n${output}")
+  endif()
+  file(REMOVE_RECURSE "${STAGE}/vorpex/skin-template")
+
+  # Files and empty folders, in a fixed order; the archive gets no entries
+  # for the folders that hold files (unzipping makes them).
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${STAGE}" "${STAGE}/vorpex/*")
+  list(SORT entries)
+  set(listed "")
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${STAGE}/${entry}")
+      file(GLOB inside "${STAGE}/${entry}/*")
+      if(inside)
+        continue()
+      endif()
+    endif()
+    string(APPEND listed "${entry}\n")
+  endforeach()
+  file(WRITE "${STAGE}/files.txt" "${listed}")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E tar cf "${ZIP}" --format=zip "--mtime=2000-01-01 00:00:00 UTC" --files-from=files.txt
+    WORKING_DIRECTORY "${STAGE}"
+    RESULT_VARIABLE result ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Zipping ${ZIP} failed:\n${output}")
+  endif()
+  message(STATUS "Card package: ${ZIP}")
+  return()
+endif()
+
+set(VORPEX_PACKAGE_FILE "${CMAKE_BINARY_DIR}/vorpex.zip")
+add_custom_target(package
+  COMMAND "${CMAKE_COMMAND}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}" "-DSTAGE=${CMAKE_BINARY_DIR}/package-stage"
+          "-DZIP=${VORPEX_PACKAGE_FILE}" "-DCONFIG=$<CONFIG>" -P "${CMAKE_CURRENT_LIST_FILE}"
+  BYPRODUCTS "${VORPEX_PACKAGE_FILE}"
+  COMMENT "Packing the card folder into ${VORPEX_PACKAGE_FILE}"
+  VERBATIM)
+add_dependencies(package vorpex)
+
+if(VORPEX_TESTS AND NOT VORPEX_CONSOLE AND EXISTS "${PROJECT_SOURCE_DIR}/tests/package/check_package.cmake")
+  add_test(NAME package_contents
+    COMMAND "${CMAKE_COMMAND}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+            "-DZIP=${VORPEX_PACKAGE_FILE}" "-DCONFIG=$<CONFIG>"
+            -P "${PROJECT_SOURCE_DIR}/tests/package/check_package.cmake")
+  set_tests_properties(package_contents PROPERTIES TIMEOUT 600)
+endif()

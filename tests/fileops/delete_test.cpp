@@ -1,0 +1,240 @@
+// The delete dialog on real folders: its lines and choice bar, files and
+// empty folders removed once confirmed, refusals with their notice (a
+// non-empty folder, an entry that vanished), the notice's time, links taken
+// as what they point at, and entries of other kinds left alone.
+#include "app/shell.h"
+#include "fileops/fileops.h"
+#include "model/entries.h"
+#include "platform/script.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+constexpr int B = 13;
+
+uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
+
+bool text_at(int shot, const std::string& text, int row, int x, int y) {
+  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
+  for (size_t n = 0; n < text.size(); n++) {
+    const int gx = 6 * (static_cast<unsigned char>(text[n]) - 32), cx = x + 6 * static_cast<int>(n);
+    for (int j = 0; j < 9; j++)
+      for (int i = 0; i < 6; i++) {
+        const uint16_t p = surface_pixel(skin.font, gx + i, row + j);
+        if (p != key && at(shot, cx + i, y + j) != p) return false;
+      }
+  }
+  return true;
+}
+
+bool row_is(int shot, int x, int y, int w, uint16_t colour) {
+  for (int i = 0; i < w; i++)
+    if (at(shot, x + i, y) != colour) return false;
+  return true;
+}
+
+// The notice box of message n: black, white one-pixel borders just outside,
+// the message in white.
+bool notice_shown(int shot, int n) {
+  const int length = static_cast<int>(std::string(message(n)).size());
+  const int bw = 6 * length + 6, bx = (320 - bw) >> 1;
+  const uint16_t white = rgb(255, 255, 255);
+  bool sides = true;
+  for (int y = 114; y < 126; y++) sides = sides && at(shot, bx - 1, y) == white && at(shot, bx + bw, y) == white;
+  return sides && row_is(shot, bx, 113, bw, white) && row_is(shot, bx, 126, bw, white) &&
+         row_is(shot, bx, 114, bw, rgb(0, 0, 0)) && text_at(shot, message(n), 0, (320 - 6 * length) >> 1, 116);
+}
+
+// No notice box of any message: every box is centred, its middle column
+// white above and below a black row.
+bool no_notice_box(int shot) {
+  const uint16_t white = rgb(255, 255, 255);
+  return !(at(shot, 159, 113) == white && at(shot, 159, 114) == rgb(0, 0, 0) && at(shot, 159, 126) == white);
+}
+
+int centred(const std::string& text) { return (320 - 6 * static_cast<int>(text.size())) / 2; }
+
+// Bars of the six-line dialog: rows 132 and 144; their top rows hold no text.
+bool second_choice_shown(int shot) { return at(shot, 160, 144) == rgb(0, 0, 0) && at(shot, 160, 132) != rgb(0, 0, 0); }
+
+int32_t entry(const std::string& name) {
+  for (int32_t i = 0; i < entries.count; i++)
+    if (entries.name[i] == name) return i;
+  ADD_FAILURE() << name << " is not listed";
+  return 0;
+}
+
+void choose_second() {
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+}
+
+void choose_first() {
+  script_tap(BUTTON_UP);
+  script_tap(B);
+}
+
+TEST(Delete, ConfirmedFilesAndEmptyFoldersGo) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* name;
+    bool folder, second;
+  } table[] = {{"kept.txt", false, false}, {"gone.txt", false, true}, {"kept dir", true, false}, {"gone dir", true, true}};
+  for (const Case& c : table) {
+    if (c.folder) make_dir(card + c.name);
+    else write_file(card + c.name, "bytes");
+    scan_directory();
+    script_clear();
+    script_idle(1);
+    script_snapshot();
+    if (c.second) choose_second();
+    else choose_first();
+    EXPECT_EQ(delete_dialog(entry(c.name)), c.second ? 1 : 0) << c.name;
+    EXPECT_EQ(exists(card + c.name), !c.second) << c.name;
+    const std::string lines[] = {"Delete", c.name, "in folder", card, "No", "Yes"};
+    for (int k = 0; k < 6; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 86 + 12 * k)) << c.name << k;
+    EXPECT_TRUE(at(0, 160, 132) == rgb(0, 0, 0) && at(0, 160, 144) != rgb(0, 0, 0)) << c.name;
+  }
+}
+
+TEST(Delete, RefusalsShowTheirNoticeAndTheDialogStays) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* name;
+    bool folder, filled, vanished;
+    int notice;
+  } table[] = {
+      {"full", true, true, false, 21},
+      {"vanished file", false, false, true, 20},
+      {"vanished folder", true, false, true, 21},
+  };
+  for (const Case& c : table) {
+    const std::string path = card + c.name;
+    if (c.folder) make_dir(path);
+    else write_file(path, "x");
+    if (c.filled) {
+      make_dir(path + "/deeper");
+      write_file(path + "/deeper/inner", "kept");
+    }
+    scan_directory();
+    if (c.vanished) remove_tree(path);
+    script_clear();
+    choose_second();
+    script_idle(1);
+    script_snapshot();
+    script_tap(B); // confirming again fails again
+    script_idle(1);
+    script_snapshot();
+    choose_first();
+    EXPECT_EQ(delete_dialog(entry(c.name)), 0) << c.name;
+    for (int shot = 0; shot < 2; shot++) {
+      EXPECT_TRUE(notice_shown(shot, c.notice)) << c.name << shot;
+      EXPECT_TRUE(second_choice_shown(shot)) << c.name << shot;
+    }
+    if (c.filled) {
+      EXPECT_EQ(read_file(path + "/deeper/inner"), "kept");
+    }
+    EXPECT_EQ(exists(path), !c.vanished) << c.name;
+  }
+}
+
+TEST(Delete, ANoticeShowsForThreeSeconds) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  make_dir(card + "full");
+  write_file(card + "full/inner", "");
+  scan_directory();
+  script_idle(1);
+  script_snapshot(); // 0: before the failure
+  choose_second();
+  script_idle(1);
+  script_snapshot(); // 1
+  script_advance_ms(2500);
+  script_idle(2);
+  script_snapshot(); // 2
+  script_advance_ms(600);
+  script_idle(2);
+  script_snapshot(); // 3
+  choose_first();
+  EXPECT_EQ(delete_dialog(entry("full")), 0);
+  const int bw = 6 * static_cast<int>(std::string(message(21)).size()) + 6, bx = (320 - bw) >> 1;
+  EXPECT_TRUE(no_notice_box(0));
+  EXPECT_TRUE(notice_shown(1, 21));
+  EXPECT_TRUE(notice_shown(2, 21));
+  EXPECT_TRUE(no_notice_box(3));
+  EXPECT_FALSE(row_is(3, bx, 113, bw, rgb(255, 255, 255)));
+  EXPECT_FALSE(row_is(3, bx, 114, bw, rgb(0, 0, 0)));
+  EXPECT_TRUE(second_choice_shown(3));
+}
+
+TEST(Delete, ConfirmingAgainRetries) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  write_file(card + "f", "x");
+  scan_directory();
+  unlink((card + "f").c_str());
+  choose_second();
+  script_idle(1);
+  script_snapshot();
+  script_save_png(card + "f"); // the file is back
+  script_tap(B);
+  EXPECT_EQ(delete_dialog(entry("f")), 1);
+  EXPECT_TRUE(notice_shown(0, 20));
+  EXPECT_FALSE(exists(card + "f"));
+}
+
+TEST(Delete, LinksGoAsWhatTheyPointAtOtherKindsStay) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  write_file(card + "target", "kept");
+  make_dir(card + "folder");
+  ASSERT_EQ(symlink("target", (card + "to file").c_str()), 0);
+  ASSERT_EQ(symlink("folder", (card + "to folder").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (card + "broken").c_str()), 0);
+  ASSERT_EQ(mkfifo((card + "pipe").c_str(), 0600), 0);
+  scan_directory();
+  struct Case {
+    const char* name;
+    int result;
+    int notice; // 0: none
+  } table[] = {
+      {"to file", 1, 0},    // listed as a file: the link goes, not its target
+      {"to folder", 0, 21}, // listed as a folder: no folder to remove
+      {"broken", 0, 0},     // neither: nothing happens
+      {"pipe", 0, 0},
+  };
+  for (const Case& c : table) {
+    script_clear();
+    choose_second();
+    if (c.result == 0) {
+      script_idle(1);
+      script_snapshot();
+      choose_first();
+    }
+    EXPECT_EQ(delete_dialog(entry(c.name)), c.result) << c.name;
+    EXPECT_EQ(exists(card + c.name), c.result == 0) << c.name;
+    if (c.result == 0) {
+      EXPECT_TRUE(c.notice ? notice_shown(0, c.notice) : no_notice_box(0)) << c.name;
+      EXPECT_TRUE(second_choice_shown(0)) << c.name;
+    }
+  }
+  EXPECT_EQ(read_file(card + "target"), "kept");
+  EXPECT_TRUE(exists(card + "folder"));
+}
+
+} // namespace

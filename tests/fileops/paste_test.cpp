@@ -1,0 +1,461 @@
+// Paste of a recorded entry, on real folders: the copy and move dialogs,
+// their lines, the bytes a copy writes, the overwrite confirmation, the
+// failures that keep the dialog open with a notice (a vanished source or
+// destination, a file where a folder is expected, a full card, another file
+// system) and the browser's paste of a folder into a sibling folder.
+#include "app/shell.h"
+#include "fileops/fileops.h"
+#include "model/entries.h"
+#include "platform/script.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int B = 13, X = 15;
+
+uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
+
+bool text_at(int shot, const std::string& text, int row, int x, int y) {
+  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
+  for (size_t n = 0; n < text.size(); n++) {
+    const int gx = 6 * (static_cast<unsigned char>(text[n]) - 32), cx = x + 6 * static_cast<int>(n);
+    for (int j = 0; j < 9; j++)
+      for (int i = 0; i < 6; i++) {
+        const uint16_t p = surface_pixel(skin.font, gx + i, row + j);
+        if (p != key && at(shot, cx + i, y + j) != p) return false;
+      }
+  }
+  return true;
+}
+
+bool row_is(int shot, int x, int y, int w, uint16_t colour) {
+  for (int i = 0; i < w; i++)
+    if (at(shot, x + i, y) != colour) return false;
+  return true;
+}
+
+// The notice box of message n: black, white one-pixel borders just outside,
+// the message in white.
+bool notice_shown(int shot, int n) {
+  const int length = static_cast<int>(std::string(message(n)).size());
+  const int bw = 6 * length + 6, bx = (320 - bw) >> 1;
+  const uint16_t white = rgb(255, 255, 255);
+  bool sides = true;
+  for (int y = 114; y < 126; y++) sides = sides && at(shot, bx - 1, y) == white && at(shot, bx + bw, y) == white;
+  return sides && row_is(shot, bx, 113, bw, white) && row_is(shot, bx, 126, bw, white) &&
+         row_is(shot, bx, 114, bw, rgb(0, 0, 0)) && text_at(shot, message(n), 0, (320 - 6 * length) >> 1, 116);
+}
+
+int centred(const std::string& text) { return (320 - 6 * static_cast<int>(text.size())) / 2; }
+
+// Bars of the eight-line paste dialogs: rows 144 and 156; their top rows hold
+// no text.
+bool second_choice_shown(int shot) { return at(shot, 160, 156) == rgb(0, 0, 0) && at(shot, 160, 144) != rgb(0, 0, 0); }
+
+void clip(const std::string& folder, const std::string& name) {
+  tool_state.clip_dir = folder;
+  tool_state.clip_name = name;
+}
+
+int paste(bool move) { return move ? paste_move_dialog() : paste_copy_dialog(); }
+
+void choose_second() {
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+}
+
+void choose_first() {
+  script_tap(BUTTON_UP);
+  script_tap(B);
+}
+
+std::string random_bytes(size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(generator());
+  return bytes;
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_pipe(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST(Paste, DialogLinesNameTheEntryAndBothFolders) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  for (bool move : {false, true}) {
+    clip(card + "from/", "song.ogg");
+    current_path = card + "to/";
+    script_clear();
+    script_tap(BUTTON_DOWN);
+    script_idle(1);
+    script_snapshot();
+    choose_first();
+    EXPECT_EQ(paste(move), 0);
+    const std::string lines[] = {move ? "Cut/Move" : "Copy", "song.ogg",     "in folder", card + "from/",
+                                 "to folder",                card + "to/", "No",        "Yes"};
+    for (int k = 0; k < 8; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 74 + 12 * k)) << move << k;
+    EXPECT_TRUE(second_choice_shown(0));
+    EXPECT_TRUE(text_at(0, "Confirm", 0, 147, 227));
+  }
+}
+
+TEST(Paste, CopyWritesEveryByteOfTheFile) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  make_dir(card + "from");
+  make_dir(card + "to");
+  for (size_t size : {0, 1, 4095, 4096, 4097, 3 * 4096 + 5, 1 << 20}) {
+    const std::string name = "f" + std::to_string(size), bytes = random_bytes(size, static_cast<unsigned>(size));
+    write_file(card + "from/" + name, bytes);
+    clip(card + "from/", name);
+    current_path = card + "to/";
+    script_clear();
+    choose_second();
+    EXPECT_EQ(paste_copy_dialog(), 1) << size;
+    EXPECT_TRUE(is_regular(card + "to/" + name)) << size;
+    EXPECT_TRUE(read_file(card + "to/" + name) == bytes) << size;
+    EXPECT_TRUE(read_file(card + "from/" + name) == bytes) << size;
+  }
+}
+
+TEST(Paste, FirstChoiceLeavesEverythingSecondMovesFilesAndFolders) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* what;
+    bool move, folder, second;
+    int result;
+  } table[] = {
+      {"copy declined", false, false, false, 0},     {"move declined", true, false, false, 0},
+      {"folder move declined", true, true, false, 0}, {"file moved", true, false, true, 1},
+      {"folder moved with its content", true, true, true, 1},
+  };
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    make_dir(base + "a");
+    make_dir(base + "b");
+    if (c.folder) {
+      make_dir(base + "a/e");
+      make_dir(base + "a/e/deep");
+      write_file(base + "a/e/deep/inner", "content");
+    } else {
+      write_file(base + "a/e", "content");
+    }
+    clip(base + "a/", "e");
+    current_path = base + "b/";
+    script_clear();
+    if (c.second) choose_second();
+    else choose_first();
+    EXPECT_EQ(paste(c.move), c.result) << c.what;
+    const std::string kept = c.folder ? "/e/deep/inner" : "/e";
+    EXPECT_EQ(exists(base + "a/e"), c.result == 0) << c.what;
+    EXPECT_EQ(exists(base + "b/e"), c.result == 1) << c.what;
+    EXPECT_EQ(read_file(base + (c.result ? "b" : "a") + kept), "content") << c.what;
+  }
+}
+
+TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  enum Taken { FILE_THERE, BROKEN_LINK };
+  struct Case {
+    const char* what;
+    bool move;
+    Taken taken;
+    bool accept;
+  } table[] = {
+      {"copy, file kept", false, FILE_THERE, false},  {"copy, file replaced", false, FILE_THERE, true},
+      {"move, file kept", true, FILE_THERE, false},   {"move, file replaced", true, FILE_THERE, true},
+      {"copy, link kept", false, BROKEN_LINK, false}, {"move, link replaced", true, BROKEN_LINK, true},
+  };
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    make_dir(base + "a");
+    make_dir(base + "b");
+    write_file(base + "a/f", "new bytes");
+    if (c.taken == FILE_THERE) {
+      write_file(base + "b/f", "old");
+    } else {
+      ASSERT_EQ(symlink("nowhere", (base + "b/f").c_str()), 0);
+    }
+    clip(base + "a/", "f");
+    current_path = base + "b/";
+    script_clear();
+    choose_second();
+    script_idle(1);
+    script_snapshot(); // the overwrite confirmation
+    if (c.accept) choose_second();
+    else script_tap(B);
+    EXPECT_EQ(paste(c.move), c.accept ? 1 : 0) << c.what;
+    EXPECT_EQ(script_pending(), 1) << c.what; // only the last release is left
+    EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
+    EXPECT_TRUE(text_at(0, base + "b/", 0, centred(base + "b/"), 116)) << c.what;
+    EXPECT_EQ(exists(base + "a/f"), !(c.move && c.accept)) << c.what;
+    if (c.accept) {
+      EXPECT_TRUE(is_regular(base + "b/f")) << c.what;
+      EXPECT_EQ(read_file(base + "b/f"), "new bytes") << c.what;
+    } else if (c.taken == FILE_THERE) {
+      EXPECT_EQ(read_file(base + "b/f"), "old") << c.what;
+    } else {
+      char target[16] = {};
+      EXPECT_EQ(readlink((base + "b/f").c_str(), target, sizeof target - 1), 7) << c.what;
+    }
+  }
+}
+
+TEST(Paste, CopyOntoItselfThroughALinkedFolderIsRefused) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  make_dir(card + "a");
+  write_file(card + "a/f", "precious");
+  ASSERT_EQ(symlink("a", (card + "link").c_str()), 0);
+  clip(card + "a/", "f");
+  current_path = card + "link/";
+  choose_second();
+  script_idle(1);
+  script_snapshot();
+  choose_first();
+  EXPECT_EQ(paste_copy_dialog(), 0);
+  EXPECT_TRUE(notice_shown(0, 41));
+  EXPECT_TRUE(second_choice_shown(0));
+  EXPECT_EQ(read_file(card + "a/f"), "precious");
+}
+
+TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* what;
+    bool move;
+    void (*setup)(const std::string& base); // records a/f (or a/d) and picks the folder shown
+    bool asks_overwrite;
+    bool (*untouched)(const std::string& base);
+  } table[] = {
+      {"copy of a vanished source", false, [](const std::string& base) { current_path = base + "b/"; }, false,
+       [](const std::string& base) { return !exists(base + "b/f"); }},
+      {"move of a vanished source", true, [](const std::string& base) { current_path = base + "b/"; }, false,
+       [](const std::string& base) { return !exists(base + "b/f"); }},
+      {"copy into a vanished folder", false,
+       [](const std::string& base) {
+         write_file(base + "a/f", "data");
+         current_path = base + "gone/";
+       },
+       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && !exists(base + "gone"); }},
+      {"move into a vanished folder", true,
+       [](const std::string& base) {
+         write_file(base + "a/f", "data");
+         current_path = base + "gone/";
+       },
+       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && !exists(base + "gone"); }},
+      {"copy into a file", false,
+       [](const std::string& base) {
+         write_file(base + "a/f", "data");
+         write_file(base + "plain", "x");
+         current_path = base + "plain/";
+       },
+       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && read_file(base + "plain") == "x"; }},
+      {"move into a file", true,
+       [](const std::string& base) {
+         write_file(base + "a/f", "data");
+         write_file(base + "plain", "x");
+         current_path = base + "plain/";
+       },
+       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && read_file(base + "plain") == "x"; }},
+      {"move of a folder onto a non-empty folder", true,
+       [](const std::string& base) {
+         make_dir(base + "a/f");
+         write_file(base + "a/f/mine", "1");
+         make_dir(base + "b/f");
+         write_file(base + "b/f/theirs", "2");
+         current_path = base + "b/";
+       },
+       true, [](const std::string& base) { return read_file(base + "a/f/mine") == "1" && read_file(base + "b/f/theirs") == "2"; }},
+      // Pipes nobody reads or writes: opening one must not wait.
+      {"copy onto a pipe", false,
+       [](const std::string& base) {
+         write_file(base + "a/f", "data");
+         mkfifo((base + "b/f").c_str(), 0600);
+         current_path = base + "b/";
+       },
+       true, [](const std::string& base) { return read_file(base + "a/f") == "data" && is_pipe(base + "b/f"); }},
+      {"copy of a pipe", false,
+       [](const std::string& base) {
+         mkfifo((base + "a/f").c_str(), 0600);
+         current_path = base + "b/";
+       },
+       false, [](const std::string& base) { return is_pipe(base + "a/f") && !exists(base + "b/f"); }},
+  };
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    make_dir(base + "a");
+    make_dir(base + "b");
+    clip(base + "a/", "f");
+    c.setup(base);
+    script_clear();
+    choose_second();
+    if (c.asks_overwrite) choose_second();
+    script_idle(1);
+    script_snapshot();
+    choose_first();
+    EXPECT_EQ(paste(c.move), 0) << c.what;
+    EXPECT_TRUE(notice_shown(0, c.move ? 43 : 41)) << c.what;
+    EXPECT_TRUE(second_choice_shown(0)) << c.what;
+    EXPECT_TRUE(text_at(0, c.move ? "Cut/Move" : "Copy", 0, centred(c.move ? "Cut/Move" : "Copy"), 74)) << c.what;
+    EXPECT_TRUE(c.untouched(base)) << c.what;
+  }
+}
+
+TEST(Paste, ConfirmingAgainRetries) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  for (bool move : {false, true}) {
+    const std::string base = card + (move ? "move/" : "copy/");
+    make_dir(base);
+    make_dir(base + "a");
+    make_dir(base + "b");
+    clip(base + "a/", "f"); // not there yet
+    current_path = base + "b/";
+    script_clear();
+    choose_second();
+    script_idle(1);
+    script_snapshot();
+    script_save_png(base + "a/f"); // the source appears
+    script_tap(B);
+    EXPECT_EQ(paste(move), 1) << move;
+    EXPECT_TRUE(notice_shown(0, move ? 43 : 41)) << move;
+    const std::string copied = read_file(base + "b/f");
+    EXPECT_EQ(copied.substr(0, 4), "\x89PNG") << move;
+    EXPECT_EQ(exists(base + "a/f"), !move);
+    if (!move) {
+      EXPECT_TRUE(read_file(base + "a/f") == copied);
+    }
+  }
+}
+
+TEST(Paste, ACardThatFillsUpLeavesNoPartialCopy) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  make_dir(card + "a");
+  make_dir(card + "b");
+  const std::string bytes = random_bytes(1 << 20, 3);
+  write_file(card + "a/big", bytes);
+  clip(card + "a/", "big");
+  current_path = card + "b/";
+  choose_second();
+  script_idle(1);
+  script_snapshot();
+  choose_first();
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = paste_copy_dialog();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(notice_shown(0, 41));
+  EXPECT_FALSE(exists(card + "b/big"));
+  EXPECT_TRUE(read_file(card + "a/big") == bytes);
+}
+
+TEST(Paste, MoveToAnotherFileSystemFails) {
+  struct stat shm, tmp;
+  if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
+    GTEST_SKIP() << "/dev/shm and /tmp are not two file systems here";
+  char pattern[] = "/dev/shm/vorpex-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string other = std::string(pattern) + "/";
+  TempDir dir;
+  const std::string card = start_in(dir);
+  write_file(other + "f", "far");
+  clip(other, "f");
+  current_path = card;
+  choose_second();
+  script_idle(1);
+  script_snapshot();
+  choose_first();
+  const int result = paste_move_dialog();
+  const std::string left = read_file(other + "f");
+  remove_tree(other);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(notice_shown(0, 43));
+  EXPECT_EQ(left, "far");
+  EXPECT_FALSE(exists(card + "f"));
+}
+
+// Moves the browser's cursor to the entry of that name.
+void cursor_to(const std::string& name) {
+  for (int guard = 0; guard < 20 && entries.name[display_order[browser_view.cursor]] != name; guard++) {
+    script_tap(BUTTON_DOWN);
+    run_frames(0);
+  }
+  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
+}
+
+TEST(Paste, TheBrowserMovesAFolderIntoASiblingButNotIntoItself) {
+  struct Case {
+    std::vector<std::string> target; // folders entered from the card
+    bool moved;
+  } table[] = {{{"abcd"}, true}, {{"abc", "sub"}, false}};
+  for (const Case& c : table) {
+    TempDir dir;
+    const std::string card = start_in(dir);
+    make_dir(card + "abc");
+    make_dir(card + "abc/sub");
+    write_file(card + "abc/inner", "content");
+    make_dir(card + "abcd");
+    scan_directory();
+    for (int k = 0; k < 3; k++) script_tap(X); // explore -> cut/move
+    run_frames(0);
+    ASSERT_EQ(tool_state.tool, 3);
+    cursor_to("abc");
+    script_tap(settings.button_use_tool);
+    run_frames(0);
+    for (const std::string& folder : c.target) {
+      cursor_to(folder);
+      script_tap(settings.button_navigate);
+      run_frames(0);
+    }
+    ASSERT_EQ(current_path, card + c.target[0] + "/" + (c.target.size() > 1 ? c.target[1] + "/" : ""));
+    script_tap(settings.button_use_tool);
+    choose_second();
+    run_frames(2);
+    const std::string moved_to = current_path + "abc/inner";
+    EXPECT_EQ(exists(moved_to), c.moved) << c.target[0];
+    EXPECT_EQ(exists(card + "abc/inner"), !c.moved) << c.target[0];
+  }
+}
+
+} // namespace

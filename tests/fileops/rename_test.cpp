@@ -1,0 +1,323 @@
+// The rename dialog on real folders, typed on the on-screen keyboard: files
+// and folders renamed, names refused with their notice, the overwrite
+// confirmation for a taken name, renames the file system refuses, and the
+// dialog's own picture back after the confirmation.
+#include "app/shell.h"
+#include "fileops/fileops.h"
+#include "model/entries.h"
+#include "platform/script.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+constexpr int B = 13;
+
+uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
+
+bool text_at(int shot, const std::string& text, int row, int x, int y) {
+  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
+  for (size_t n = 0; n < text.size(); n++) {
+    const int gx = 6 * (static_cast<unsigned char>(text[n]) - 32), cx = x + 6 * static_cast<int>(n);
+    for (int j = 0; j < 9; j++)
+      for (int i = 0; i < 6; i++) {
+        const uint16_t p = surface_pixel(skin.font, gx + i, row + j);
+        if (p != key && at(shot, cx + i, y + j) != p) return false;
+      }
+  }
+  return true;
+}
+
+bool row_is(int shot, int x, int y, int w, uint16_t colour) {
+  for (int i = 0; i < w; i++)
+    if (at(shot, x + i, y) != colour) return false;
+  return true;
+}
+
+// The notice box of message n: black, white one-pixel borders just outside,
+// the message in white.
+bool notice_shown(int shot, int n) {
+  const int length = static_cast<int>(std::string(message(n)).size());
+  const int bw = 6 * length + 6, bx = (320 - bw) >> 1;
+  const uint16_t white = rgb(255, 255, 255);
+  bool sides = true;
+  for (int y = 114; y < 126; y++) sides = sides && at(shot, bx - 1, y) == white && at(shot, bx + bw, y) == white;
+  return sides && row_is(shot, bx, 113, bw, white) && row_is(shot, bx, 126, bw, white) &&
+         row_is(shot, bx, 114, bw, rgb(0, 0, 0)) && text_at(shot, message(n), 0, (320 - 6 * length) >> 1, 116);
+}
+
+int centred(const std::string& text) { return (320 - 6 * static_cast<int>(text.size())) / 2; }
+
+// Bars of the nine-line dialog: rows 150 and 162; their top rows hold no text.
+bool second_choice_shown(int shot) { return at(shot, 160, 162) == rgb(0, 0, 0) && at(shot, 160, 150) != rgb(0, 0, 0); }
+
+std::string cells() {
+  std::string s;
+  for (int c = 0x20; c <= 0x7E; c++)
+    if (c != '&') s += strchr("\"*/:<>?\\|", c) ? '*' : static_cast<char>(c);
+  return s;
+}
+
+// A fresh script as the browser leaves it: the press that opened the dialog
+// is current, and its release comes first.
+void open_script() {
+  script_clear();
+  event_record.type = SDL_JOYBUTTONDOWN;
+  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
+  event_record.jbutton.button = B;
+  script_release(B);
+}
+
+// Queues the taps that type text from strip position 0, each character
+// reached the shorter way round.
+void type_text(const std::string& text) {
+  const std::string seq = cells();
+  int start = 0;
+  for (char c : text) {
+    const size_t cell = seq.find(c);
+    EXPECT_TRUE(cell != std::string::npos && c != '*') << c;
+    const int target = (static_cast<int>(cell) + 94 - 25) % 94;
+    const int right = (target - start + 94) % 94;
+    for (int k = 0; k < (right <= 47 ? right : 94 - right); k++) script_tap(right <= 47 ? BUTTON_RIGHT : BUTTON_LEFT);
+    start = target;
+    script_tap(settings.button_change_tool);
+  }
+}
+
+void choose_second() {
+  script_tap(BUTTON_DOWN);
+  script_tap(settings.button_validate);
+}
+
+void choose_first() {
+  script_tap(BUTTON_UP);
+  script_tap(settings.button_validate);
+}
+
+int rename_entry(const std::string& name) {
+  scan_directory();
+  for (int32_t i = 0; i < entries.count; i++)
+    if (entries.name[i] == name) return rename_dialog(i);
+  ADD_FAILURE() << name << " is not listed";
+  return -1;
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TEST(Rename, FilesAndFoldersTakeTheTypedName) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* to;
+  } table[] = {
+      {"file", false, "g"},
+      {"file, letter case only", false, "F"},
+      {"folder with its content", true, "e x"},
+      {"longest name", false, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX"},
+  };
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    if (c.folder) {
+      make_dir(base + "f");
+      make_dir(base + "f/deep");
+      write_file(base + "f/deep/in", "content");
+    } else {
+      write_file(base + "f", "content");
+    }
+    current_path = base;
+    open_script();
+    type_text(c.to);
+    choose_second();
+    EXPECT_EQ(rename_entry("f"), 1) << c.what;
+    EXPECT_FALSE(exists(base + "f")) << c.what;
+    EXPECT_EQ(read_file(base + c.to + (c.folder ? "/deep/in" : "")), "content") << c.what;
+  }
+}
+
+TEST(Rename, RefusedRenamesShowTheirNoticeAndTheDialogStays) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* what;
+    const char* to;
+    void (*setup)(const std::string& base); // "f" is made (a file) before, then listed
+    bool vanish;                            // "f" goes before the dialog opens
+    bool asks_overwrite;
+    int notice;
+  } table[] = {
+      {"empty name", "", [](const std::string&) {}, false, false, 52},
+      {"same name", "f", [](const std::string&) {}, false, false, 53},
+      {"the entry vanished", "g", [](const std::string&) {}, true, false, 51},
+      {"file onto a non-empty folder", "d",
+       [](const std::string& base) {
+         make_dir(base + "d");
+         write_file(base + "d/in", "kept");
+       },
+       false, true, 51},
+      {"file onto an empty folder", "d", [](const std::string& base) { make_dir(base + "d"); }, false, true, 51},
+  };
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    write_file(base + "f", "mine");
+    c.setup(base);
+    current_path = base;
+    scan_directory();
+    if (c.vanish) unlink((base + "f").c_str());
+    open_script();
+    type_text(c.to);
+    choose_second();
+    if (c.asks_overwrite) choose_second();
+    script_idle(1);
+    script_snapshot();
+    choose_first();
+    int32_t e = -1;
+    for (int32_t i = 0; i < entries.count; i++)
+      if (entries.name[i] == "f") e = i;
+    ASSERT_GE(e, 0) << c.what;
+    EXPECT_EQ(rename_dialog(e), 0) << c.what;
+    EXPECT_TRUE(notice_shown(0, c.notice)) << c.what;
+    EXPECT_TRUE(second_choice_shown(0)) << c.what;
+    EXPECT_EQ(exists(base + "f"), !c.vanish) << c.what;
+    if (!c.vanish) {
+      EXPECT_EQ(read_file(base + "f"), "mine") << c.what;
+    }
+    if (c.asks_overwrite) {
+      EXPECT_FALSE(is_regular(base + "d")) << c.what;
+    }
+  }
+}
+
+TEST(Rename, AFolderOntoANonEmptyFolderFails) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  make_dir(card + "a");
+  write_file(card + "a/mine", "1");
+  make_dir(card + "b");
+  write_file(card + "b/theirs", "2");
+  current_path = card;
+  open_script();
+  type_text("b");
+  choose_second();
+  choose_second(); // replace it
+  script_idle(1);
+  script_snapshot();
+  choose_first();
+  EXPECT_EQ(rename_entry("a"), 0);
+  EXPECT_TRUE(notice_shown(0, 51));
+  EXPECT_EQ(read_file(card + "a/mine"), "1");
+  EXPECT_EQ(read_file(card + "b/theirs"), "2");
+}
+
+TEST(Rename, ATakenNameIsReplacedOnlyAfterConfirmation) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  enum Taken { FILE_THERE, BROKEN_LINK, EMPTY_FOLDER };
+  struct Case {
+    const char* what;
+    bool folder; // the entry renamed is a folder
+    Taken taken;
+    bool accept;
+  } table[] = {
+      {"file kept", false, FILE_THERE, false},        {"file replaced", false, FILE_THERE, true},
+      {"link kept", false, BROKEN_LINK, false},       {"link replaced", false, BROKEN_LINK, true},
+      {"empty folder replaced by a folder", true, EMPTY_FOLDER, true},
+  };
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    if (c.folder) {
+      make_dir(base + "f");
+      write_file(base + "f/in", "new");
+    } else {
+      write_file(base + "f", "new");
+    }
+    if (c.taken == FILE_THERE) write_file(base + "g", "old");
+    if (c.taken == BROKEN_LINK) {
+      ASSERT_EQ(symlink("nowhere", (base + "g").c_str()), 0);
+    }
+    if (c.taken == EMPTY_FOLDER) make_dir(base + "g");
+    current_path = base;
+    open_script();
+    type_text("g");
+    choose_second();
+    script_idle(1);
+    script_snapshot(); // the overwrite confirmation
+    if (c.accept) choose_second();
+    else script_tap(B);
+    EXPECT_EQ(rename_entry("f"), c.accept ? 1 : 0) << c.what;
+    EXPECT_EQ(script_pending(), 1) << c.what; // only the last release is left
+    EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
+    EXPECT_TRUE(text_at(0, "g", 0, 157, 92)) << c.what;
+    EXPECT_EQ(exists(base + "f"), !c.accept) << c.what;
+    if (c.accept) {
+      EXPECT_EQ(read_file(base + (c.folder ? "g/in" : "g")), "new") << c.what;
+    } else if (c.taken == FILE_THERE) {
+      EXPECT_EQ(read_file(base + "g"), "old") << c.what;
+    } else {
+      char target[16] = {};
+      EXPECT_EQ(readlink((base + "g").c_str(), target, sizeof target - 1), 7) << c.what;
+    }
+  }
+}
+
+TEST(Rename, TheDialogShowsItsOwnPictureAgainAfterTheConfirmation) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  write_file(card + "f", "mine");
+  make_dir(card + "d");
+  write_file(card + "d/in", "kept");
+  current_path = card;
+  open_script();
+  type_text("d");
+  choose_second();
+  choose_second(); // replace it: the rename then fails
+  script_idle(1);
+  script_snapshot();
+  choose_first();
+  EXPECT_EQ(rename_entry("f"), 0);
+  EXPECT_TRUE(notice_shown(0, 51));
+  // Nine lines, T = 66; the strip makes W = 310, X = 5.
+  // Line 4 ("New name:") lies under the notice.
+  const std::string lines[] = {"Rename", "f", "in folder", card};
+  for (int k = 0; k < 4; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 68 + 12 * k)) << k;
+  EXPECT_TRUE(text_at(0, "No", 0, centred("No"), 152));
+  EXPECT_TRUE(text_at(0, "Yes", 0, centred("Yes"), 164));
+  EXPECT_TRUE(text_at(0, "d", 9, 157, 128)); // the typed name, red
+  EXPECT_TRUE(text_at(0, "d", 0, 157, 140)); // the selected cell, white
+  const uint16_t black = rgb(0, 0, 0);
+  for (int j = 0; j < 11; j++) EXPECT_EQ(at(0, 156, 139 + j), black) << j;
+  EXPECT_TRUE(second_choice_shown(0));
+  EXPECT_TRUE(row_is(0, 5, 65, 310, black));
+  // Where the confirmation had its title box the rename dialog has its body.
+  EXPECT_EQ(at(0, 100, 85), surface_pixel(skin.panel_tile, 100, 85));
+  EXPECT_NE(at(0, 100, 85), surface_pixel(skin.header_tile, 100, 85));
+  // The keyboard footer, not the one-hint footer.
+  EXPECT_TRUE(text_at(0, "Add", 0, 122, 227));
+  EXPECT_TRUE(text_at(0, "OK", 0, 202, 227));
+  EXPECT_FALSE(text_at(0, "Confirm", 0, 147, 227));
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+# Builds the card package and checks that the zip holds exactly the card
+# folder: vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the empty
+# vorpex/skin/ and vorpex/vorpex.vqa, with the shipped files unchanged.
+# Run by CTest: cmake -DBUILD_DIR=.. -DSOURCE_DIR=.. -DZIP=.. [-DCONFIG=..] -P check_package.cmake
+
+set(config_args)
+if(CONFIG)
+  set(config_args --config "${CONFIG}")
+endif()
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target package ${config_args}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Building the package target failed:\n${output}")
+endif()
+if(NOT EXISTS "${ZIP}")
+  message(FATAL_ERROR "The package target made no ${ZIP}")
+endif()
+
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E tar tf "${ZIP}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Listing ${ZIP} failed:\n${error}")
+endif()
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" found "${listing}")
+list(SORT found)
+
+file(GLOB languages RELATIVE "${SOURCE_DIR}/assets/lng" "${SOURCE_DIR}/assets/lng/*.lng")
+if(NOT languages)
+  message(FATAL_ERROR "No language files in ${SOURCE_DIR}/assets/lng")
+endif()
+set(expected vorpex/vorpex.gpe vorpex/skin/ vorpex/vorpex.vqa)
+foreach(language IN LISTS languages)
+  list(APPEND expected "vorpex/lng/${language}")
+endforeach()
+list(SORT expected)
+
+if(NOT found STREQUAL expected)
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${found})
+  set(extra ${found})
+  list(REMOVE_ITEM extra ${expected})
+  string(REPLACE ";" "\n  " found_text "${found}")
+  message(FATAL_ERROR "${ZIP} does not hold exactly the card folder.\n"
+    "Missing: ${missing}\nUnexpected: ${extra}\nHolds:\n  ${found_text}")
+endif()
+
+# The content: the shipped files as they are, a program, an empty skin folder.
+set(unpacked "${BUILD_DIR}/package-check")
+file(REMOVE_RECURSE "${unpacked}")
+file(MAKE_DIRECTORY "${unpacked}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E tar xf "${ZIP}"
+  WORKING_DIRECTORY "${unpacked}" RESULT_VARIABLE result ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Unpacking ${ZIP} failed:\n${error}")
+endif()
+set(pairs "assets/vorpex.vqa=vorpex/vorpex.vqa")
+foreach(language IN LISTS languages)
+  list(APPEND pairs "assets/lng/${language}=vorpex/lng/${language}")
+endforeach()
+foreach(pair IN LISTS pairs)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 shipped)
+  list(GET pair 1 packed)
+  file(SHA256 "${SOURCE_DIR}/${shipped}" want)
+  file(SHA256 "${unpacked}/${packed}" got)
+  if(NOT want STREQUAL got)
+    message(FATAL_ERROR "${packed} in the package differs from ${shipped}")
+  endif()
+endforeach()
+file(READ "${unpacked}/vorpex/vorpex.gpe" magic LIMIT 4 HEX)
+if(NOT magic STREQUAL "7f454c46")
+  message(FATAL_ERROR "vorpex/vorpex.gpe in the package is no ELF program")
+endif()
+file(GLOB in_skin "${unpacked}/vorpex/skin/*")
+if(NOT IS_DIRECTORY "${unpacked}/vorpex/skin" OR in_skin)
+  message(FATAL_ERROR "vorpex/skin/ in the package is not an empty folder")
+endif()
+file(REMOVE_RECURSE "${unpacked}")
+list(LENGTH found count)
+message(STATUS "${ZIP}: the ${count} entries of the card folder")

@@ -1,0 +1,298 @@
+// The on-screen keyboard of the name dialogs, driven one scripted event per
+// frame: the character sequence and its wrap, the selected cell, held
+// arrows, the name's capacity and centring, the strip's colours, the footer,
+// and the press that opened the dialog.
+#include "app/shell.h"
+#include "model/entries.h"
+#include "platform/script.h"
+#include "settings/config.h"
+#include "skins/skin.h"
+#include "support/fixture.h"
+#include "ui/keyboard.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+constexpr int A = 12, B = 13, Y = 14, X = 15;
+constexpr int WHITE = 0, RED = 9, GREEN = 18, GREY = 27;
+// Layout of the test dialog: eight lines, T = 72.
+constexpr int NAME_Y = 122, STRIP_Y = 134;
+
+uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
+  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
+
+// Whether the w x h picture of source at (sx, sy) shows at (x, y): every
+// pixel of it that is not the colour key is there.
+bool picture_at(int shot, SDL_Surface* source, int sx, int sy, int x, int y, int w, int h) {
+  const uint16_t key = static_cast<uint16_t>(source->format->colorkey);
+  int ink = 0;
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++) {
+      uint16_t p = surface_pixel(source, sx + i, sy + j);
+      if (p == key) continue;
+      ink++;
+      if (at(shot, x + i, y + j) != p) return false;
+    }
+  return ink > 0;
+}
+
+bool text_at(int shot, const std::string& text, int row, int x, int y) {
+  for (size_t j = 0; j < text.size(); j++) {
+    const int c = static_cast<unsigned char>(text[j]);
+    if (c != ' ' && !picture_at(shot, skin.font, 6 * (c - 32), row, x + 6 * static_cast<int>(j), y, 6, 9)) return false;
+  }
+  return true;
+}
+
+// The 94 cells: printable ASCII without '&', the characters names may not
+// hold shown as '*'.
+std::string cells() {
+  std::string s;
+  for (int c = 0x20; c <= 0x7E; c++)
+    if (c != '&') s += strchr("\"*/:<>?\\|", c) ? '*' : static_cast<char>(c);
+  return s;
+}
+
+// Whether the strip shows the 51 cells from start: cell 25 white, '*' grey,
+// the others green.
+bool strip_shows(int shot, int start) {
+  const std::string seq = cells();
+  for (int j = 0; j < 51; j++) {
+    const char c = seq[(start + j) % 94];
+    const int row = j == 25 ? WHITE : c == '*' ? GREY : GREEN;
+    if (!text_at(shot, std::string(1, c), row, 7 + 6 * j, STRIP_Y)) return false;
+  }
+  return true;
+}
+
+struct Outcome {
+  KeyboardResult result;
+  std::string text;
+};
+
+// Runs a keyboard dialog of eight lines (name on line 4) over the queued
+// script until a choice is confirmed.
+Outcome run_keyboard() {
+  static const char* const lines[] = {"Title", "one", "two", "three", "", nullptr, "No", "Yes"};
+  Dialog d;
+  Keyboard k;
+  keyboard_dialog_open(&d, &k, lines, 8, 4);
+  KeyboardResult r;
+  do r = keyboard_dialog_frame(&d, &k);
+  while (r == KEYBOARD_GOES_ON);
+  return {r, keyboard_text(&k)};
+}
+
+// A fresh script that starts as the dialogs do: the press that opened the
+// dialog is still the current event, and its release comes first.
+void fresh_script() {
+  script_clear();
+  event_record.type = SDL_JOYBUTTONDOWN;
+  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
+  event_record.jbutton.button = B;
+  script_release(B);
+}
+
+void taps(int button, int count) {
+  for (int k = 0; k < count; k++) script_tap(button);
+}
+
+void confirm_second() {
+  script_tap(BUTTON_DOWN);
+  script_tap(settings.button_validate);
+}
+
+TEST(Keyboard, ArrowsMoveTheStripWithWrapUnderTheSelectedCell) {
+  TempDir dir;
+  start_in(dir);
+  struct Case {
+    int rights, lefts;
+    int start;         // strip start afterwards
+    const char* typed; // what an insert then adds
+  } table[] = {
+      {0, 0, 0, ""}, // the colon, not allowed in names
+      {1, 0, 1, ";"},     {0, 1, 93, "9"},    {2, 0, 2, ""},     {3, 0, 3, "="},
+      {94, 0, 0, ""},     {95, 0, 1, ";"},    {0, 94, 0, ""},    {0, 95, 93, "9"},
+      {68, 0, 68, "~"},   {69, 0, 69, " "},   {0, 25, 69, " "},  {0, 26, 68, "~"},
+      {0, 19, 75, "'"},   {0, 20, 74, "%"},   {3, 3, 0, ""},
+  };
+  for (const Case& c : table) {
+    fresh_script();
+    taps(BUTTON_RIGHT, c.rights);
+    taps(BUTTON_LEFT, c.lefts);
+    script_idle(1);
+    script_snapshot();
+    script_tap(X);
+    confirm_second();
+    Outcome o = run_keyboard();
+    EXPECT_EQ(o.result, KEYBOARD_SECOND_CHOICE);
+    EXPECT_EQ(o.text, c.typed) << c.rights << " " << c.lefts;
+    EXPECT_TRUE(strip_shows(0, c.start)) << c.rights << " " << c.lefts;
+  }
+}
+
+TEST(Keyboard, EveryAllowedCharacterComesInSequenceOrder) {
+  TempDir dir;
+  start_in(dir);
+  const std::string seq = cells();
+  for (int arrow : {BUTTON_RIGHT, BUTTON_LEFT}) {
+    fresh_script();
+    std::string expected;
+    for (int step = 0; step < 94; step++) {
+      const char c = seq[((arrow == BUTTON_RIGHT ? 25 + step : 25 - step) + 94) % 94];
+      if (c != '*' && expected.size() < 50) expected += c;
+      script_tap(X);
+      script_tap(arrow);
+    }
+    confirm_second();
+    Outcome o = run_keyboard();
+    EXPECT_EQ(o.text, expected) << arrow;
+    EXPECT_EQ(o.text.find('&'), std::string::npos);
+  }
+}
+
+TEST(Keyboard, HeldArrowRepeatsOnceTheDelayHasPassed) {
+  TempDir dir;
+  start_in(dir);
+  struct Case {
+    int delay, arrow, held_frames, start;
+  } table[] = {
+      {10, BUTTON_RIGHT, 15, 5}, {10, BUTTON_RIGHT, 11, 1}, {10, BUTTON_RIGHT, 12, 2},
+      {3, BUTTON_RIGHT, 20, 17}, {10, BUTTON_LEFT, 13, 91}, {1, BUTTON_LEFT, 100, 89},
+  };
+  for (const Case& c : table) {
+    settings.repetition_delay = static_cast<uint8_t>(c.delay);
+    fresh_script();
+    script_press(c.arrow);
+    script_idle(c.held_frames - 1);
+    script_release(c.arrow);
+    script_idle(1);
+    script_snapshot();
+    confirm_second();
+    run_keyboard();
+    EXPECT_TRUE(strip_shows(0, c.start)) << c.delay << " " << c.held_frames;
+  }
+}
+
+TEST(Keyboard, InsertDeleteAndChoicesActOncePerPress) {
+  TempDir dir;
+  start_in(dir);
+  settings.repetition_delay = 2;
+  fresh_script();
+  script_tap(BUTTON_RIGHT);
+  script_tap(X, 30);
+  taps(X, 2);
+  script_tap(Y, 30);
+  script_tap(BUTTON_DOWN, 30);
+  script_tap(BUTTON_UP, 30);
+  script_tap(BUTTON_DOWN);
+  script_press(B);
+  script_idle(30);
+  Outcome o = run_keyboard();
+  EXPECT_EQ(o.result, KEYBOARD_SECOND_CHOICE);
+  EXPECT_EQ(o.text, ";;");
+  EXPECT_EQ(script_pending(), 1); // returned on the press of B
+}
+
+TEST(Keyboard, NameHoldsFiftyCharactersCentredInRed) {
+  TempDir dir;
+  start_in(dir);
+  struct Case {
+    int inserts, deletes;
+    int length; // of the name afterwards, drawn from x = 160 - 3 x length
+  } table[] = {{1, 0, 1}, {3, 0, 3}, {50, 0, 50}, {51, 0, 50}, {55, 2, 48}, {2, 3, 0}, {0, 1, 0}};
+  for (const Case& c : table) {
+    fresh_script();
+    taps(BUTTON_RIGHT, 3); // '='
+    taps(X, c.inserts);
+    taps(Y, c.deletes);
+    script_idle(1);
+    script_snapshot();
+    if (c.length == 0) script_tap(X); // typing still works after deleting everything
+    confirm_second();
+    Outcome o = run_keyboard();
+    EXPECT_EQ(o.text, std::string(c.length == 0 ? 1 : c.length, '=')) << c.inserts << " " << c.deletes;
+    const int x = 160 - 3 * c.length;
+    if (c.length > 0) {
+      EXPECT_TRUE(text_at(0, std::string(c.length, '='), RED, x, NAME_Y)) << c.inserts;
+      EXPECT_FALSE(text_at(0, "=", RED, x - 6, NAME_Y)) << c.inserts;
+      EXPECT_FALSE(text_at(0, "=", RED, x + 6 * c.length, NAME_Y)) << c.inserts;
+    } else {
+      EXPECT_FALSE(text_at(0, "=", RED, 157, NAME_Y)) << c.inserts;
+    }
+  }
+}
+
+TEST(Keyboard, SelectedCellStripColoursAndFooterFollowTheButtonSettings) {
+  TempDir dir;
+  start_in(dir);
+  struct Case {
+    int insert, remove, validate;
+  } table[] = {{X, Y, B}, {A, B, Y}, {Y, X, A}};
+  for (const Case& c : table) {
+    settings.button_change_tool = static_cast<uint8_t>(c.insert);
+    settings.button_select_file = static_cast<uint8_t>(c.remove);
+    settings.button_validate = static_cast<uint8_t>(c.validate);
+    fresh_script();
+    script_snapshot();
+    script_tap(BUTTON_RIGHT);
+    taps(c.insert, 3);
+    script_tap(c.remove);
+    script_tap(BUTTON_DOWN);
+    script_press(c.validate);
+    Outcome o = run_keyboard();
+    EXPECT_EQ(o.result, KEYBOARD_SECOND_CHOICE);
+    EXPECT_EQ(o.text, ";;") << c.insert;
+
+    const uint16_t black = rgb(0, 0, 0);
+    EXPECT_TRUE(strip_shows(0, 0));
+    // The black cell behind the selected character, 7 x 11 at (156, 133).
+    for (int j = 0; j < 11; j++) EXPECT_EQ(at(0, 156, 133 + j), black) << j;
+    for (int i = 0; i < 7; i++) {
+      EXPECT_EQ(at(0, 156 + i, 133), black) << i;
+      EXPECT_EQ(at(0, 156 + i, 143), black) << i;
+    }
+    EXPECT_NE(at(0, 155, 138), black);
+    EXPECT_NE(at(0, 163, 138), black);
+    // Footer: "Add", "Del", "OK" make it 112 wide from x 104.
+    for (int j = 0; j < 12; j++) {
+      EXPECT_EQ(at(0, 103, 225 + j), black);
+      EXPECT_EQ(at(0, 216, 225 + j), black);
+    }
+    EXPECT_EQ(at(0, 104, 230), surface_pixel(skin.panel_tile, 104, 230));
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.insert - 12), 0, 106, 226, 10, 10)) << c.insert;
+    EXPECT_TRUE(text_at(0, "Add", WHITE, 122, 227));
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.remove - 12), 0, 146, 226, 10, 10)) << c.remove;
+    EXPECT_TRUE(text_at(0, "Del", WHITE, 162, 227));
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.validate - 12), 0, 186, 226, 10, 10)) << c.validate;
+    EXPECT_TRUE(text_at(0, "OK", WHITE, 202, 227));
+  }
+}
+
+TEST(Keyboard, ThePressThatOpenedTheDialogDoesNothingUntilReleased) {
+  // The browser's use-tool button is also the validate button: the new
+  // folder dialog opens while it is still held.
+  TempDir dir;
+  std::string card = start_in(dir);
+  tool_state.tool = 6;
+  script_press(settings.button_use_tool);
+  script_idle(40);
+  script_release(settings.button_use_tool);
+  script_tap(BUTTON_RIGHT);
+  script_tap(settings.button_change_tool);
+  confirm_second();
+  run_frames(2);
+  struct stat st;
+  ASSERT_EQ(stat((card + ";").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+} // namespace
