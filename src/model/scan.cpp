@@ -70,6 +70,12 @@ uint8_t file_icon(const std::string& name) {
   return icon;
 }
 
+// Two decimal digits of v, 0 to 99 (tm fields of a date and a time).
+void put_two_digits(char* at, int v) {
+  at[0] = static_cast<char>('0' + v / 10);
+  at[1] = static_cast<char>('0' + v % 10);
+}
+
 // Fills the description of entry i, whose name is set, from its status read
 // relative to the open folder with links followed (the same as stat of the
 // full path, without building one).
@@ -109,13 +115,33 @@ void describe_entry(int dir_fd, int i) {
   time_t modified = status.st_mtime;
   struct tm local;
   if (!localtime_r(&modified, &local)) return;
-  char text[64];
   int first = settings.date_format ? local.tm_mday : local.tm_mon + 1;
   int second = settings.date_format ? local.tm_mon + 1 : local.tm_mday;
-  snprintf(text, sizeof text, "%02d %02d %04d", first, second, local.tm_year + 1900);
-  snprintf(entries.date_text[i], sizeof entries.date_text[i], "%.10s", text);
-  snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-  snprintf(entries.time_text[i], sizeof entries.time_text[i], "%.8s", text);
+  int year = local.tm_year + 1900;
+  // Written digit by digit: snprintf cost more than the status read itself.
+  // Month, day, hour, minute and second always take two digits; a year
+  // outside 0..9999 takes the formatted way (cut to the field's 10 bytes).
+  char* date = entries.date_text[i];
+  if (year >= 0 && year <= 9999) {
+    put_two_digits(date, first);
+    date[2] = ' ';
+    put_two_digits(date + 3, second);
+    date[5] = ' ';
+    put_two_digits(date + 6, year / 100);
+    put_two_digits(date + 8, year % 100);
+    date[10] = '\0';
+  } else {
+    char text[64];
+    snprintf(text, sizeof text, "%02d %02d %04d", first, second, year);
+    snprintf(date, sizeof entries.date_text[i], "%.10s", text);
+  }
+  char* clock = entries.time_text[i];
+  put_two_digits(clock, local.tm_hour);
+  clock[2] = ':';
+  put_two_digits(clock + 3, local.tm_min);
+  clock[5] = ':';
+  put_two_digits(clock + 6, local.tm_sec);
+  clock[8] = '\0';
 }
 
 void add_entry(int dir_fd, const char* name) {

@@ -102,9 +102,10 @@ TEST(Ordering, SameOrderAsThePlainSelectionSort) {
   std::mt19937 random(20261215);
   const EntryKind kinds[] = {EntryKind::file, EntryKind::file, EntryKind::file, EntryKind::folder,
                              EntryKind::folder, EntryKind::other, EntryKind::fifo, EntryKind::socket};
-  static const char* const names[] = {"a", "b", "B", "a", "zz", "Z", "0", "b", "abc", "ab"};
+  // Short names, and long ones sharing their first eight bytes.
+  static const char* const names[] = {"a", "b", "B", "zz", "0", "ab", "abcdefgh", "abcdefghX", "abcdefghY", "abcdefghij"};
   for (int round = 0; round < 60; round++) {
-    int n = 2 + static_cast<int>(random() % (round < 50 ? 40 : 700));
+    int n = 2 + static_cast<int>(random() % (round < 50 ? 40 : round < 58 ? 700 : ENTRY_CAPACITY - 2));
     std::vector<Item> items;
     for (int k = 2; k < n; k++)
       items.push_back({names[random() % 10], kinds[random() % 8], static_cast<uint32_t>(random() % 4)});

@@ -1,0 +1,35 @@
+// What the benchmark and its quick check share: the random entry table, the
+// plain selection sort kept as the reference ordering, and folders and files
+// made for the measurements.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+// Fills the entry table with ENTRY_CAPACITY entries as a scan would ("." and
+// ".." first): names drawn from a small pool, so that many are equal, and
+// kinds and sizes drawn from small sets, so that equal keys abound.
+void fill_random_table(uint32_t seed);
+
+// The list order that the plain selection sort gives for a sort mode (1 to
+// 4), over the current entry table.
+std::vector<int32_t> reference_order(uint8_t sort);
+
+// Index of the first list position where display_order differs from
+// expected, or -1 when they are the same.
+int first_difference(const std::vector<int32_t>& expected);
+
+// A fresh folder under base; its path ends in "/". Empty on failure.
+std::string make_temp_folder(const std::string& base);
+void remove_tree(const std::string& path);
+bool write_text(const std::string& path, const std::string& text);
+// A folder holding count files whose names are 5 to 60 bytes long (all
+// different); some hold a few bytes.
+bool make_folder_of_files(const std::string& folder, int count, uint32_t seed);
+// A folder holding the first count files of another in strcmp order (the
+// order of the names a full folder shows first), of the same sizes.
+bool make_folder_of_first_names(const std::string& folder, const std::string& from, int count);
+// A file of bytes pseudo-random bytes, on the disk when it returns true.
+bool write_random_file(const std::string& path, uint64_t bytes, uint32_t seed);
+bool same_bytes(const std::string& a, const std::string& b);
