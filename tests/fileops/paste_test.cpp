@@ -11,6 +11,7 @@
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,45 +27,6 @@
 namespace {
 
 constexpr int B = 13, X = 15;
-
-uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
-  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-}
-
-uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
-
-bool text_at(int shot, const std::string& text, int row, int x, int y) {
-  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
-  for (size_t n = 0; n < text.size(); n++) {
-    const int gx = 6 * (static_cast<unsigned char>(text[n]) - 32), cx = x + 6 * static_cast<int>(n);
-    for (int j = 0; j < 9; j++)
-      for (int i = 0; i < 6; i++) {
-        const uint16_t p = surface_pixel(skin.font, gx + i, row + j);
-        if (p != key && at(shot, cx + i, y + j) != p) return false;
-      }
-  }
-  return true;
-}
-
-bool row_is(int shot, int x, int y, int w, uint16_t colour) {
-  for (int i = 0; i < w; i++)
-    if (at(shot, x + i, y) != colour) return false;
-  return true;
-}
-
-// The notice box of message n: black, white one-pixel borders just outside,
-// the message in white.
-bool notice_shown(int shot, int n) {
-  const int length = static_cast<int>(std::string(message(n)).size());
-  const int bw = 6 * length + 6, bx = (320 - bw) >> 1;
-  const uint16_t white = rgb(255, 255, 255);
-  bool sides = true;
-  for (int y = 114; y < 126; y++) sides = sides && at(shot, bx - 1, y) == white && at(shot, bx + bw, y) == white;
-  return sides && row_is(shot, bx, 113, bw, white) && row_is(shot, bx, 126, bw, white) &&
-         row_is(shot, bx, 114, bw, rgb(0, 0, 0)) && text_at(shot, message(n), 0, (320 - 6 * length) >> 1, 116);
-}
-
-int centred(const std::string& text) { return (320 - 6 * static_cast<int>(text.size())) / 2; }
 
 // Bars of the eight-line paste dialogs: rows 144 and 156; their top rows hold
 // no text.

@@ -6,6 +6,7 @@
 #include "settings/config.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
 #include "ui/dialog.h"
 
 #include <gtest/gtest.h>
@@ -16,51 +17,6 @@
 namespace {
 
 constexpr int A = 12, B = 13, Y = 14, X = 15;
-
-uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
-  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-}
-
-// A pixel of a snapshot, or of the screen itself for shot -1.
-uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
-
-// Whether the w x h picture of source at (sx, sy) shows at (x, y): every
-// pixel of it that is not the colour key is there.
-bool picture_at(int shot, SDL_Surface* source, int sx, int sy, int x, int y, int w, int h) {
-  const uint16_t key = static_cast<uint16_t>(source->format->colorkey);
-  int ink = 0;
-  for (int j = 0; j < h; j++)
-    for (int i = 0; i < w; i++) {
-      uint16_t p = surface_pixel(source, sx + i, sy + j);
-      if (p == key) continue;
-      ink++;
-      if (at(shot, x + i, y + j) != p) return false;
-    }
-  return ink > 0;
-}
-
-// Whether text shows in the font row at (x, y), 6 pixels a character.
-bool text_at(int shot, const std::string& text, int row, int x, int y) {
-  for (size_t j = 0; j < text.size(); j++) {
-    const int c = static_cast<unsigned char>(text[j]);
-    if (c != ' ' && !picture_at(shot, skin.font, 6 * (c - 32), row, x + 6 * static_cast<int>(j), y, 6, 9)) return false;
-  }
-  return true;
-}
-
-bool row_is(int shot, int x, int y, int w, uint16_t colour) {
-  for (int i = 0; i < w; i++)
-    if (at(shot, x + i, y) != colour) return false;
-  return true;
-}
-
-bool column_is(int shot, int x, int y, int h, uint16_t colour) {
-  for (int j = 0; j < h; j++)
-    if (at(shot, x, y + j) != colour) return false;
-  return true;
-}
-
-int centred(const std::string& text) { return (320 - 6 * static_cast<int>(text.size())) / 2; }
 
 // Queues the buttons: each pressed and released, with an empty poll (the end
 // of a frame) after each unless all share one frame. A value of

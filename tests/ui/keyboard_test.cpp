@@ -8,6 +8,7 @@
 #include "settings/config.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
 #include "ui/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -22,44 +23,6 @@ constexpr int A = 12, B = 13, Y = 14, X = 15;
 constexpr int WHITE = 0, RED = 9, GREEN = 18, GREY = 27;
 // Layout of the test dialog: eight lines, T = 72.
 constexpr int NAME_Y = 122, STRIP_Y = 134;
-
-uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
-  return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-}
-
-uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
-
-// Whether the w x h picture of source at (sx, sy) shows at (x, y): every
-// pixel of it that is not the colour key is there.
-bool picture_at(int shot, SDL_Surface* source, int sx, int sy, int x, int y, int w, int h) {
-  const uint16_t key = static_cast<uint16_t>(source->format->colorkey);
-  int ink = 0;
-  for (int j = 0; j < h; j++)
-    for (int i = 0; i < w; i++) {
-      uint16_t p = surface_pixel(source, sx + i, sy + j);
-      if (p == key) continue;
-      ink++;
-      if (at(shot, x + i, y + j) != p) return false;
-    }
-  return ink > 0;
-}
-
-bool text_at(int shot, const std::string& text, int row, int x, int y) {
-  for (size_t j = 0; j < text.size(); j++) {
-    const int c = static_cast<unsigned char>(text[j]);
-    if (c != ' ' && !picture_at(shot, skin.font, 6 * (c - 32), row, x + 6 * static_cast<int>(j), y, 6, 9)) return false;
-  }
-  return true;
-}
-
-// The 94 cells: printable ASCII without '&', the characters names may not
-// hold shown as '*'.
-std::string cells() {
-  std::string s;
-  for (int c = 0x20; c <= 0x7E; c++)
-    if (c != '&') s += strchr("\"*/:<>?\\|", c) ? '*' : static_cast<char>(c);
-  return s;
-}
 
 // Whether the strip shows the 51 cells from start: cell 25 white, '*' grey,
 // the others green.
