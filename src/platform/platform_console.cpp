@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -40,29 +39,6 @@ int platform_poll_event(SDL_Event* record) {
 }
 
 uint32_t platform_ticks() { return SDL_GetTicks(); }
-
-void platform_exec(const char* dir, const char* path, char* const argv[]) {
-  int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir && *dir && chdir(dir) != 0) {
-    if (back >= 0) close(back);
-    return;
-  }
-  fflush(stdout);
-  execv(path, argv);
-  if (back >= 0) {
-    if (fchdir(back) != 0) perror("fchdir");
-    close(back);
-  }
-}
-
-int platform_card_space(uint64_t* block_size, uint64_t* free_blocks, uint64_t* total_blocks) {
-  struct statfs fs;
-  if (statfs(card_root.c_str(), &fs) != 0) return 0;
-  *block_size = static_cast<uint64_t>(fs.f_bsize);
-  *free_blocks = static_cast<uint64_t>(fs.f_bfree);
-  *total_blocks = static_cast<uint64_t>(fs.f_blocks);
-  return 1;
-}
 
 int platform_open_clock_device() { return open("/dev/mem", O_RDWR); }
 

@@ -10,7 +10,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -111,9 +110,6 @@ void pace() {
   frame_thirds %= 3;
 }
 
-// statfs of the card; 0 on failure.
-int card_statfs(struct statfs* fs) { return statfs(card_root.c_str(), fs) == 0; }
-
 uint16_t clock_block[32768]; // 64 KiB register block kept in memory
 int clock_opens = 0;
 
@@ -182,31 +178,6 @@ int platform_poll_event(SDL_Event* record) {
 }
 
 uint32_t platform_ticks() { return SDL_GetTicks() + script_clock_skew(); }
-
-void platform_exec(const char* dir, const char* path, char* const argv[]) {
-  int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir && *dir && chdir(dir) != 0) {
-    if (back >= 0) close(back);
-    return;
-  }
-  fflush(stdout);
-  execv(path, argv);
-  // Still here: the start failed. Files beside the program are named
-  // relative to the start directory, so go back there.
-  if (back >= 0) {
-    if (fchdir(back) != 0) perror("fchdir");
-    close(back);
-  }
-}
-
-int platform_card_space(uint64_t* block_size, uint64_t* free_blocks, uint64_t* total_blocks) {
-  struct statfs fs;
-  if (!card_statfs(&fs)) return 0;
-  *block_size = static_cast<uint64_t>(fs.f_bsize);
-  *free_blocks = static_cast<uint64_t>(fs.f_bfree);
-  *total_blocks = static_cast<uint64_t>(fs.f_blocks);
-  return 1;
-}
 
 int platform_open_clock_device() {
   clock_opens++;
