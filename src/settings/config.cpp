@@ -9,10 +9,12 @@
 #include "skins/skin.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Settings settings;
 
@@ -174,13 +176,13 @@ int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_co
 } // namespace
 
 FILE* open_settings_file(const char* path) {
-  FILE* file = fopen(path, "r");
-  if (!file) return nullptr;
+  // The open may not wait: a named pipe with nobody at its other end would
+  // hold the program forever. Regular files ignore O_NONBLOCK.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    fclose(file);
-    return nullptr;
-  }
+  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  if (!file) close(fd);
   return file;
 }
 
@@ -238,8 +240,12 @@ void load_settings() {
 
 void save_settings() {
   const std::string quit_program = settings.quit_dir + settings.quit_file;
-  FILE* file = fopen(ini_name, "w");
+  // As for reading: a named pipe in the file's place must not hold the
+  // program.
+  int fd = open(ini_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!file) {
+    if (fd >= 0) close(fd);
     fputs("impossible d'enregistrer vorpex.ini\n", stdout);
     return;
   }

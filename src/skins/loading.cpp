@@ -44,6 +44,29 @@ SDL_Surface* decode_builtin_bmp(const BuiltinImage& image) {
   return SDL_LoadBMP_RW(source, 1);
 }
 
+// Whether a conversion can read the decoded picture. A decoder may hand
+// back a surface of at most 8 bits a pixel without its palette (a BMP file
+// whose bit count is out of range does), which the conversion would read
+// through a null pointer.
+bool convertible(const SDL_Surface* s) {
+  return s->format && s->pixels && s->w > 0 && s->h > 0 && s->format->BytesPerPixel >= 1 &&
+         s->format->BytesPerPixel <= 4 && (s->format->BitsPerPixel > 8 || s->format->palette);
+}
+
+// A picture file in PNG, BMP or JPEG form, recognised by its content.
+// SDL_image's readers of the rarer forms follow null pointers on some
+// malformed files (XPM does), so no other form reaches a reader.
+SDL_Surface* decode_file(const char* path) {
+  SDL_RWops* source = SDL_RWFromFile(path, "rb");
+  if (!source) return nullptr;
+  SDL_Surface* decoded = nullptr;
+  if (IMG_isPNG(source)) decoded = IMG_LoadPNG_RW(source);
+  else if (IMG_isBMP(source)) decoded = IMG_LoadBMP_RW(source);
+  else if (IMG_isJPG(source)) decoded = IMG_LoadJPG_RW(source);
+  SDL_RWclose(source);
+  return decoded;
+}
+
 // The chosen skin's file of the role, else the built-in picture. Only a
 // regular file is read: a folder would open but never decode, and opening a
 // named pipe would wait for a writer forever.
@@ -53,9 +76,12 @@ SDL_Surface* decode_role(const SkinRole& role) {
   SDL_Surface* decoded = nullptr;
   struct stat status;
   bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-  if (FILE* probe = regular ? fopen(path.c_str(), "r") : nullptr) {
-    fclose(probe);
-    decoded = IMG_Load(path.c_str());
+  if (regular) {
+    decoded = decode_file(path.c_str());
+    if (decoded && !convertible(decoded)) {
+      SDL_FreeSurface(decoded);
+      decoded = nullptr;
+    }
   }
   if (!decoded) decoded = decode_builtin_png(*role.builtin);
   return decoded;

@@ -1,0 +1,56 @@
+// Skin loading: the first byte of the input chooses one of the four pictures
+// a skin may replace, the rest becomes that file of skin/fz/ (the other three
+// are absent), and load_skin runs with that skin chosen. Whatever the bytes,
+// every surface must be there in the screen's format, the screen-sized ones
+// 320x240, and the browser frame must draw with them.
+#include "common.h"
+
+#include "app/browser.h"
+#include "app/shell.h"
+#include "model/entries.h"
+#include "settings/config.h"
+#include "skins/skin.h"
+
+#include <unistd.h>
+
+namespace {
+
+const char* const pictures[] = {"skin/fz/bg.png", "skin/fz/fonte.png", "skin/fz/icones.png", "skin/fz/outils.png"};
+
+uint8_t index_of_fz() {
+  for (int i = 0; i < skin_count; i++)
+    if (skin_list[i] == "fz") return static_cast<uint8_t>(i);
+  fuzz_require(false, "the skin fz is discovered");
+  return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_video();
+  static const uint8_t fz = index_of_fz();
+  static bool scanned = false;
+  if (!scanned) {
+    current_path = fuzz_work_dir() + "card/";
+    scan_directory();
+    scanned = true;
+  }
+  for (const char* picture : pictures) unlink(picture);
+  if (size > 0) fuzz_write(pictures[data[0] % 4], data + 1, size - 1);
+  settings.skin = fz;
+  load_skin();
+
+  SDL_Surface* screen_sized[] = {skin.background, skin.backdrop, skin.canvas, skin.panel_tile, skin.header_tile};
+  for (SDL_Surface* s : screen_sized) {
+    fuzz_require(s != nullptr, "every screen-sized surface is there");
+    fuzz_require(s->w == 320 && s->h == 240, "screen-sized surfaces are 320x240");
+    fuzz_require(s->format->BitsPerPixel == screen->format->BitsPerPixel, "screen-sized surfaces are in the screen format");
+  }
+  for (SDL_Surface* s : {skin.font, skin.icons, skin.tools, skin.button_glyphs, skin.logo, skin.sort_arrows, skin.version_label}) {
+    fuzz_require(s != nullptr, "every picture is there");
+    fuzz_require(s->format->BitsPerPixel == screen->format->BitsPerPixel, "pictures are in the screen format");
+  }
+  browser_loop.tool_hint = true;
+  draw_browser_frame();
+  return 0;
+}

@@ -1,0 +1,609 @@
+// Faults in the middle of the user's work, each driven through the real
+// frame loops and followed by a look at the disk: a card that fills up
+// during a copy, a recorded source or the destination folder that vanishes
+// before the paste, the folder shown removed while shown, files beside the
+// program that are not what they should be (configuration, skin, language),
+// and a program that vanishes before it is started. Whatever happens, the
+// program goes on, loses nothing the user did not confirm, and never shows
+// a failure as a success.
+#include "app/browser.h"
+#include "app/shell.h"
+#include "device/clock.h"
+#include "model/entries.h"
+#include "platform/desktop.h"
+#include "platform/script.h"
+#include "settings/associations.h"
+#include "settings/config.h"
+#include "settings/language.h"
+#include "skins/skin.h"
+#include "support/fixture.h"
+#include "ui/draw.h"
+#include "ui/keyboard.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
+
+void press(int button) {
+  script_tap(button);
+  run_frames(1);
+}
+
+int32_t position_of(const std::string& name) {
+  for (int32_t p = 0; p < entries.count; p++)
+    if (entries.name[display_order[p]] == name) return p;
+  return -1;
+}
+
+void cursor_to(const std::string& name) {
+  ASSERT_GE(position_of(name), 0) << name << " is not listed in " << current_path;
+  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
+    script_tap(BUTTON_DOWN);
+    run_frames(0);
+  }
+}
+
+void open_entry(const std::string& name) {
+  cursor_to(name);
+  press(A);
+}
+
+void choose_tool(int tool) {
+  while (tool_state.tool != tool) press(X);
+  script_idle(1);
+  run_frames(0);
+}
+
+// Taps that type text on a keyboard dialog whose strip is at its start.
+void script_typing(const std::string& text) {
+  int strip = 0;
+  for (char c : text) {
+    int k = 0;
+    while (k < KEYBOARD_CELLS && keyboard_cell(k) != c) k++;
+    const int wanted = (k - 25 + KEYBOARD_CELLS) % KEYBOARD_CELLS;
+    for (; strip != wanted; strip = (strip + 1) % KEYBOARD_CELLS) script_tap(BUTTON_RIGHT);
+    script_tap(X);
+  }
+}
+
+// After the confirmation: a frame for the outcome, a snapshot of it, then
+// the first choice, which leaves a dialog that stayed open.
+void script_outcome_then_leave() {
+  script_idle(1);
+  script_snapshot();
+  script_tap(BUTTON_UP);
+  script_tap(B);
+}
+
+// Whether snapshot shot shows message n in the notice box (centred on row
+// 116 of the screen, white glyphs on black).
+bool notice_in_shot(int shot, int n) {
+  const std::string text = message(n);
+  if (text.empty() || shot >= script_snapshot_count()) return false;
+  const int x = (320 - 6 * static_cast<int>(text.size())) >> 1;
+  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
+  for (size_t k = 0; k < text.size(); k++) {
+    const int gx = glyph_x[static_cast<unsigned char>(text[k])];
+    if (!gx) continue;
+    for (int dy = 0; dy < 9; dy++)
+      for (int dx = 0; dx < 6; dx++) {
+        const uint16_t ink = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(skin.font->pixels) +
+                                                               (ROW_WHITE + dy) * skin.font->pitch)[gx + dx];
+        if (ink != key && script_snapshot_pixel(shot, x + 6 * static_cast<int>(k) + dx, 116 + dy) != ink) return false;
+      }
+  }
+  return script_snapshot_pixel(shot, x - 1, 113) == rgb(255, 255, 255); // the box's top border
+}
+
+// Names in a folder of the disk, "." and ".." left out.
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool is_fifo(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+bool is_link(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::string bytes_of(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Records card/a/<name> with the tool (3 cut, 4 copy), then shows card/b/.
+void record_then_go_to_b(int tool, const std::string& name) {
+  choose_tool(tool);
+  open_entry("a");
+  cursor_to(name);
+  press(B);
+  ASSERT_EQ(tool_state.clip_pending, 1);
+  open_entry("..");
+  open_entry("b");
+}
+
+// The paste confirmed with its second choice.
+void script_paste_confirmed() {
+  script_tap(B);
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+}
+
+TEST(Faults, TheCardFillsUpDuringACopy) {
+  struct Case {
+    size_t size;    // bytes of the file copied
+    rlim_t limit;   // largest file the card takes
+    bool succeeds;
+  } table[] = {
+      {10000, 0, false},           // not even the first byte
+      {3 * 4096 + 100, 4096, false}, // after the first chunk
+      {20001, 20000, false},       // all but the last byte
+      {20000, 20000, true},        // exactly what fits
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : table) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes onto a card that takes " << c.limit);
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 1\n");
+    make_dir(card + "a");
+    make_dir(card + "b");
+    write_file(card + "b/kept", "kept");
+    const std::string bytes = bytes_of(c.size, static_cast<unsigned>(c.size));
+    write_file(card + "a/big", bytes);
+    scan_directory();
+    record_then_go_to_b(4, "big");
+
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = c.limit;
+    script_paste_confirmed();
+    if (!c.succeeds) script_outcome_then_leave();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    run_frames(1);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+
+    EXPECT_EQ(read_file(card + "a/big"), bytes);
+    EXPECT_EQ(read_file(card + "b/kept"), "kept");
+    EXPECT_EQ(tool_state.clip_pending, 0);
+    if (c.succeeds) {
+      EXPECT_EQ(read_file(card + "b/big"), bytes);
+      EXPECT_GE(position_of("big"), 0);
+    } else {
+      EXPECT_TRUE(notice_in_shot(0, 41));
+      EXPECT_FALSE(exists(card + "b/big"));
+      EXPECT_EQ(names_in(card + "b/"), std::set<std::string>{"kept"});
+      scan_directory();
+      EXPECT_LT(position_of("big"), 0);
+    }
+  }
+}
+
+TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
+  using Path = const std::string&;
+  auto removed = [](Path f) { unlink(f.c_str()); };
+  auto folder = [](Path f) {
+    unlink(f.c_str());
+    make_dir(f);
+    write_file(f + "/inner", "i");
+  };
+  auto pipe = [](Path f) {
+    unlink(f.c_str());
+    mkfifo(f.c_str(), 0644);
+  };
+  auto self_link = [](Path f) {
+    unlink(f.c_str());
+    symlink("f", f.c_str());
+  };
+  auto gone = [](Path f) { EXPECT_FALSE(exists(f)); };
+  struct Case {
+    const char* what;
+    int tool; // 3 cut, 4 copy
+    std::function<void(Path)> change; // given card/a/f
+    int notice;                       // 0: the paste succeeds
+    std::function<void(Path)> left;   // what is at card/a/f afterwards
+  } table[] = {
+      {"copy, removed", 4, removed, 41, gone},
+      {"copy, replaced by a folder", 4, folder, 41, [](Path f) { EXPECT_EQ(read_file(f + "/inner"), "i"); }},
+      {"copy, replaced by a named pipe", 4, pipe, 41, [](Path f) { EXPECT_TRUE(is_fifo(f)); }},
+      {"copy, replaced by a link to itself", 4, self_link, 41, [](Path f) { EXPECT_TRUE(is_link(f)); }},
+      {"cut, removed", 3, removed, 43, gone},
+      // A move takes whatever has the recorded name, as a whole.
+      {"cut, replaced by a folder", 3, folder, 0, gone},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 1\n");
+    make_dir(card + "a");
+    make_dir(card + "b");
+    write_file(card + "a/f", "recorded");
+    write_file(card + "a/other", "other");
+    scan_directory();
+    record_then_go_to_b(c.tool, "f");
+    c.change(card + "a/f");
+    script_paste_confirmed();
+    if (c.notice) script_outcome_then_leave();
+    run_frames(1);
+    EXPECT_EQ(script_pending(), 0);
+    EXPECT_EQ(tool_state.clip_pending, 0);
+    EXPECT_EQ(read_file(card + "a/other"), "other");
+    c.left(card + "a/f");
+    if (c.notice) {
+      EXPECT_TRUE(notice_in_shot(0, c.notice));
+      EXPECT_TRUE(names_in(card + "b/").empty());
+    } else {
+      EXPECT_EQ(read_file(card + "b/f/inner"), "i");
+    }
+  }
+}
+
+TEST(Faults, TheDestinationFolderVanishesBeforeThePaste) {
+  struct Case {
+    const char* what;
+    int tool;
+    bool replaced_by_file; // else removed
+    int notice;
+  } table[] = {
+      {"copy, removed", 4, false, 41},
+      {"copy, replaced by a file", 4, true, 41},
+      {"cut, removed", 3, false, 43},
+      {"cut, replaced by a file", 3, true, 43},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 1\n");
+    make_dir(card + "a");
+    make_dir(card + "b");
+    write_file(card + "a/f", "recorded");
+    scan_directory();
+    record_then_go_to_b(c.tool, "f");
+    ASSERT_EQ(current_path, card + "b/");
+    rmdir((card + "b").c_str());
+    if (c.replaced_by_file) write_file(card + "b", "a file now");
+    script_paste_confirmed();
+    script_outcome_then_leave();
+    run_frames(1);
+    EXPECT_TRUE(notice_in_shot(0, c.notice));
+    EXPECT_EQ(read_file(card + "a/f"), "recorded");
+    EXPECT_EQ(names_in(card + "a/"), std::set<std::string>{"f"});
+    if (c.replaced_by_file) {
+      EXPECT_EQ(read_file(card + "b"), "a file now");
+    } else {
+      EXPECT_FALSE(exists(card + "b"));
+    }
+    EXPECT_EQ(names_in(card), (std::set<std::string>{"a", c.replaced_by_file ? "b" : "a"}));
+    // The listing shown is the one from before; going up lists the card.
+    open_entry("..");
+    EXPECT_EQ(current_path, card);
+    EXPECT_GE(position_of("a"), 0);
+    EXPECT_EQ(position_of("b") >= 0, c.replaced_by_file);
+  }
+}
+
+TEST(Faults, TheFolderShownIsRemovedWhileShown) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int notice; // shown by a dialog that stays; 0: none
+    bool listed_empty;
+  } table[] = {
+      {"rescan", [] { scan_directory(); }, 0, true},
+      {"into a subfolder listed before", [] { open_entry("sub"); }, 0, true},
+      {"up", [] { open_entry(".."); }, 0, false},
+      {"new folder", [] {
+         choose_tool(6);
+         script_tap(B);
+         script_typing("n");
+         script_tap(BUTTON_DOWN);
+         script_tap(B);
+         script_outcome_then_leave();
+         run_frames(1);
+       }, 42, false},
+      {"rename", [] {
+         choose_tool(2);
+         cursor_to("file");
+         script_tap(B);
+         script_typing("r");
+         script_tap(BUTTON_DOWN);
+         script_tap(B);
+         script_outcome_then_leave();
+         run_frames(1);
+       }, 51, false},
+      {"delete", [] {
+         choose_tool(5);
+         cursor_to("file");
+         script_tap(B);
+         script_tap(BUTTON_DOWN);
+         script_tap(B);
+         script_outcome_then_leave();
+         run_frames(1);
+       }, 20, false},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 1\n");
+    make_dir(card + "x");
+    make_dir(card + "x/sub");
+    write_file(card + "x/file", "f");
+    write_file(card + "beside", "b");
+    scan_directory();
+    open_entry("x");
+    ASSERT_EQ(entries.count, 4);
+    remove_tree(card + "x");
+    testing::internal::CaptureStdout();
+    c.act();
+    testing::internal::GetCapturedStdout();
+    if (c.notice) {
+      EXPECT_TRUE(notice_in_shot(0, c.notice));
+    }
+    if (c.listed_empty) {
+      EXPECT_EQ(entries.count, 0);
+    }
+    // Every button on what is listed now: nothing breaks.
+    for (int tool = 0; tool < 7; tool++) {
+      for (int button : {0, 4, 2, 6, A, int(BUTTON_CLICK), int(BUTTON_Y)}) press(button);
+      press(X);
+    }
+    EXPECT_FALSE(exists(card + "x"));
+    EXPECT_EQ(names_in(card), std::set<std::string>{"beside"});
+    EXPECT_EQ(read_file(card + "beside"), "b");
+  }
+}
+
+// The files beside the program, each of the wrong kind or unreadable: the
+// program starts with what it has, draws every screen, and leaves the
+// user's files as they were.
+struct BesideTheProgram {
+  const char* what;
+  std::function<void(const std::string&)> lay_out; // given the start folder
+  std::function<void(const std::string&)> check;   // the same folder, afterwards
+};
+
+// Draws the browser, the quit confirmation, a dialog and the settings
+// screen, leaving each, and saves the settings ("save and return").
+void every_screen_then_save(const std::string& card) {
+  write_file(card + "file", "f");
+  scan_directory();
+  script_tap(BUTTON_START);
+  script_tap(BUTTON_DOWN);
+  script_tap(BUTTON_START);
+  run_frames(1);
+  choose_tool(5);
+  cursor_to("file");
+  script_tap(B);
+  script_tap(B);
+  run_frames(1);
+  script_tap(BUTTON_SELECT);
+  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  script_tap(B);
+  run_frames(1);
+  EXPECT_EQ(script_pending(), 0);
+  EXPECT_FALSE(browser_loop.quit);
+  EXPECT_EQ(read_file(card + "file"), "f");
+}
+
+TEST(Faults, AConfigurationFileThatIsNoFileLeavesTheDefaultsAndStaysAsItIs) {
+  const BesideTheProgram table[] = {
+      {"a folder", [](const std::string& d) { make_dir(d + "vorpex.ini"); write_file(d + "vorpex.ini/inside", "i"); },
+       [](const std::string& d) { EXPECT_EQ(read_file(d + "vorpex.ini/inside"), "i"); }},
+      {"a named pipe", [](const std::string& d) { mkfifo((d + "vorpex.ini").c_str(), 0644); },
+       [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "vorpex.ini")); }},
+      {"a link to itself", [](const std::string& d) { symlink("vorpex.ini", (d + "vorpex.ini").c_str()); },
+       [](const std::string& d) { EXPECT_TRUE(is_link(d + "vorpex.ini")); }},
+  };
+  for (const BesideTheProgram& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.lay_out(dir.path);
+    testing::internal::CaptureStdout();
+    const std::string card = start_in(dir);
+    EXPECT_EQ(settings.speed, 66);
+    EXPECT_EQ(settings.sort, 1);
+    EXPECT_EQ(current_path, card);
+    every_screen_then_save(card);
+    const std::string said = testing::internal::GetCapturedStdout();
+    // Both saves, at the first start and from the settings screen, said
+    // that they failed.
+    size_t failures = 0;
+    for (size_t at = said.find("impossible d'enregistrer vorpex.ini"); at != std::string::npos;
+         at = said.find("impossible d'enregistrer vorpex.ini", at + 1))
+      failures++;
+    EXPECT_EQ(failures, 2u) << said;
+    c.check(dir.path);
+  }
+}
+
+const char no_palette_bmp[] =
+    "\x42\x4d\x5a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x03\x00\x00\x00\x03"
+    "\x00\x00\x00\x01\x00\x01\x18\x00\x00\x00\x00\x00\x24\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00"
+    "\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\xff"
+    "\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00";
+
+TEST(Faults, ASkinThatCannotBeUsedFallsBackToTheBuiltInPictures) {
+  const std::string bad_xpm =
+      "/* XPM */\nstatic char *p[] = {\n\"2 2 2 1\",\n\"a c #FF00FF\",\n\"b c #00F\xba" "00\",\n\"PLTE\x0b\"ba\"};\n";
+  const BesideTheProgram table[] = {
+      {"skin/ is a file", [](const std::string& d) { write_file(d + "skin", "not a folder"); },
+       [](const std::string& d) { EXPECT_EQ(read_file(d + "skin"), "not a folder"); }},
+      {"the chosen skin is a file", [](const std::string& d) { make_dir(d + "skin"); write_file(d + "skin/fz", "x"); },
+       [](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz"), "x"); }},
+      {"its pictures are folders", [](const std::string& d) {
+         make_dir(d + "skin");
+         make_dir(d + "skin/fz");
+         for (const char* p : {"bg.png", "fonte.png", "icones.png", "outils.png"}) make_dir(d + "skin/fz/" + p);
+       },
+       [](const std::string& d) { EXPECT_TRUE(is_folder(d + "skin/fz/fonte.png")); }},
+      {"its pictures are named pipes", [](const std::string& d) {
+         make_dir(d + "skin");
+         make_dir(d + "skin/fz");
+         for (const char* p : {"bg.png", "fonte.png", "icones.png", "outils.png"}) mkfifo((d + "skin/fz/" + p).c_str(), 0644);
+       },
+       [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "skin/fz/bg.png")); }},
+      // A BMP file whose bit count (0x1801) does not fit a byte decodes to a
+      // picture of 1 bit a pixel without a palette.
+      {"its background decodes without a palette", [](const std::string& d) {
+         make_dir(d + "skin");
+         make_dir(d + "skin/fz");
+         write_file(d + "skin/fz/bg.png", std::string(no_palette_bmp, sizeof no_palette_bmp - 1));
+       },
+       [](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz/bg.png").size(), sizeof no_palette_bmp - 1); }},
+      // An XPM picture whose rows use a colour it does not define makes
+      // SDL_image's reader follow a null pointer: only PNG, BMP and JPEG
+      // files are read.
+      {"its font is an XPM picture", [&](const std::string& d) {
+         make_dir(d + "skin");
+         make_dir(d + "skin/fz");
+         write_file(d + "skin/fz/fonte.png", bad_xpm);
+       },
+       [&](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz/fonte.png"), bad_xpm); }},
+  };
+  for (const BesideTheProgram& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.lay_out(dir.path);
+    testing::internal::CaptureStdout();
+    const std::string card = start_in(dir, "skin: fz\n");
+    testing::internal::GetCapturedStdout();
+    // The built-in pictures, as the default skin has them.
+    ASSERT_NE(skin.font, nullptr);
+    EXPECT_EQ(skin.font->w, 570);
+    EXPECT_EQ(skin.icons->h, 320);
+    std::vector<uint16_t> chosen, builtin;
+    for (SDL_Surface* s : {skin.backdrop, skin.font})
+      for (int k = 0; k < 200; k++)
+        chosen.push_back(reinterpret_cast<const uint16_t*>(s->pixels)[(k * 7919) % (s->pitch / 2 * s->h)]);
+    settings.skin = 0;
+    load_skin();
+    for (SDL_Surface* s : {skin.backdrop, skin.font})
+      for (int k = 0; k < 200; k++)
+        builtin.push_back(reinterpret_cast<const uint16_t*>(s->pixels)[(k * 7919) % (s->pitch / 2 * s->h)]);
+    EXPECT_EQ(chosen, builtin);
+    testing::internal::CaptureStdout();
+    every_screen_then_save(card);
+    testing::internal::GetCapturedStdout();
+    c.check(dir.path);
+  }
+}
+
+TEST(Faults, ALanguageThatCannotBeReadLeavesTheMessagesEmpty) {
+  const std::string garbage = [] {
+    std::string g = bytes_of(3000, 7);
+    g += "\n5: ok\n12: " + std::string(400, 'w') + "\n0:\t\t" + std::string(300, '_') + "\n";
+    return g;
+  }();
+  // Each is the language chosen: english when no configuration names one.
+  const BesideTheProgram table[] = {
+      {"english", [](const std::string& d) { make_dir(d + "lng"); make_dir(d + "lng/english.lng"); },
+       [](const std::string& d) { EXPECT_TRUE(is_folder(d + "lng/english.lng")); }},
+      {"pipe", [](const std::string& d) { make_dir(d + "lng"); mkfifo((d + "lng/pipe.lng").c_str(), 0644); },
+       [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "lng/pipe.lng")); }},
+      {"garbage", [&](const std::string& d) { make_dir(d + "lng"); write_file(d + "lng/garbage.lng", garbage); },
+       [&](const std::string& d) { EXPECT_EQ(read_file(d + "lng/garbage.lng"), garbage); }},
+  };
+  for (const BesideTheProgram& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.lay_out(dir.path);
+    testing::internal::CaptureStdout();
+    const std::string chosen = c.what;
+    const std::string card = start_in(dir, chosen == "english" ? "" : "language: " + chosen + "\n");
+    EXPECT_EQ(language_list[settings.language], chosen);
+    if (chosen == "garbage") {
+      EXPECT_STREQ(message(5), "ok");
+      // A line is read 255 bytes at a time: the rest of a longer one is a
+      // line of its own, of one word, which sets nothing.
+      EXPECT_EQ(std::string(message(12)), std::string(SETTINGS_LINE_BYTES - 1 - 4, 'w'));
+      EXPECT_EQ(std::string(message(0)), std::string(SETTINGS_LINE_BYTES - 1 - 4, ' '));
+    } else {
+      for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << n;
+    }
+    every_screen_then_save(card);
+    testing::internal::GetCapturedStdout();
+    c.check(dir.path);
+  }
+}
+
+TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change; // given card/apps/
+    const char* opened;                              // entry opened in apps/
+  } table[] = {
+      {"removed", [](const std::string& apps) { unlink((apps + "run.gpe").c_str()); }, "run.gpe"},
+      {"replaced by a folder", [](const std::string& apps) { unlink((apps + "run.gpe").c_str()); make_dir(apps + "run.gpe"); }, "run.gpe"},
+      {"no longer executable", [](const std::string& apps) { chmod((apps + "run.gpe").c_str(), 0644); }, "run.gpe"},
+      {"its folder removed", [](const std::string& apps) { remove_tree(apps); }, "run.gpe"},
+      {"the associated program removed", [](const std::string& apps) { unlink((apps + "view.gpe").c_str()); }, "doc.txt"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 1\n");
+    const std::string apps = card + "apps/";
+    make_dir(apps);
+    // Were it started, the test would end here with status 9.
+    for (const char* program : {"run.gpe", "view.gpe"}) {
+      write_file(apps + program, "#!/bin/sh\nexit 9\n");
+      chmod((apps + program).c_str(), 0755);
+    }
+    write_file(apps + "doc.txt", "text");
+    associations.count = 1;
+    strcpy(associations.extension[0], "txt");
+    associations.program[0] = apps + "view.gpe";
+    scan_directory();
+    open_entry("apps");
+    cursor_to(c.opened);
+    c.change(apps);
+    set_cpu_clock(250);
+    script_tap(A);
+    script_tap(BUTTON_RIGHT); // 201 MHz chosen
+    script_tap(B);           // start
+    script_idle(1);
+    script_snapshot();
+    script_tap(BUTTON_DOWN);
+    script_tap(B); // the dialog stayed: its second choice leaves it
+    run_frames(1);
+    EXPECT_EQ(script_pending(), 0);
+    EXPECT_TRUE(notice_in_shot(0, 47));
+    EXPECT_EQ(platform_clock_register(0x910), clock_register_value(static_cast<uint32_t>(settings.speed)));
+    char here[4096];
+    EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start_dir);
+    EXPECT_EQ(current_path, apps);
+  }
+}
+
+} // namespace
