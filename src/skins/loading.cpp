@@ -9,7 +9,11 @@
 
 #include <SDL_image.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "builtin_images.h"
 
@@ -53,12 +57,66 @@ bool convertible(const SDL_Surface* s) {
          s->format->BytesPerPixel <= 4 && (s->format->BitsPerPixel > 8 || s->format->palette);
 }
 
+// A skin picture's bytes, read through a stream that gives zeros past their
+// end. SDL_image's PNG reader ignores short reads: at the end of a file cut
+// short it would read stale bytes again and again, for ever on some files,
+// while zeros make libpng stop at an invalid chunk.
+struct PictureBytes {
+  std::vector<unsigned char> data;
+  size_t at;
+};
+
+int picture_seek(SDL_RWops* stream, int offset, int whence) {
+  PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
+  long long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<long long>(p->at) : static_cast<long long>(p->data.size());
+  long long to = base + offset;
+  if (to < 0) to = 0;
+  if (to > static_cast<long long>(p->data.size())) to = static_cast<long long>(p->data.size());
+  p->at = static_cast<size_t>(to);
+  return static_cast<int>(to);
+}
+
+int picture_read(SDL_RWops* stream, void* into, int size, int count) {
+  PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
+  if (size <= 0 || count <= 0) return 0;
+  const size_t wanted = static_cast<size_t>(size) * static_cast<size_t>(count);
+  const size_t there = std::min(wanted, p->data.size() - p->at);
+  if (there > 0) memcpy(into, p->data.data() + p->at, there);
+  memset(static_cast<unsigned char*>(into) + there, 0, wanted - there);
+  p->at += there;
+  return static_cast<int>(there / static_cast<size_t>(size));
+}
+
+int picture_write(SDL_RWops*, const void*, int, int) { return -1; }
+
+int picture_close(SDL_RWops* stream) {
+  SDL_FreeRW(stream);
+  return 0;
+}
+
+constexpr long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
+
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
 SDL_Surface* decode_file(const char* path) {
-  SDL_RWops* source = SDL_RWFromFile(path, "rb");
+  PictureBytes bytes{{}, 0};
+  FILE* file = fopen(path, "rb");
+  if (!file) return nullptr;
+  unsigned char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX)
+    bytes.data.insert(bytes.data.end(), chunk, chunk + got);
+  const bool whole = !ferror(file) && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX;
+  fclose(file);
+  if (!whole) return nullptr;
+  SDL_RWops* source = SDL_AllocRW();
   if (!source) return nullptr;
+  source->seek = picture_seek;
+  source->read = picture_read;
+  source->write = picture_write;
+  source->close = picture_close;
+  source->hidden.unknown.data1 = &bytes;
   SDL_Surface* decoded = nullptr;
   if (IMG_isPNG(source)) decoded = IMG_LoadPNG_RW(source);
   else if (IMG_isBMP(source)) decoded = IMG_LoadBMP_RW(source);

@@ -454,6 +454,11 @@ const char no_palette_bmp[] =
     "\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00";
 
 TEST(Faults, ASkinThatCannotBeUsedFallsBackToTheBuiltInPictures) {
+  const std::string short_png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+      "\x02\x10\x06\x00\x00\x00\x22\x26\xd1\x67\x00\x00\x00\x14\x74\x52\x4e\x53\x49\x44\x41\x54\x78"
+      "\x9c\x63\xf8\xff\x9f\x81\x00\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfe\x82",
+      64);
   const std::string bad_xpm =
       "/* XPM */\nstatic char *p[] = {\n\"2 2 2 1\",\n\"a c #FF00FF\",\n\"b c #00F\xba" "00\",\n\"PLTE\x0b\"ba\"};\n";
   const BesideTheProgram table[] = {
@@ -481,6 +486,14 @@ TEST(Faults, ASkinThatCannotBeUsedFallsBackToTheBuiltInPictures) {
          write_file(d + "skin/fz/bg.png", std::string(no_palette_bmp, sizeof no_palette_bmp - 1));
        },
        [](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz/bg.png").size(), sizeof no_palette_bmp - 1); }},
+      // A PNG file cut short in a tRNS chunk: read on past its end, libpng
+      // would go through the same stale bytes for ever.
+      {"its background is a PNG file cut short", [&](const std::string& d) {
+         make_dir(d + "skin");
+         make_dir(d + "skin/fz");
+         write_file(d + "skin/fz/bg.png", short_png);
+       },
+       [&](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz/bg.png"), short_png); }},
       // An XPM picture whose rows use a colour it does not define makes
       // SDL_image's reader follow a null pointer: only PNG, BMP and JPEG
       // files are read.
