@@ -10,11 +10,12 @@
 #include "bench_support.h"
 
 #include "app/browser.h"
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/platform.h"
-#include "settings/config.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // card at the second, runs the product's start-up and one browser frame,
 // and ends. Under valgrind's massif, with VORPEX_BENCH_SNAPSHOT set, it also
 // takes a heap snapshot while the frame is on the screen.
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/platform.h"
 
 #include <stdio.h>

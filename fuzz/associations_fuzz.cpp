@@ -4,10 +4,9 @@
 // that gives files their icons must take it as it is.
 #include "common.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
 #include "model/entries.h"
 #include "settings/associations.h"
-#include "settings/config.h"
 
 #include <string.h>
 

@@ -1,7 +1,8 @@
 #include "common.h"
 
 #include "app/browser.h"
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"

@@ -3,7 +3,8 @@
 // as the same settings.
 #include "common.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"

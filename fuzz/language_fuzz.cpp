@@ -5,11 +5,14 @@
 #include "common.h"
 
 #include "app/browser.h"
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "platform/script.h"
-#include "settings/config.h"
+#include "screens/settings_screen.h"
 #include "settings/language.h"
-#include "settings/settings_screen.h"
+#include "settings/lines.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 

@@ -6,9 +6,11 @@
 #include "common.h"
 
 #include "app/browser.h"
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "model/entries.h"
-#include "settings/config.h"
 #include "skins/skin.h"
 
 #include <unistd.h>

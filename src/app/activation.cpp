@@ -3,11 +3,11 @@
 // program associated with its ending in turn.
 #include "app/browser.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "device/launcher.h"
 #include "model/entries.h"
 #include "settings/associations.h"
-#include "settings/config.h"
 
 #include <string.h>
 

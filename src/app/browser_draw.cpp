@@ -3,10 +3,13 @@
 // tool name, prompt and notice boxes, which share one place.
 #include "app/browser.h"
 
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/pixels.h"
+#include "core/settings_record.h"
 #include "device/stats.h"
 #include "model/entries.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "ui/draw.h"

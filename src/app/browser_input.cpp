@@ -3,14 +3,16 @@
 // the quit confirmation.
 #include "app/browser.h"
 
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "device/launcher.h"
 #include "device/stats.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/platform.h"
-#include "settings/config.h"
-#include "settings/settings_screen.h"
+#include "screens/settings_screen.h"
 #include "ui/dialog.h"
 
 namespace {

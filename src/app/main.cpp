@@ -1,4 +1,4 @@
 // Program entry: takes no arguments and reads no environment.
-#include "app/shell.h"
+#include "app/program.h"
 
 int main() { return run_program(); }

@@ -3,11 +3,12 @@
 // A failed start sets the clock back, shows a notice and keeps the dialog.
 #include "device/launcher.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "device/clock.h"
 #include "model/entries.h"
 #include "platform/platform.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
 

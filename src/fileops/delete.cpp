@@ -2,9 +2,10 @@
 // the user confirms.
 #include "fileops/fileops.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "model/entries.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
 

@@ -1,7 +1,8 @@
 // New folder: a folder of a typed name in the folder shown.
 #include "fileops/fileops.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
 #include "settings/language.h"
 #include "ui/keyboard.h"
 

@@ -3,8 +3,9 @@
 // confirmation when the name is taken.
 #include "fileops/fileops.h"
 
-#include "app/shell.h"
-#include "settings/config.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
 

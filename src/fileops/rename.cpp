@@ -2,7 +2,8 @@
 // an existing entry of that name is replaced only after confirmation.
 #include "fileops/fileops.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
 #include "model/entries.h"
 #include "settings/language.h"
 #include "ui/keyboard.h"

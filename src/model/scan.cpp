@@ -2,9 +2,10 @@
 // describes every entry (kind, icon, size, date and time) and orders them.
 #include "model/entries.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "settings/associations.h"
-#include "settings/config.h"
 
 #include <dirent.h>
 #include <fcntl.h>

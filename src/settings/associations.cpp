@@ -2,7 +2,7 @@
 // name ending with the program that opens such files.
 #include "settings/associations.h"
 
-#include "settings/config.h"
+#include "settings/lines.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,11 +1,13 @@
-// The Settings record and "vorpex.ini", which lives in the start directory.
+// Reading and writing "vorpex.ini", which lives in the start directory.
 // The file is written by the settings screen and may be edited by hand, so
 // everything read from it is checked and brought back into range.
 #include "settings/config.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "platform/platform.h"
 #include "settings/language.h"
+#include "settings/lines.h"
 #include "skins/skin.h"
 
 #include <dirent.h>
@@ -16,15 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Settings settings;
-
 namespace {
 
 const char* const ini_name = "vorpex.ini";
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // A whole number as %d reads it: optional sign, then digits, anything after
 // them ignored ("133MHz" is 133). The value is read 64 bits wide so that a
@@ -174,33 +170,6 @@ int skin_entries() { return skin_count < SKIN_CAPACITY ? skin_count : SKIN_CAPAC
 int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_count : LANGUAGE_CAPACITY; }
 
 } // namespace
-
-FILE* open_settings_file(const char* path) {
-  // The open may not wait: a named pipe with nobody at its other end would
-  // hold the program forever. Regular files ignore O_NONBLOCK.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-  if (!file) close(fd);
-  return file;
-}
-
-int first_two_words(const char* line, std::string* first, std::string* second) {
-  std::string* words[2] = {first, second};
-  first->clear();
-  second->clear();
-  int found = 0;
-  const char* p = line;
-  while (found < 2) {
-    while (*p && is_blank(*p)) p++;
-    if (!*p) break;
-    const char* start = p;
-    while (*p && !is_blank(*p)) p++;
-    words[found++]->assign(start, static_cast<size_t>(p - start));
-  }
-  return found;
-}
 
 void load_settings() {
   PendingTexts pending;

@@ -2,7 +2,7 @@
 // table every screen draws its words from.
 #include "settings/language.h"
 
-#include "settings/config.h"
+#include "settings/lines.h"
 
 #include <dirent.h>
 #include <stdio.h>

@@ -2,8 +2,7 @@
 // in ./skin/ (the working directory is the start directory), in listing order.
 #include "skins/skin.h"
 
-#include "app/shell.h"
-#include "model/entries.h"
+#include "core/browsing.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -37,7 +36,7 @@ void discover_skins() {
     std::string path = std::string("./skin/") + item->d_name;
     struct stat status;
     if (stat(path.c_str(), &status) != 0) continue;
-    if (kind_of_mode(status.st_mode) != EntryKind::folder) continue;
+    if (!S_ISDIR(status.st_mode)) continue;
     skin_list[skin_count++] = item->d_name;
   }
   closedir(folder);

@@ -3,7 +3,7 @@
 // for a header.
 #include "skins/skin.h"
 
-#include "settings/config.h"
+#include "core/settings_record.h"
 
 #include <string.h>
 

@@ -3,9 +3,9 @@
 // screen's format, and the browser backdrop composed from them.
 #include "skins/skin.h"
 
-#include "app/shell.h"
-#include "settings/config.h"
-#include "ui/draw.h"
+#include "core/frame.h"
+#include "core/pixels.h"
+#include "core/settings_record.h"
 
 #include <SDL_image.h>
 #include <stdio.h>

@@ -2,9 +2,10 @@
 // the footers, and the overwrite and quit confirmations.
 #include "ui/dialog.h"
 
-#include "app/shell.h"
+#include "core/frame.h"
+#include "core/pixels.h"
+#include "core/settings_record.h"
 #include "platform/platform.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "ui/draw.h"

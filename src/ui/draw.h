@@ -1,4 +1,4 @@
-// Text and drawing primitives over SDL surfaces, and the notice box.
+// Text in the bitmap font, and the notice box.
 #pragma once
 
 #include <SDL.h>
@@ -13,10 +13,6 @@ constexpr int ROW_GREY = 27;
 extern uint16_t glyph_x[256]; // x of each code's glyph in the font; 0 = none
 void build_glyph_x();
 
-Uint32 black();
-Uint32 white();
-void fill_rect(SDL_Surface* target, int x, int y, int w, int h, Uint32 colour);
-void blit_rect(SDL_Surface* source, SDL_Surface* target, int sx, int sy, int dx, int dy, int w, int h);
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row);
 void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int row);
 void show_notice_box(SDL_Surface* target, int n, int button);

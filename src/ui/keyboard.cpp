@@ -4,8 +4,9 @@
 // the one-event-per-frame input of the name dialogs.
 #include "ui/keyboard.h"
 
+#include "core/pixels.h"
+#include "core/settings_record.h"
 #include "platform/platform.h"
-#include "settings/config.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
 

@@ -3,7 +3,7 @@
 // character, another removes the last one.
 #pragma once
 
-#include "app/shell.h"
+#include "core/frame.h"
 #include "ui/dialog.h"
 
 #include <stdint.h>

@@ -3,12 +3,14 @@
 // second column, the colours of a pending step, the tool bar, the notice
 // box, and navigation between folders.
 #include "app/browser.h"
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "device/stats.h"
 #include "model/entries.h"
 #include "platform/script.h"
 #include "settings/associations.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

@@ -1,10 +1,12 @@
 // The browser's frame loop driven frame by frame with scripted buttons:
 // which part of the screen each frame pushes, and the hold-counter repeat.
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/desktop.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

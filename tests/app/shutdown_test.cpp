@@ -1,7 +1,7 @@
 // Quitting: two presses of START hand the machine to the menu program,
 // started in its own folder with itself as its only argument; when it cannot
 // start, the program ends with status 0.
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/script.h"
 #include "support/fixture.h"
 

@@ -3,12 +3,13 @@
 // starts in a forked child whose program records how it was started.
 #include "device/launcher.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "device/clock.h"
 #include "model/entries.h"
 #include "platform/desktop.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

@@ -2,11 +2,10 @@
 // empty folders removed once confirmed, refusals with their notice (a
 // non-empty folder, an entry that vanished), the notice's time, links taken
 // as what they point at, and entries of other kinds left alone.
-#include "app/shell.h"
+#include "core/settings_record.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

@@ -2,10 +2,11 @@
 // its picture, the folders it makes, the names it refuses with their notice
 // (empty, an existing folder, a name taken by a file, a folder shown that is
 // gone or is a file), the notice's time, and a new try after a refusal.
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "fileops/fileops.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

@@ -3,11 +3,11 @@
 // failures that keep the dialog open with a notice (a vanished source or
 // destination, a file where a folder is expected, a full card, another file
 // system) and the browser's paste of a folder into a sibling folder.
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

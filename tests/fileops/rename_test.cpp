@@ -2,11 +2,12 @@
 // and folders renamed, names refused with their notice, the overwrite
 // confirmation for a taken name, renames the file system refuses, and the
 // dialog's own picture back after the confirmation.
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

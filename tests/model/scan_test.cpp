@@ -1,9 +1,10 @@
 // The directory scan on real folders: kinds, icons, counters, dates and
 // times, the name-ending rules, capacity, and names of any bytes.
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "model/entries.h"
 #include "settings/associations.h"
-#include "settings/config.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

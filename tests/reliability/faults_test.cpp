@@ -7,14 +7,16 @@
 // program goes on, loses nothing the user did not confirm, and never shows
 // a failure as a success.
 #include "app/browser.h"
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "device/clock.h"
 #include "model/entries.h"
 #include "platform/desktop.h"
 #include "platform/script.h"
 #include "settings/associations.h"
-#include "settings/config.h"
 #include "settings/language.h"
+#include "settings/lines.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
 #include "ui/draw.h"

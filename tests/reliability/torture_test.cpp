@@ -5,12 +5,13 @@
 // entries, and scans racing a growing file and entries that vanish between
 // listing and status.
 #include "app/browser.h"
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "device/clock.h"
 #include "model/entries.h"
 #include "platform/desktop.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"

@@ -1,6 +1,7 @@
 // vorpex.ini: the file written on a first start, how every key is read,
 // brought into range and written back, and what hostile files do.
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "platform/platform.h"
 #include "settings/associations.h"
 #include "settings/config.h"

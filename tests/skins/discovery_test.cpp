@@ -1,7 +1,7 @@
 // The skin list: "default", then the folders of ./skin/ (links followed).
 #include "skins/skin.h"
 
-#include "app/shell.h"
+#include "core/browsing.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Brightness scaling of pictures by the gamma setting.
 #include "skins/skin.h"
 
-#include "settings/config.h"
+#include "core/settings_record.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // screen-format surfaces and the composed browser backdrop.
 #include "skins/skin.h"
 
-#include "app/shell.h"
-#include "settings/config.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/pixels.h"
+#include "core/settings_record.h"
 #include "support/fixture.h"
-#include "ui/draw.h"
 
 #include "builtin_images.h"
 

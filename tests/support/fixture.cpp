@@ -75,7 +75,8 @@ void set_mtime(const std::string& path, int year, int month, int day, int hour, 
   utime(path.c_str(), &times);
 }
 
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/frame.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 
@@ -116,7 +117,6 @@ uint16_t rgb(int r, int g, int b) {
 }
 
 #include "skins/skin.h"
-#include "ui/draw.h"
 
 namespace {
 uint16_t surface_pixel(SDL_Surface* s, int x, int y) {

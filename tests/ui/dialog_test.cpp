@@ -1,9 +1,9 @@
 // The modal dialogs driven by scripted buttons: which choice each button
 // sequence confirms, the picture of a dialog (boxes, choice bar, lines,
 // footer) and the quit confirmation reached from the browser.
-#include "app/shell.h"
+#include "app/program.h"
+#include "core/settings_record.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"

@@ -2,10 +2,11 @@
 // frame: the character sequence and its wrap, the selected cell, held
 // arrows, the name's capacity and centring, the strip's colours, the footer,
 // and the press that opened the dialog.
-#include "app/shell.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"

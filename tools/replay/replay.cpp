@@ -8,7 +8,7 @@
 // click. "#" starts a comment. The program runs in the current folder, as
 // the console's menu would start it from its own folder; --card puts the
 // card somewhere else than where this build expects it.
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 

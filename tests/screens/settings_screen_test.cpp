@@ -2,15 +2,16 @@
 // and rows as measured when it opens, the cursor, every row's values and
 // bounds, the hold counter, and the three ways out (save and restart in a
 // forked child, save and return, return without saving).
-#include "settings/settings_screen.h"
+#include "core/browsing.h"
+#include "core/frame.h"
+#include "core/settings_record.h"
+#include "screens/settings_screen.h"
+#include "ui/draw.h"
 
-#include "app/shell.h"
 #include "platform/script.h"
-#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
-#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-// Start-up, the browser's frame loop and the hand-over at shutdown, and the
-// state every screen shares: the screen, the event record and hold counter,
-// the notice slot and the full-update flag.
-#include "app/shell.h"
+// Start-up, the browser's frame loop and the hand-over at shutdown.
+#include "app/program.h"
 
 #include "app/browser.h"
+#include "core/browsing.h"
+#include "core/settings_record.h"
 #include "device/clock.h"
 #include "device/stats.h"
 #include "model/entries.h"
@@ -18,15 +18,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-SDL_Surface* screen = nullptr;
-SDL_Event event_record;
-uint8_t note_code = 0;
-uint32_t note_ticks = 0;
-uint8_t full_update_done = 0;
-BrowserView browser_view;
-ToolState tool_state;
-std::string current_path = "/";
-std::string start_dir;
 BrowserLoop browser_loop;
 
 namespace {
@@ -41,31 +32,6 @@ const char* const banner[] = {
     "",
 };
 } // namespace
-
-void set_note(uint8_t code) {
-  note_code = code;
-  note_ticks = platform_ticks();
-}
-
-bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
-
-void expire_note() {
-  if (note_code != 0 && note_time_over()) note_code = 0;
-}
-
-int hold_next(HoldCounter* counter, uint32_t* seen) {
-  if (event_record.type == SDL_JOYBUTTONUP) {
-    counter->frames = 0;
-    return HOLD_RELEASED;
-  }
-  if (event_record.type != SDL_JOYBUTTONDOWN) return HOLD_NONE;
-  *seen = counter->frames;
-  counter->frames++;
-  if (counter->modulus != 0) counter->frames %= counter->modulus;
-  return event_record.jbutton.button;
-}
-
-bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }
 
 void start_up() {
   for (const char* line : banner) puts(line);

@@ -1,0 +1,24 @@
+// The program: start-up, the browser's frame loop and the hand-over to the
+// menu program at shutdown.
+#pragma once
+
+#include "core/frame.h"
+
+// The browser loop's own values.
+struct BrowserLoop {
+  bool tool_hint;     // tool name shown while the change-tool button is held
+  uint8_t prompt;     // 0, 1 (message 68) or 2 (message 69)
+  bool quit;          // the user confirmed quitting
+  HoldCounter hold;   // the browser's hold counter (starts at 0, never wraps)
+};
+extern BrowserLoop browser_loop;
+
+// Start-up steps 1 to 17 (everything before the first frame).
+void start_up();
+// One turn of the browser loop: draw, push, poll, handle. Returns false once
+// the user has confirmed quitting.
+bool browser_frame();
+// Hands the machine to the menu program; returns only if that failed.
+void shut_down();
+// The program: start-up, frames until quitting, shutdown.
+int run_program();

@@ -1,0 +1,32 @@
+// Where the user is browsing: the folder shown, the folder the program was
+// started from, the browser's view of the list (which every rescan resets)
+// and the state of the selected tool (which the file operations and the
+// launcher carry forward).
+#pragma once
+
+#include <stdint.h>
+#include <string>
+
+extern std::string current_path; // folder shown, always ending in "/"
+extern std::string start_dir;    // working directory at start-up
+
+struct BrowserView {
+  int32_t cursor;        // list position under the cursor
+  uint8_t cursor_y;      // y of the cursor bar: 36 + 12 x (cursor - first_visible)
+  int32_t first_visible; // list position in the top row
+  uint32_t name_offset;  // characters skipped at the start of every name
+  uint8_t hthumb_x;      // x of the horizontal bar: 3 + name_offset
+  uint8_t vthumb_y;      // y of the vertical thumb
+  int32_t vthumb_pos;    // exact thumb y, 16.16 fixed point
+  int32_t vthumb_step;   // thumb movement per scrolled row, 16.16
+};
+extern BrowserView browser_view;
+
+struct ToolState {
+  uint8_t tool;            // 0 explore .. 6 new folder
+  uint8_t clip_pending;    // 1: the tool waits for its second step
+  std::string clip_dir;    // cut/copy: folder of the recording; launch: document path
+  std::string clip_name;   // cut/copy: name of the recorded entry
+  uint8_t clip_is_folder;  // cut: 1 when the recorded entry is a folder
+};
+extern ToolState tool_state;

@@ -1,0 +1,37 @@
+// The state every frame loop shares: the screen, the event record and hold
+// counter, the notice slot and the full-update flag.
+#include "core/frame.h"
+
+#include "core/settings_record.h"
+#include "platform/platform.h"
+
+SDL_Surface* screen = nullptr;
+SDL_Event event_record;
+uint8_t note_code = 0;
+uint32_t note_ticks = 0;
+uint8_t full_update_done = 0;
+
+void set_note(uint8_t code) {
+  note_code = code;
+  note_ticks = platform_ticks();
+}
+
+bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
+
+void expire_note() {
+  if (note_code != 0 && note_time_over()) note_code = 0;
+}
+
+int hold_next(HoldCounter* counter, uint32_t* seen) {
+  if (event_record.type == SDL_JOYBUTTONUP) {
+    counter->frames = 0;
+    return HOLD_RELEASED;
+  }
+  if (event_record.type != SDL_JOYBUTTONDOWN) return HOLD_NONE;
+  *seen = counter->frames;
+  counter->frames++;
+  if (counter->modulus != 0) counter->frames %= counter->modulus;
+  return event_record.jbutton.button;
+}
+
+bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }

@@ -1,0 +1,41 @@
+// What every frame loop shares, whichever screen runs it: the video surface,
+// the one event record with its hold counter rule, the transient notice and
+// the full-update flag.
+#pragma once
+
+#include <SDL.h>
+#include <stdint.h>
+
+extern SDL_Surface* screen;   // 320x240 16-bit surface every screen draws into
+extern SDL_Event event_record; // last event taken; kept while the queue is empty
+
+extern uint8_t note_code;   // 0 none; meaning depends on the screen that set it
+extern uint32_t note_ticks; // ticks at which the notice or prompt began (ms)
+extern uint8_t full_update_done; // 0: next browser frame pushes the whole screen
+
+constexpr uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
+
+// Starts a notice: note_code = code, note_ticks = now.
+void set_note(uint8_t code);
+// Run once per frame after a notice was drawn: ends it once its time is over.
+void expire_note();
+// Whether a notice started at note_ticks has run its time (for the prompt).
+bool note_time_over();
+
+// Frames on which the current button-down has been seen. modulus 0 never
+// wraps; 256 wraps like an 8-bit counter.
+struct HoldCounter {
+  uint32_t frames;  // frames of the current press already handled
+  uint32_t modulus; // 0 = no wrap, else the count wraps to 0 at this value
+};
+constexpr int HOLD_NONE = -1;     // no button event in the record
+constexpr int HOLD_RELEASED = -2; // a button-up: the counter went back to 0
+// Reads the event record for one frame: a button-down gives its button and
+// *seen the frames it was seen before (then the counter grows by one); a
+// button-up resets the counter and gives HOLD_RELEASED; anything else
+// HOLD_NONE.
+int hold_next(HoldCounter* counter, uint32_t* seen);
+// Once-per-press actions need a fresh press.
+inline bool hold_fresh(uint32_t seen) { return seen == 0; }
+// Repeating actions: a fresh press, or held longer than repetition_delay.
+bool hold_repeats(uint32_t seen);

@@ -1,0 +1,4 @@
+// The Settings record.
+#include "core/settings_record.h"
+
+Settings settings;

@@ -1,0 +1,39 @@
+// The Settings record, which every screen reads (buttons, repetition delay,
+// sort, gamma...), and the console's button numbers. It is filled from
+// "vorpex.ini" at start-up and changed on the settings screen.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+
+struct Settings {
+  int32_t speed;               // CPU clock at start, MHz, 66..200
+  uint8_t repetition_delay;    // frames before a held button repeats, 1..100
+  std::string path_start;      // folder shown first
+  std::string browse_root;     // "/mnt/sd/" (the card) or "/"
+  float gamma;                 // panel brightness factor, 0.5..2.0
+  uint8_t sort;                // SortMode, 0..4
+  uint8_t column_2;            // second column: 0 size, 1 date, 2 time
+  int8_t folder_size;          // 1: folders show their size
+  uint8_t language;            // index into the language list
+  uint8_t skin;                // index into the skin list
+  uint8_t date_format;         // 0 month first, 1 day first
+  std::string quit_dir;        // folder part of quit_program, with its last "/"
+  std::string quit_file;       // rest of quit_program
+  uint8_t button_navigate;     // 12..15
+  uint8_t button_validate;
+  uint8_t button_select_file;
+  uint8_t button_change_tool;
+  uint8_t button_use_tool;
+  uint8_t save_current_as_start; // not stored; set on the settings screen
+};
+extern Settings settings;
+
+// Button numbers of the console.
+enum Button : uint8_t {
+  BUTTON_UP = 0, BUTTON_UP_LEFT = 1, BUTTON_LEFT = 2, BUTTON_DOWN_LEFT = 3,
+  BUTTON_DOWN = 4, BUTTON_DOWN_RIGHT = 5, BUTTON_RIGHT = 6, BUTTON_UP_RIGHT = 7,
+  BUTTON_START = 8, BUTTON_SELECT = 9, BUTTON_L = 10, BUTTON_R = 11,
+  BUTTON_A = 12, BUTTON_B = 13, BUTTON_Y = 14, BUTTON_X = 15,
+  BUTTON_VOLUME_UP = 16, BUTTON_VOLUME_DOWN = 17, BUTTON_CLICK = 18,
+};

@@ -1,0 +1,42 @@
+// The line format of the settings files: a file is opened only when it is a
+// plain file, and a line counts by its first two words.
+#include "settings/lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+FILE* open_settings_file(const char* path) {
+  // The open may not wait: a named pipe with nobody at its other end would
+  // hold the program forever. Regular files ignore O_NONBLOCK.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  if (!file) close(fd);
+  return file;
+}
+
+int first_two_words(const char* line, std::string* first, std::string* second) {
+  std::string* words[2] = {first, second};
+  first->clear();
+  second->clear();
+  int found = 0;
+  const char* p = line;
+  while (found < 2) {
+    while (*p && is_blank(*p)) p++;
+    if (!*p) break;
+    const char* start = p;
+    while (*p && !is_blank(*p)) p++;
+    words[found++]->assign(start, static_cast<size_t>(p - start));
+  }
+  return found;
+}
