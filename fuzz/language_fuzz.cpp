@@ -1,8 +1,11 @@
 // The language reader: any bytes as lng/fz.lng. Every message must come out
 // as one word with its "_" turned into blanks, and every screen must draw
 // whatever the messages are: the notice boxes, the dialogs with each footer,
-// the browser frame and the settings screen.
+// the browser frame and the settings screen. vorpex-check's judgement of the
+// same file must report exactly the drawn messages the reader left unset.
 #include "common.h"
+
+#include "check.h"
 
 #include "app/browser.h"
 #include "app/shell.h"
@@ -12,13 +15,32 @@
 #include "settings/settings_screen.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/text_room.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_video();
   fuzz_write("lng/fz.lng", data, size);
   load_language("fz");
+
+  char* findings = nullptr;
+  size_t findings_size = 0;
+  FILE* out = open_memstream(&findings, &findings_size);
+  fuzz_require(out != nullptr, "a memory stream opens");
+  CheckCount count = {0, 0};
+  check_language_file("lng/fz.lng", out, &count);
+  fclose(out);
+  int unset_reported = 0, unset = 0;
+  for (const char* at = findings; (at = strstr(at, " is not set")) != nullptr; at++) unset_reported++;
+  free(findings);
+  for (int n = 0; n < MESSAGE_COUNT; n++) unset += message_is_drawn(n) && !message_is_set(n);
+  fuzz_require(unset_reported == unset, "the checker reports the drawn messages the reader left unset");
+  fuzz_require(count.errors >= unset, "every unset message is an error");
 
   for (int n = 0; n < MESSAGE_COUNT; n++) {
     const char* text = message(n);

@@ -2,8 +2,12 @@
 // a skin may replace, the rest becomes that file of skin/fz/ (the other three
 // are absent), and load_skin runs with that skin chosen. Whatever the bytes,
 // every surface must be there in the screen's format, the screen-sized ones
-// 320x240, and the browser frame must draw with them.
+// 320x240, and the browser frame must draw with them. vorpex-check's
+// judgement of the folder must call the picture an error exactly when the
+// loader refuses it.
 #include "common.h"
+
+#include "check.h"
 
 #include "app/browser.h"
 #include "app/shell.h"
@@ -11,6 +15,9 @@
 #include "settings/config.h"
 #include "skins/skin.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -52,5 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   browser_loop.tool_hint = true;
   draw_browser_frame();
+
+  PictureFate fate = PICTURE_MISSING;
+  if (size > 0) SDL_FreeSurface(decode_skin_picture(pictures[data[0] % 4], &fate));
+  char* findings = nullptr;
+  size_t findings_size = 0;
+  FILE* out = open_memstream(&findings, &findings_size);
+  fuzz_require(out != nullptr, "a memory stream opens");
+  CheckCount count = {0, 0};
+  check_skin_folder("skin/fz/", out, &count);
+  fclose(out);
+  const bool reported = findings && strstr(findings, ": error: ") != nullptr;
+  free(findings);
+  fuzz_require(reported == (fate != PICTURE_READ && fate != PICTURE_MISSING),
+               "the checker calls a picture an error exactly when the loader refuses it");
   return 0;
 }
