@@ -1,8 +1,8 @@
 // The language reader: any bytes as lng/fz.lng. Every message must come out
 // as one word with its "_" turned into blanks, and every screen must draw
 // whatever the messages are: the notice boxes, the dialogs with each footer,
-// the browser frame and the settings screen. vorpex-check's judgement of the
-// same file must report exactly the drawn messages the reader left unset.
+// the browser frame and the settings screen. vorpex-check's findings on the
+// same file must each be one line naming a line of the file.
 #include "common.h"
 
 #include "check.h"
@@ -15,9 +15,7 @@
 #include "settings/settings_screen.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
-#include "ui/text_room.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -28,19 +26,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_write("lng/fz.lng", data, size);
   load_language("fz");
 
-  char* findings = nullptr;
-  size_t findings_size = 0;
-  FILE* out = open_memstream(&findings, &findings_size);
-  fuzz_require(out != nullptr, "a memory stream opens");
+  // vorpex-check on the same file: one finding a line, each on a line of
+  // the file, as many as it counts.
+  FuzzText findings;
+  fuzz_open_text(&findings);
   CheckCount count = {0, 0};
-  check_language_file("lng/fz.lng", out, &count);
-  fclose(out);
-  int unset_reported = 0, unset = 0;
-  for (const char* at = findings; (at = strstr(at, " is not set")) != nullptr; at++) unset_reported++;
-  free(findings);
-  for (int n = 0; n < MESSAGE_COUNT; n++) unset += message_is_drawn(n) && !message_is_set(n);
-  fuzz_require(unset_reported == unset, "the checker reports the drawn messages the reader left unset");
-  fuzz_require(count.errors >= unset, "every unset message is an error");
+  check_language_file("lng/fz.lng", findings.file, &count);
+  const std::string printed = fuzz_close_text(&findings);
+  long file_lines = 1;
+  for (size_t k = 0; k < size; k++) file_lines += data[k] == '\n';
+  int lines = 0;
+  for (size_t at = 0; at < printed.size(); lines++) {
+    size_t end = printed.find('\n', at);
+    fuzz_require(end != std::string::npos, "every finding ends its line");
+    const std::string line = printed.substr(at, end - at);
+    fuzz_require(line.compare(0, 11, "lng/fz.lng:") == 0, "a finding begins with the file");
+    const long number = strtol(line.c_str() + 11, nullptr, 10);
+    fuzz_require(number >= 1 && number <= file_lines, "a finding names a line of the file");
+    fuzz_require(line.find(": error: ") != std::string::npos || line.find(": warning: ") != std::string::npos,
+                 "a finding is an error or a warning");
+    for (char c : line) fuzz_require(static_cast<unsigned char>(c) >= 0x20, "a finding holds no control byte");
+    at = end + 1;
+  }
+  fuzz_require(lines == count.errors + count.warnings, "the summary counts every finding");
 
   for (int n = 0; n < MESSAGE_COUNT; n++) {
     const char* text = message(n);

@@ -15,10 +15,9 @@
 #include "settings/config.h"
 #include "skins/skin.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -62,15 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   PictureFate fate = PICTURE_MISSING;
   if (size > 0) SDL_FreeSurface(decode_skin_picture(pictures[data[0] % 4], &fate));
-  char* findings = nullptr;
-  size_t findings_size = 0;
-  FILE* out = open_memstream(&findings, &findings_size);
-  fuzz_require(out != nullptr, "a memory stream opens");
+  FuzzText findings;
+  fuzz_open_text(&findings);
   CheckCount count = {0, 0};
-  check_skin_folder("skin/fz/", out, &count);
-  fclose(out);
-  const bool reported = findings && strstr(findings, ": error: ") != nullptr;
-  free(findings);
+  check_skin_folder("skin/fz/", findings.file, &count);
+  const bool reported = fuzz_close_text(&findings).find(": error: ") != std::string::npos;
   fuzz_require(reported == (fate != PICTURE_READ && fate != PICTURE_MISSING),
                "the checker calls a picture an error exactly when the loader refuses it");
   return 0;
