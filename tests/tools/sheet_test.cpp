@@ -2,6 +2,7 @@
 // makes it: one cell for every screenshot of scripts/sheet.txt, four to a
 // row, each a screen with its name under it, in the language chosen.
 #include "support/fixture.h"
+#include "support/screen_check.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,22 +21,6 @@ int shots_in_sheet_script() {
   int shots = 0;
   for (size_t at = 0; (at = script.find("\nshot ", at)) != std::string::npos; at++) shots++;
   return shots;
-}
-
-struct Rgb {
-  Uint8 r, g, b;
-  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-Rgb colour_at(SDL_Surface* s, int x, int y) {
-  Rgb c;
-  SDL_LockSurface(s);
-  const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-  Uint32 value = 0;
-  memcpy(&value, p, s->format->BytesPerPixel);
-  SDL_UnlockSurface(s);
-  SDL_GetRGB(value, s->format, &c.r, &c.g, &c.b);
-  return c;
 }
 
 // A run folder with every shipped language beside the demo card.
@@ -74,14 +59,14 @@ TEST(Sheet, OneCellForEveryScreenOfTheTour) {
   const int cell_w = 324, cell_h = 257; // screen, name and gap
   EXPECT_EQ(sheet->w, 4 + 4 * cell_w);
   EXPECT_EQ(sheet->h, 4 + rows * cell_h);
-  const Rgb gap = colour_at(sheet, 0, 0);
+  const PixelColour gap = surface_colour(sheet, 0, 0);
   for (int k = 0; k < rows * 4; k++) {
     const int x = 4 + (k % 4) * cell_w, y = 4 + (k / 4) * cell_h;
     bool screen_drawn = false, name_drawn = false;
     for (int dy = 0; dy < 240 && !screen_drawn; dy += 7)
-      for (int dx = 0; dx < 320; dx += 5) screen_drawn |= !(colour_at(sheet, x + dx, y + dy) == gap);
+      for (int dx = 0; dx < 320; dx += 5) screen_drawn |= !(surface_colour(sheet, x + dx, y + dy) == gap);
     for (int dy = 242; dy < 251; dy++)
-      for (int dx = 0; dx < 320; dx++) name_drawn |= colour_at(sheet, x + dx, y + dy) == Rgb{255, 255, 255};
+      for (int dx = 0; dx < 320; dx++) name_drawn |= surface_colour(sheet, x + dx, y + dy) == PixelColour{255, 255, 255};
     EXPECT_EQ(screen_drawn, k < cells) << "cell " << k;
     EXPECT_EQ(name_drawn, k < cells) << "cell " << k;
   }
@@ -103,7 +88,7 @@ TEST(Sheet, ShowsTheLanguageGiven) {
   const int x = 4 + (last % 4) * 324, y = 4 + (last / 4) * 257;
   int different = 0;
   for (int dy = 100; dy < 140; dy++)
-    for (int dx = 0; dx < 320; dx++) different += !(colour_at(english, x + dx, y + dy) == colour_at(italian, x + dx, y + dy));
+    for (int dx = 0; dx < 320; dx++) different += !(surface_colour(english, x + dx, y + dy) == surface_colour(italian, x + dx, y + dy));
   EXPECT_GT(different, 100);
   SDL_FreeSurface(english);
   SDL_FreeSurface(italian);
