@@ -205,6 +205,29 @@ void write_png(const std::string& path, int w, int h, Colour colour) {
   fclose(out);
 }
 
+// A picture of two palette colours, the first one transparent (as painting
+// programs write transparency in an indexed picture).
+void write_png_transparent_index(const std::string& path, int w, int h) {
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0, 255, 0}, {255, 255, 255}};
+  png_set_PLTE(png, info, palette, 2);
+  png_byte transparent[1] = {0};
+  png_set_tRNS(png, info, transparent, 1, nullptr);
+  png_write_info(png, info);
+  std::vector<unsigned char> row(w);
+  for (int x = 0; x < w; x++) row[x] = x % 2;
+  for (int y = 0; y < h; y++) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  fclose(out);
+}
+
 // The built-in pictures, as the build made them: a complete, faultless skin.
 const std::string builtin_dir = VORPEX_BINARY_DIR "/assets/images/generated/";
 void copy_builtin(const std::string& skin) {
@@ -249,6 +272,8 @@ const SkinFault skin_faults[] = {
      "warning: 320 pixels close to magenta become transparent too", 0},
     {"alpha instead of magenta", "outils.png", [](const std::string& p) { write_png(p, 136, 32, [](int x, int) { return Rgba{255, 0, 255, static_cast<unsigned char>(x ? 255 : 0)}; }); },
      "warning: 32 pixels are partly transparent", 0},
+    {"transparent colour of the file", "outils.png", [](const std::string& p) { write_png_transparent_index(p, 136, 32); },
+     "warning: its transparent colour (0, 255, 0) is ignored", 0},
     {"upper-case name", "fonte.png", [](const std::string& p) { rename(p.c_str(), (p.substr(0, p.size() - 9) + "Fonte.png").c_str()); },
      "warning: not in the skin (there is 'Fonte.png', but names are case-sensitive)", 0},
 };

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <errno.h>
 #include <stdarg.h>
 #include <string.h>
 #include <strings.h>
@@ -213,6 +214,11 @@ void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface
     }
   SDL_UnlockSurface(shown_surface);
   SDL_UnlockSurface(decoded);
+  Uint8 kr, kg, kb;
+  SDL_GetRGB(decoded->format->colorkey, decoded->format, &kr, &kg, &kb);
+  if ((decoded->flags & SDL_SRCCOLORKEY) && !(kr == 255 && kg == 0 && kb == 255))
+    report(f, 1, false, "its transparent colour (%d, %d, %d) is ignored%s", kr, kg, kb,
+           picture.keyed ? ": only magenta (255, 0, 255) is transparent" : ": the background is opaque");
   if (translucent > 0)
     report(f, 1, false, "%ld pixels are partly transparent, but transparency in the file is ignored%s", translucent,
            picture.keyed ? ": paint them magenta (255, 0, 255) to see through them" : ": the background is opaque");
