@@ -177,55 +177,51 @@ TEST(Check, WhatIsNoLanguageFile) {
 
 // ---- skins ----
 
-// A picture written as an RGBA PNG, each pixel given by colour(x, y).
-struct Rgba {
-  unsigned char r, g, b, a;
-};
-template <typename Colour>
-void write_png(const std::string& path, int w, int h, Colour colour) {
+// Writes a PNG of 8-bit samples: RGBA, or (indexed) one palette index a
+// pixel with green (0, 255, 0) as index 0, marked transparent, and white as
+// index 1, as painting programs write transparency in an indexed picture.
+void write_png_bytes(const std::string& path, int w, int h, bool indexed, const std::vector<unsigned char>& pixels) {
   FILE* out = fopen(path.c_str(), "wb");
   ASSERT_NE(out, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, out);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<unsigned char> row(4 * w);
-  for (int y = 0; y < h; y++) {
-    for (int x = 0; x < w; x++) {
-      Rgba c = colour(x, y);
-      unsigned char* p = &row[4 * x];
-      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-    }
-    png_write_row(png, row.data());
+  png_set_IHDR(png, info, w, h, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0, 255, 0}, {255, 255, 255}};
+  png_byte transparent[1] = {0};
+  if (indexed) {
+    png_set_PLTE(png, info, palette, 2);
+    png_set_tRNS(png, info, transparent, 1, nullptr);
   }
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(w) * (indexed ? 1 : 4);
+  for (int y = 0; y < h; y++) png_write_row(png, &pixels[y * row]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   fclose(out);
 }
 
-// A picture of two palette colours, the first one transparent (as painting
-// programs write transparency in an indexed picture).
+// An RGBA picture, each pixel given by colour(x, y).
+struct Rgba {
+  unsigned char r, g, b, a;
+};
+template <typename Colour>
+void write_png(const std::string& path, int w, int h, Colour colour) {
+  std::vector<unsigned char> pixels;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      Rgba c = colour(x, y);
+      pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+    }
+  write_png_bytes(path, w, h, false, pixels);
+}
+
+// Stripes of the transparent green and white.
 void write_png_transparent_index(const std::string& path, int w, int h) {
-  FILE* out = fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, out);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[2] = {{0, 255, 0}, {255, 255, 255}};
-  png_set_PLTE(png, info, palette, 2);
-  png_byte transparent[1] = {0};
-  png_set_tRNS(png, info, transparent, 1, nullptr);
-  png_write_info(png, info);
-  std::vector<unsigned char> row(w);
-  for (int x = 0; x < w; x++) row[x] = x % 2;
-  for (int y = 0; y < h; y++) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  fclose(out);
+  std::vector<unsigned char> pixels;
+  for (int k = 0; k < w * h; k++) pixels.push_back(static_cast<unsigned char>(k % 2));
+  write_png_bytes(path, w, h, true, pixels);
 }
 
 // The built-in pictures, as the build made them: a complete, faultless skin.
