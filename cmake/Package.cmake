@@ -6,8 +6,8 @@
 #   vorpex/skin/        empty: skins are folders put in there
 #   vorpex/vorpex.vqa   the associations
 #
-# It is the install tree without skin-template/: those pictures are a
-# starting point for skin authors on a computer and have no use on the card
+# It is the install tree without skin-template/ and vorpex-check: those are
+# for translators and skin authors on a computer and have no use on the card
 # (`cmake --install` still lays them out).
 #
 # Included from the top-level CMakeLists.txt, this file adds the target (and
@@ -29,6 +29,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "Installing into ${STAGE} failed:\n${output}")
   endif()
   file(REMOVE_RECURSE "${STAGE}/vorpex/skin-template")
+  # The checker of language files and skins runs on the author's computer.
+  file(REMOVE "${STAGE}/vorpex/vorpex-check")
 
   # Files and empty folders, in a fixed order; the archive gets no entries
   # for the folders that hold files (unzipping makes them).

@@ -134,3 +134,17 @@ void fuzz_require(bool holds, const char* what) {
   fprintf(stderr, "broken promise: %s\n", what);
   abort();
 }
+
+void fuzz_open_text(FuzzText* text) {
+  text->bytes = nullptr;
+  text->size = 0;
+  text->file = open_memstream(&text->bytes, &text->size);
+  fuzz_require(text->file != nullptr, "a memory stream opens");
+}
+
+std::string fuzz_close_text(FuzzText* text) {
+  fclose(text->file);
+  std::string printed(text->bytes ? text->bytes : "", text->size);
+  free(text->bytes);
+  return printed;
+}

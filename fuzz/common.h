@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string>
 
 // Corpus folders and artifact prefixes given to a target must be absolute.
@@ -21,3 +22,14 @@ void fuzz_write(const char* path, const uint8_t* data, size_t size);
 void fuzz_video();
 // Aborts with a message when a promise of the readers does not hold.
 void fuzz_require(bool holds, const char* what);
+
+// A stream in memory for printed lines (vorpex-check's findings):
+// fuzz_open_text opens it, fuzz_close_text closes it and gives what was
+// printed.
+struct FuzzText {
+  FILE* file;
+  char* bytes;
+  size_t size;
+};
+void fuzz_open_text(FuzzText* text);
+std::string fuzz_close_text(FuzzText* text);

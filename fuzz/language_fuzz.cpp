@@ -1,8 +1,11 @@
 // The language reader: any bytes as lng/fz.lng. Every message must come out
 // as one word with its "_" turned into blanks, and every screen must draw
 // whatever the messages are: the notice boxes, the dialogs with each footer,
-// the browser frame and the settings screen.
+// the browser frame and the settings screen. vorpex-check's findings on the
+// same file must each be one line naming a line of the file.
 #include "common.h"
+
+#include "check.h"
 
 #include "app/browser.h"
 #include "app/program.h"
@@ -16,12 +19,39 @@
 #include "ui/dialog.h"
 #include "ui/draw.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_video();
   fuzz_write("lng/fz.lng", data, size);
   load_language("fz");
+
+  // vorpex-check on the same file: one finding a line, each on a line of
+  // the file, as many as it counts.
+  FuzzText findings;
+  fuzz_open_text(&findings);
+  CheckCount count = {0, 0};
+  check_language_file("lng/fz.lng", findings.file, &count);
+  const std::string printed = fuzz_close_text(&findings);
+  long file_lines = 1;
+  for (size_t k = 0; k < size; k++) file_lines += data[k] == '\n';
+  int lines = 0;
+  for (size_t at = 0; at < printed.size(); lines++) {
+    size_t end = printed.find('\n', at);
+    fuzz_require(end != std::string::npos, "every finding ends its line");
+    const std::string line = printed.substr(at, end - at);
+    fuzz_require(line.compare(0, 11, "lng/fz.lng:") == 0, "a finding begins with the file");
+    const long number = strtol(line.c_str() + 11, nullptr, 10);
+    fuzz_require(number >= 1 && number <= file_lines, "a finding names a line of the file");
+    fuzz_require(line.find(": error: ") != std::string::npos || line.find(": warning: ") != std::string::npos,
+                 "a finding is an error or a warning");
+    for (char c : line) fuzz_require(static_cast<unsigned char>(c) >= 0x20, "a finding holds no control byte");
+    at = end + 1;
+  }
+  fuzz_require(lines == count.errors + count.warnings, "the summary counts every finding");
 
   for (int n = 0; n < MESSAGE_COUNT; n++) {
     const char* text = message(n);

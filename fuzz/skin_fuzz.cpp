@@ -2,8 +2,12 @@
 // a skin may replace, the rest becomes that file of skin/fz/ (the other three
 // are absent), and load_skin runs with that skin chosen. Whatever the bytes,
 // every surface must be there in the screen's format, the screen-sized ones
-// 320x240, and the browser frame must draw with them.
+// 320x240, and the browser frame must draw with them. vorpex-check's
+// judgement of the folder must call the picture an error exactly when the
+// loader refuses it.
 #include "common.h"
+
+#include "check.h"
 
 #include "app/browser.h"
 #include "app/program.h"
@@ -14,6 +18,8 @@
 #include "skins/skin.h"
 
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -54,5 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   browser_loop.tool_hint = true;
   draw_browser_frame();
+
+  PictureFate fate = PICTURE_MISSING;
+  if (size > 0) SDL_FreeSurface(decode_skin_picture(pictures[data[0] % 4], &fate));
+  FuzzText findings;
+  fuzz_open_text(&findings);
+  CheckCount count = {0, 0};
+  check_skin_folder("skin/fz/", findings.file, &count);
+  const bool reported = fuzz_close_text(&findings).find(": error: ") != std::string::npos;
+  fuzz_require(reported == (fate != PICTURE_READ && fate != PICTURE_MISSING),
+               "the checker calls a picture an error exactly when the loader refuses it");
   return 0;
 }

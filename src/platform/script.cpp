@@ -5,6 +5,7 @@
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <deque>
 
@@ -40,9 +41,14 @@ std::vector<uint16_t> copy_screen() {
   return pixels;
 }
 
-bool save_png(const std::string& path) {
-  if (!screen) return false;
-  std::vector<uint16_t> pixels = copy_screen();
+bool save_png(const std::string& path) { return screen && save_surface_png(screen, path); }
+
+void add(StepKind kind, long value) { steps.push_back(Step{kind, value, std::string()}); }
+
+} // namespace
+
+bool save_surface_png(SDL_Surface* surface, const std::string& path) {
+  const int w = surface->w, h = surface->h, bytes = surface->format->BytesPerPixel;
   FILE* out = fopen(path.c_str(), "wb");
   if (!out) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -53,28 +59,26 @@ bool save_png(const std::string& path) {
     return false;
   }
   png_init_io(png, out);
-  png_set_IHDR(png, info, 320, 240, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(320 * 3);
-  for (int y = 0; y < 240; y++) {
-    for (int x = 0; x < 320; x++) {
-      Uint8 r, g, b;
-      SDL_GetRGB(pixels[y * 320 + x], screen->format, &r, &g, &b);
-      row[x * 3] = r;
-      row[x * 3 + 1] = g;
-      row[x * 3 + 2] = b;
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; y++) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const uint8_t* line = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < w; x++) {
+      Uint32 value = 0;
+      memcpy(&value, line + x * bytes, static_cast<size_t>(bytes));
+      if (SDL_BYTEORDER == SDL_BIG_ENDIAN) value >>= 8 * (4 - bytes);
+      SDL_GetRGB(value, surface->format, &row[x * 3], &row[x * 3 + 1], &row[x * 3 + 2]);
     }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return fclose(out) == 0;
 }
-
-void add(StepKind kind, long value) { steps.push_back(Step{kind, value, std::string()}); }
-
-} // namespace
 
 void script_clear() {
   steps.clear();

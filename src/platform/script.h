@@ -33,6 +33,11 @@ void script_set_idle_limit(long polls);
 int script_snapshot_count();
 uint16_t script_snapshot_pixel(int shot, int x, int y);
 
+// Writes a surface of the screen's kind as an RGB PNG file; false when the
+// file cannot be written.
+struct SDL_Surface;
+bool save_surface_png(SDL_Surface* surface, const std::string& path);
+
 // Used by the platform layer.
 int script_poll(void* sdl_event);
 uint32_t script_clock_skew();

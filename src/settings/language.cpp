@@ -35,9 +35,11 @@ int message_number(const std::string& key) {
 
 } // namespace
 
-void discover_languages() {
+void discover_languages() { discover_languages_in("./lng/"); }
+
+void discover_languages_in(const char* folder) {
   language_count = 0;
-  DIR* dir = opendir("./lng/");
+  DIR* dir = opendir(folder);
   if (!dir) return;
   while (struct dirent* e = readdir(dir)) {
     // Names beyond the list's capacity are left out: the settings screen
@@ -61,17 +63,29 @@ void load_language(const std::string& name) {
   }
   char line[SETTINGS_LINE_BYTES];
   std::string key, text;
+  int n;
+  bool more;
   while (fgets(line, sizeof line, file)) {
-    if (first_two_words(line, &key, &text) < 2 || key == "#") continue;
-    int n = message_number(key);
-    if (n < 0) continue;
-    // A word holds no space, so the files write "_" for one.
-    for (char& c : text)
-      if (c == '_') c = ' ';
+    if (read_language_line(line, &n, &key, &text, &more) != LANGUAGE_MESSAGE) continue;
     messages.text[n] = text;
     messages.set[n] = true;
   }
   fclose(file);
+}
+
+LanguageLine read_language_line(const char* line, int* number, std::string* key, std::string* text, bool* more) {
+  const int words = first_two_words(line, key, text);
+  *number = -1;
+  *more = words > 2;
+  if (words == 0) return LANGUAGE_NO_WORD;
+  if (*key == "#") return LANGUAGE_COMMENT;
+  if (words < 2) return LANGUAGE_ONE_WORD;
+  *number = message_number(*key);
+  if (*number < 0) return LANGUAGE_BAD_KEY;
+  // A word holds no space, so the files write "_" for one.
+  for (char& c : *text)
+    if (c == '_') c = ' ';
+  return LANGUAGE_MESSAGE;
 }
 
 const char* message(int n) {

@@ -11,7 +11,23 @@ extern std::string language_list[LANGUAGE_CAPACITY]; // names without ".lng"
 extern uint8_t language_count;
 
 void discover_languages();
+// Lists the languages of another folder than ./lng/ (a path ending in "/").
+void discover_languages_in(const char* folder);
 void load_language(const std::string& name);
+
+// What one line of a language file, as the reader takes it (at most 255
+// bytes, see SETTINGS_LINE_BYTES), says.
+enum LanguageLine {
+  LANGUAGE_MESSAGE,   // sets message *number to *text
+  LANGUAGE_COMMENT,   // first word "#"
+  LANGUAGE_NO_WORD,   // blank
+  LANGUAGE_ONE_WORD,  // a key without a text: skipped
+  LANGUAGE_BAD_KEY,   // a first word other than "0:" .. "70:": skipped
+};
+// Reads one line: its kind, and for a message its number and its text with
+// "_" turned into blanks. *key is the first word; *more tells whether words
+// follow the text (they are ignored).
+LanguageLine read_language_line(const char* line, int* number, std::string* key, std::string* text, bool* more);
 // Message n, or "" when no language file set it.
 const char* message(int n);
 // Whether message n was set by a language file.

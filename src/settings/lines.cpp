@@ -38,5 +38,6 @@ int first_two_words(const char* line, std::string* first, std::string* second) {
     while (*p && !is_blank(*p)) p++;
     words[found++]->assign(start, static_cast<size_t>(p - start));
   }
-  return found;
+  while (*p && is_blank(*p)) p++;
+  return found == 2 && *p ? 3 : found;
 }

@@ -14,5 +14,6 @@ constexpr int SETTINGS_LINE_BYTES = 256; // fgets buffer: 255 bytes and the end
 // as /dev/zero would yield lines without end.
 FILE* open_settings_file(const char* path);
 // Reads the first two words of a line read by fgets into first and second
-// (left empty when missing) and returns how many there were (0, 1 or 2).
+// (left empty when missing) and returns how many there were (0, 1 or 2), or
+// 3 when further words follow (the readers ignore them).
 int first_two_words(const char* line, std::string* first, std::string* second);

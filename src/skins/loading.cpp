@@ -21,18 +21,16 @@ Skin skin;
 
 namespace {
 
-// A picture a skin may replace, with the size of the built-in one (used only
-// if even the built-in picture cannot be decoded).
+// A picture a skin may replace and the built-in one shown in its place.
 struct SkinRole {
-  const char* file;
+  const SkinPicture* picture;
   const BuiltinImage* builtin;
-  int w, h;
 };
 
-const SkinRole role_background = {"bg.png", &builtin_bg_png, 320, 240};
-const SkinRole role_font = {"fonte.png", &builtin_fonte_png, 570, 36};
-const SkinRole role_icons = {"icones.png", &builtin_icones_png, 12, 320};
-const SkinRole role_tools = {"outils.png", &builtin_outils_png, 136, 32};
+const SkinRole role_background = {&skin_pictures[0], &builtin_bg_png};
+const SkinRole role_font = {&skin_pictures[1], &builtin_fonte_png};
+const SkinRole role_icons = {&skin_pictures[2], &builtin_icones_png};
+const SkinRole role_tools = {&skin_pictures[3], &builtin_outils_png};
 
 SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
   SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
@@ -99,8 +97,9 @@ constexpr long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
-SDL_Surface* decode_file(const char* path) {
+SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   PictureBytes bytes{{}, 0};
+  *fate = PICTURE_UNREADABLE;
   FILE* file = fopen(path, "rb");
   if (!file) return nullptr;
   unsigned char chunk[4096];
@@ -118,29 +117,22 @@ SDL_Surface* decode_file(const char* path) {
   source->close = picture_close;
   source->hidden.unknown.data1 = &bytes;
   SDL_Surface* decoded = nullptr;
+  *fate = PICTURE_UNDECODABLE;
   if (IMG_isPNG(source)) decoded = IMG_LoadPNG_RW(source);
   else if (IMG_isBMP(source)) decoded = IMG_LoadBMP_RW(source);
   else if (IMG_isJPG(source)) decoded = IMG_LoadJPG_RW(source);
+  else *fate = PICTURE_UNKNOWN_FORM;
   SDL_RWclose(source);
+  if (decoded) *fate = PICTURE_READ;
   return decoded;
 }
 
-// The chosen skin's file of the role, else the built-in picture. Only a
-// regular file is read: a folder would open but never decode, and opening a
-// named pipe would wait for a writer forever.
+// The chosen skin's file of the role, else the built-in picture.
 SDL_Surface* decode_role(const SkinRole& role) {
   uint8_t index = settings.skin < skin_count ? settings.skin : 0;
-  std::string path = "./skin/" + skin_list[index] + "/" + role.file;
-  SDL_Surface* decoded = nullptr;
-  struct stat status;
-  bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-  if (regular) {
-    decoded = decode_file(path.c_str());
-    if (decoded && !convertible(decoded)) {
-      SDL_FreeSurface(decoded);
-      decoded = nullptr;
-    }
-  }
+  std::string path = "./skin/" + skin_list[index] + "/" + role.picture->file;
+  PictureFate fate;
+  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
   if (!decoded) decoded = decode_builtin_png(*role.builtin);
   return decoded;
 }
@@ -199,7 +191,7 @@ SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
 
 SDL_Surface* load_role(const SkinRole& role) {
   SDL_Surface* decoded = decode_role(role);
-  SDL_Surface* converted = keyed(decoded, role.w, role.h);
+  SDL_Surface* converted = keyed(decoded, role.picture->w, role.picture->h);
   SDL_FreeSurface(decoded);
   return converted;
 }
@@ -217,6 +209,39 @@ void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {
 }
 
 } // namespace
+
+const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
+    {"bg.png", 320, 240, false},
+    {"fonte.png", 570, 36, true},
+    {"icones.png", 12, 320, true},
+    {"outils.png", 136, 32, true},
+};
+
+// Only a regular file is read: a folder would open but never decode, and
+// opening a named pipe would wait for a writer forever.
+SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    *fate = PICTURE_MISSING;
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    *fate = PICTURE_NOT_A_FILE;
+    return nullptr;
+  }
+  SDL_Surface* decoded = decode_file(path, fate);
+  if (decoded && !convertible(decoded)) {
+    SDL_FreeSurface(decoded);
+    *fate = PICTURE_UNCONVERTIBLE;
+    return nullptr;
+  }
+  return decoded;
+}
+
+SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k) {
+  const SkinPicture& p = skin_pictures[k >= 0 && k < SKIN_PICTURE_COUNT ? k : 0];
+  return p.keyed ? keyed(decoded, p.w, p.h) : screen_sized(decoded);
+}
 
 void draw_panel(SDL_Surface* target, int x, int y, int w, int h) {
   blit_rect(skin.panel_tile, target, x, y, x, y, w, h);

@@ -27,6 +27,34 @@ extern Skin skin;
 
 void discover_skins();
 void load_skin();
+
+// The pictures a skin may replace (background, font, icons, tools, in the
+// order load_skin reads them), with the size the screens use them at.
+constexpr int SKIN_PICTURE_COUNT = 4;
+struct SkinPicture {
+  const char* file; // name in the skin's folder
+  int w, h;         // size of the built-in picture, the one the screens draw
+  bool keyed;       // magenta is transparent in it
+};
+extern const SkinPicture skin_pictures[SKIN_PICTURE_COUNT];
+
+// What the loader makes of a skin's picture file.
+enum PictureFate {
+  PICTURE_READ,          // decoded: the screens show it
+  PICTURE_MISSING,       // no file of that name
+  PICTURE_NOT_A_FILE,    // a folder, a pipe, a device
+  PICTURE_UNREADABLE,    // could not be read whole, or larger than 16 MiB
+  PICTURE_UNKNOWN_FORM,  // neither PNG, BMP nor JPEG
+  PICTURE_UNDECODABLE,   // the decoder gave up on it
+  PICTURE_UNCONVERTIBLE, // decoded without the palette its pixels need
+};
+// Decodes a skin's picture file as load_skin does; NULL, with the reason in
+// *fate, when the built-in picture is shown in its place.
+SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate);
+// The surface the screens draw from a decoded picture of skin_pictures[k]:
+// in the screen's format, keyed when the picture is; the background always
+// 320x240 and opaque. Needs the video mode.
+SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k);
 void apply_gamma(SDL_Surface* image);
 void draw_panel(SDL_Surface* target, int x, int y, int w, int h);
 void draw_header_panel(SDL_Surface* target, int x, int y, int w, int h);

@@ -2,6 +2,7 @@
 // card exactly as scripts/run plays it without a display: every screenshot
 // is written, shows its screen, and the tools left their marks on the card.
 #include "support/fixture.h"
+#include "support/screen_check.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,16 +15,7 @@
 namespace {
 
 // Whether a pixel of a screenshot is black.
-bool black_at(SDL_Surface* shot, int x, int y) {
-  Uint8 r, g, b;
-  SDL_LockSurface(shot);
-  const Uint8* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * shot->format->BytesPerPixel;
-  Uint32 value = 0;
-  memcpy(&value, p, shot->format->BytesPerPixel);
-  SDL_UnlockSurface(shot);
-  SDL_GetRGB(value, shot->format, &r, &g, &b);
-  return r == 0 && g == 0 && b == 0;
-}
+bool black_at(SDL_Surface* shot, int x, int y) { return surface_colour(shot, x, y) == PixelColour{0, 0, 0}; }
 
 TEST(Tour, EveryScreenIsShotAndTheToolsWork) {
   TempDir dir;

@@ -1,10 +1,11 @@
 // Every language file shipped in assets/lng/ sets every message the screens
 // draw, in the font's characters, short enough for the places it is drawn
-// (the font is 6 pixels a character). A new translation is checked as soon
-// as its file is in the folder.
+// (the product's table of the room each line of text has). A new
+// translation is checked as soon as its file is in the folder.
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "support/fixture.h"
+#include "ui/text_room.h"
 
 #include <ctype.h>
 #include <dirent.h>
@@ -40,10 +41,6 @@ std::string test_name(const testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-int width(const std::string& text) { return 6 * static_cast<int>(text.size()); }
-int length(int n) { return static_cast<int>(strlen(message(n))); }
-std::string text(int n) { return message(n); }
-
 class ShippedLanguage : public testing::TestWithParam<std::string> {
 protected:
   TempDir dir;
@@ -66,10 +63,7 @@ TEST(ShippedLanguages, EnglishIsAmongThem) {
 
 TEST_P(ShippedLanguage, SetsEveryDrawnMessageInPrintableAscii) {
   for (int n = 0; n < MESSAGE_COUNT; n++) {
-    // 18 and 62 are free numbers: no screen asks for them. 41 and 42 are
-    // the notices of a failed copy and a folder that could not be made.
-    bool needed = n != 18 && n != 62;
-    if (needed) {
+    if (message_is_drawn(n)) {
       EXPECT_TRUE(message_is_set(n)) << "message " << n;
     }
     for (const char* p = message(n); *p; p++)
@@ -77,35 +71,18 @@ TEST_P(ShippedLanguage, SetsEveryDrawnMessageInPrintableAscii) {
   }
 }
 
+// Every line of the screens that holds texts has room for them, with the
+// longest of the shipped language names on the settings screen.
 TEST_P(ShippedLanguage, TextsFitWhereTheyAreDrawn) {
-  // The confirm button and the three keyboard keys.
-  EXPECT_LE(length(44), 39);
-  EXPECT_LE(length(54) + length(55) + length(56), 31);
-  // The launcher's footer: the clock label and OK with the keys, centred.
-  int footer = 6 * (length(48) + length(56)) + 54;
-  int footer_x = (320 - footer) / 2;
-  EXPECT_LE(footer, 255);
-  EXPECT_LE(footer_x + 52 + 6 * length(48), 255);
-  for (int n : {20, 21, 41, 42, 43, 47, 51, 52, 53, 65, 66, 67, 68, 69, 70}) EXPECT_LE(length(n), 50) << "message " << n;
-
-  // Settings rows with the widest value each can show.
-  std::string longest_column;
-  for (int n : {3, 4, 5})
-    if (text(n).size() > longest_column.size()) longest_column = text(n);
-  std::string longest_language;
-  for (const std::string& name : shipped_languages())
-    if (name.size() > longest_language.size()) longest_language = name;
-  std::vector<std::string> rows = {
-      text(23) + " 200",
-      text(24) + " 100",
-      text(25) + " 2.009999",
-      text(31) + " " + longest_column,
-      text(34) + " " + longest_language,
-      text(35) + " " + std::string("default") + std::string(9, ' '),
-      text(36) + " JJ MM AAAA",
-  };
-  for (int n : {26, 27, 28, 29, 30, 32, 33, 37, 38, 39}) rows.push_back(text(n));
-  for (const std::string& row : rows) EXPECT_LE(width(row), 316) << row;
+  size_t lengths[MESSAGE_COUNT];
+  for (int n = 0; n < MESSAGE_COUNT; n++) lengths[n] = strlen(message(n));
+  size_t longest_language = 0;
+  for (const std::string& name : shipped_languages()) longest_language = std::max(longest_language, name.size());
+  for (int k = 0; k < text_room_count; k++) {
+    const TextRoom& line = text_rooms[k];
+    EXPECT_LE(text_room_used(line, lengths, MESSAGE_COUNT, longest_language), line.room)
+        << line.where << ", message " << line.messages[0];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLanguage, testing::ValuesIn(shipped_languages()), test_name);

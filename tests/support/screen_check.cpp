@@ -11,6 +11,22 @@ uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
   return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
 }
 
+PixelColour surface_colour(SDL_Surface* s, int x, int y) {
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  Uint32 value = 0;
+  switch (s->format->BytesPerPixel) {
+  case 1: value = *p; break;
+  case 2: { Uint16 v; memcpy(&v, p, 2); value = v; break; }
+  case 3: value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16; break;
+  default: memcpy(&value, p, 4); break;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  PixelColour c{};
+  SDL_GetRGB(value, s->format, &c.r, &c.g, &c.b);
+  return c;
+}
+
 uint16_t at(int shot, int x, int y) { return shot < 0 ? pixel(x, y) : script_snapshot_pixel(shot, x, y); }
 
 bool picture_at(int shot, SDL_Surface* source, int sx, int sy, int x, int y, int w, int h) {

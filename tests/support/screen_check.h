@@ -9,6 +9,13 @@
 #include <string>
 
 uint16_t surface_pixel(SDL_Surface* s, int x, int y);
+// The colour of a pixel of a surface of 1 to 4 bytes a pixel (a picture
+// read from a file).
+struct PixelColour {
+  Uint8 r, g, b;
+  bool operator==(const PixelColour& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+PixelColour surface_colour(SDL_Surface* s, int x, int y);
 uint16_t at(int shot, int x, int y);
 // Whether the w x h picture of source at (sx, sy) shows at (x, y): every
 // pixel of it that is not the colour key is there.

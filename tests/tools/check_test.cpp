@@ -1,0 +1,307 @@
+// vorpex-check run as a process: on every shipped language and the built-in
+// skin pictures it finds nothing; on small files with one fault each it
+// reports that fault, on its line, and exits 1 exactly when there are errors.
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <dirent.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string source_dir = VORPEX_SOURCE_DIR;
+const std::string english = read_file(source_dir + "/assets/lng/english.lng");
+
+struct CheckRun {
+  std::string output;
+  int status;
+};
+
+// Runs vorpex-check in folder with the arguments (already quoted).
+CheckRun check(const std::string& folder, const std::string& arguments) {
+  const std::string command = "cd '" + folder + "' && '" VORPEX_BINARY_DIR "/src/vorpex-check' " + arguments + " 2>/dev/null";
+  CheckRun run{"", -1};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+int lines_with(const std::string& output, const std::string& part) {
+  int found = 0;
+  for (size_t at = 0; (at = output.find(part, at)) != std::string::npos; at += part.size()) found++;
+  return found;
+}
+
+// English with the line that starts with prefix replaced (or removed when
+// replacement is empty), and appended added at the end.
+std::string english_with(const std::string& prefix, const std::string& replacement, const std::string& added = "") {
+  std::string text = english;
+  if (!prefix.empty()) {
+    size_t at = text.find("\n" + prefix);
+    if (at != std::string::npos) {
+      size_t end = text.find('\n', at + 1);
+      text.replace(at + 1, end - at, replacement.empty() ? "" : replacement + "\n");
+    }
+  }
+  return text + added;
+}
+
+// The number of the line of the English file that starts with prefix.
+int english_line(const std::string& prefix) {
+  size_t at = english.find("\n" + prefix);
+  int line = 2;
+  for (size_t k = 0; k < at; k++) line += english[k] == '\n';
+  return line;
+}
+
+// Each file of assets/lng/ alone, and all of them at once (the settings
+// screen's language row then has the longest of their names).
+TEST(Check, EveryShippedLanguageHasNoFinding) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir((source_dir + "/assets/lng").c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (strlen(e->d_name) > 4) names.push_back(std::string("lng/") + e->d_name);
+    closedir(d);
+  }
+  ASSERT_GE(names.size(), 7u);
+  std::string all;
+  for (const std::string& name : names) {
+    CheckRun run = check(source_dir + "/assets", "'" + name + "'");
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+    EXPECT_EQ(run.output, "0 errors, 0 warnings\n") << name;
+    all += " '" + name + "'";
+  }
+  CheckRun run = check(source_dir + "/assets", all);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "0 errors, 0 warnings\n");
+}
+
+struct LanguageFault {
+  const char* name;
+  std::string content;
+  std::string finding; // "FILE:LINE: kind: ..." up to a distinctive part
+  int status;
+};
+
+TEST(Check, LanguageFileWithOneFault) {
+  const std::string f = "lng/faulty.lng:";
+  const std::string l44 = std::to_string(english_line("44:"));
+  const std::string l3 = std::to_string(english_line("3:"));
+  int lines = 1;
+  for (char c : english) lines += c == '\n';
+  const std::string end = std::to_string(lines);
+  const std::string l9 = std::to_string(english_line("9:"));
+  const LanguageFault faults[] = {
+      {"unset message", english_with("45:", ""), f + "1: error: message 45 is not set", 1},
+      {"too long for its place", english_with("44:", "44: Confirm_and_go_on_with_the_operation_now"),
+       f + l44 + ": error: message 44 is too long for the confirm footer", 1},
+      {"no glyph", english_with("3:", "3: Gr\xc3\xb6sse"), f + l3 + ": error: message 3: byte \\xC3 has no glyph", 1},
+      {"set twice", english_with("", "", "9: Ja\n"), f + end + ": warning: message 9 set again", 0},
+      {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number", 0},
+      {"number out of range", english_with("", "", "71: Ja\n"), f + end + ": warning: skipped: '71:' is not", 0},
+      {"no colon", english_with("", "", "9 Ja\n"), f + end + ": warning: skipped: '9' is not a message number", 0},
+      {"key alone", english_with("", "", "9:\n"), f + end + ": warning: skipped: '9:' is a single word", 0},
+      {"comment glued to its text", english_with("", "", "#note here\n"), f + end + ": warning: skipped: a comment", 0},
+      {"blank inside a text", english_with("9:", "9: Oh yes"), f + l9 + ": warning: message 9: only the first word", 0},
+      {"free number", english_with("", "", "62: spare\n"), f + end + ": warning: message 62 is shown by no screen", 0},
+      {"line beyond 255 bytes", english_with("", "", "# " + std::string(300, ' ') + "\n"),
+       f + end + ": warning: longer than 255 bytes", 0},
+      {"NUL byte", english_with("", "", std::string("# Ja\0nein\n", 10)), f + end + ": warning: holds a NUL byte", 0},
+  };
+  for (const LanguageFault& fault : faults) {
+    TempDir dir;
+    make_dir(dir.path + "lng");
+    write_file(dir.path + "lng/faulty.lng", fault.content);
+    CheckRun run = check(dir.path, "lng/faulty.lng");
+    EXPECT_EQ(run.status, fault.status) << fault.name << "\n" << run.output;
+    EXPECT_NE(run.output.find(fault.finding), std::string::npos) << fault.name << "\n" << run.output;
+    // The one fault, and the summary line.
+    EXPECT_EQ(lines_with(run.output, "\n"), 2) << fault.name << "\n" << run.output;
+  }
+}
+
+// The settings screen shows any installed language's name after message 34:
+// a long name beside the file makes its row too wide.
+TEST(Check, LanguageRowHasRoomForTheLongestInstalledName) {
+  TempDir dir;
+  make_dir(dir.path + "lng");
+  write_file(dir.path + "lng/english.lng", english_with("34:", "34: The_language_of_every_text_on_the_screen:"));
+  CheckRun alone = check(dir.path, "lng/english.lng");
+  EXPECT_EQ(alone.status, 0) << alone.output;
+  write_file(dir.path + "lng/" + std::string(30, 'n') + ".lng", english);
+  CheckRun beside = check(dir.path, "lng/english.lng");
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_NE(beside.output.find("message 34 is too long for settings row 7"), std::string::npos) << beside.output;
+}
+
+// What cannot be read is an error, never a hang or a crash.
+TEST(Check, WhatIsNoLanguageFile) {
+  TempDir dir;
+  make_dir(dir.path + "lng");
+  make_dir(dir.path + "lng/folder.lng");
+  ASSERT_EQ(mkfifo((dir.path + "lng/pipe.lng").c_str(), 0644), 0);
+  write_file(dir.path + "lng/empty.lng", "");
+  write_file(dir.path + "lng/noise.lng", std::string("\x01\xff\n\r\t\v\f", 7) + std::string(70000, '\xfe'));
+  struct Case {
+    const char* argument;
+    const char* finding;
+    int errors;
+  } cases[] = {
+      {"lng/folder.lng", "lng/folder.lng:1: error: is a folder", 1},
+      {"lng/pipe.lng", "lng/pipe.lng:1: error: is not a plain file", 1},
+      {"lng/missing.lng", "lng/missing.lng:1: error: cannot be opened", 1},
+      {"lng/empty.lng", "lng/empty.lng:1: error: message 0 is not set", 69},
+      {"lng/noise.lng", "lng/noise.lng:2: warning: longer than 255 bytes", 69},
+  };
+  for (const Case& c : cases) {
+    CheckRun run = check(dir.path, c.argument);
+    EXPECT_EQ(run.status, 1) << c.argument;
+    EXPECT_NE(run.output.find(c.finding), std::string::npos) << c.argument << "\n" << run.output;
+    EXPECT_EQ(lines_with(run.output, ": error: "), c.errors) << c.argument << "\n" << run.output;
+  }
+  CheckRun none = check(dir.path, "");
+  EXPECT_EQ(none.status, 2);
+}
+
+// ---- skins ----
+
+// Writes a PNG of 8-bit samples: RGBA, or (indexed) one palette index a
+// pixel with green (0, 255, 0) as index 0, marked transparent, and white as
+// index 1, as painting programs write transparency in an indexed picture.
+void write_png_bytes(const std::string& path, int w, int h, bool indexed, const std::vector<unsigned char>& pixels) {
+  FILE* out = fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, w, h, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{0, 255, 0}, {255, 255, 255}};
+  png_byte transparent[1] = {0};
+  if (indexed) {
+    png_set_PLTE(png, info, palette, 2);
+    png_set_tRNS(png, info, transparent, 1, nullptr);
+  }
+  png_write_info(png, info);
+  const size_t row = static_cast<size_t>(w) * (indexed ? 1 : 4);
+  for (int y = 0; y < h; y++) png_write_row(png, &pixels[y * row]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  fclose(out);
+}
+
+// An RGBA picture, each pixel given by colour(x, y).
+struct Rgba {
+  unsigned char r, g, b, a;
+};
+template <typename Colour>
+void write_png(const std::string& path, int w, int h, Colour colour) {
+  std::vector<unsigned char> pixels;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      Rgba c = colour(x, y);
+      pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+    }
+  write_png_bytes(path, w, h, false, pixels);
+}
+
+// Stripes of the transparent green and white.
+void write_png_transparent_index(const std::string& path, int w, int h) {
+  std::vector<unsigned char> pixels;
+  for (int k = 0; k < w * h; k++) pixels.push_back(static_cast<unsigned char>(k % 2));
+  write_png_bytes(path, w, h, true, pixels);
+}
+
+// The built-in pictures, as the build made them: a complete, faultless skin.
+const std::string builtin_dir = VORPEX_BINARY_DIR "/assets/images/generated/";
+void copy_builtin(const std::string& skin) {
+  for (const char* name : {"bg.png", "fonte.png", "icones.png", "outils.png"})
+    write_file(skin + name, read_file(builtin_dir + name));
+}
+
+TEST(Check, BuiltinPicturesAsASkinHaveNoFinding) {
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/plain");
+  copy_builtin(dir.path + "skin/plain/");
+  CheckRun run = check(dir.path, "skin/plain/");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "0 errors, 0 warnings\n");
+}
+
+struct SkinFault {
+  const char* name;
+  const char* file;                       // the picture changed
+  void (*make)(const std::string& path); // writes it
+  const char* finding;                    // after "skin/s/FILE:1: "
+  int status;
+};
+
+const SkinFault skin_faults[] = {
+    {"absent", "icones.png", [](const std::string& p) { remove(p.c_str()); },
+     "warning: not in the skin: the built-in picture is shown", 0},
+    {"not a picture", "bg.png", [](const std::string& p) { write_file(p, "GIF89a..."); },
+     "error: is neither a PNG, a BMP nor a JPEG picture", 1},
+    {"cut short", "bg.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
+     "error: cannot be decoded", 1},
+    {"a folder", "outils.png", [](const std::string& p) { remove(p.c_str()); make_dir(p); },
+     "error: is not a plain file", 1},
+    {"wrong size", "fonte.png", [](const std::string& p) { write_png(p, 100, 36, [](int, int) { return Rgba{255, 0, 255, 255}; }); },
+     "warning: is 100x36 where the screens use 570x36", 0},
+    {"larger background", "bg.png", [](const std::string& p) { write_png(p, 400, 240, [](int x, int) { return Rgba{0, static_cast<unsigned char>(x), 0, 255}; }); },
+     "warning: is 400x240 where the screens use 320x240: it is drawn from its top left corner and cut", 0},
+    {"no magenta", "icones.png", [](const std::string& p) { write_png(p, 12, 320, [](int, int y) { return Rgba{0, 0, static_cast<unsigned char>(y), 255}; }); },
+     "warning: has no magenta (255, 0, 255) pixel", 0},
+    {"near magenta", "icones.png", [](const std::string& p) { write_png(p, 12, 320, [](int x, int) { return x ? Rgba{255, 0, 255, 255} : Rgba{250, 2, 250, 255}; }); },
+     "warning: 320 pixels close to magenta become transparent too", 0},
+    {"alpha instead of magenta", "outils.png", [](const std::string& p) { write_png(p, 136, 32, [](int x, int) { return Rgba{255, 0, 255, static_cast<unsigned char>(x ? 255 : 0)}; }); },
+     "warning: 32 pixels are partly transparent", 0},
+    {"transparent colour of the file", "outils.png", [](const std::string& p) { write_png_transparent_index(p, 136, 32); },
+     "warning: its transparent colour (0, 255, 0) is ignored", 0},
+    {"upper-case name", "fonte.png", [](const std::string& p) { rename(p.c_str(), (p.substr(0, p.size() - 9) + "Fonte.png").c_str()); },
+     "warning: not in the skin (there is 'Fonte.png', but names are case-sensitive)", 0},
+};
+
+TEST(Check, SkinWithOneFault) {
+  for (const SkinFault& fault : skin_faults) {
+    TempDir dir;
+    make_dir(dir.path + "skin");
+    make_dir(dir.path + "skin/s");
+    copy_builtin(dir.path + "skin/s/");
+    fault.make(dir.path + "skin/s/" + fault.file);
+    CheckRun run = check(dir.path, "skin/s");
+    EXPECT_EQ(run.status, fault.status) << fault.name << "\n" << run.output;
+    EXPECT_NE(run.output.find(std::string("skin/s/") + fault.file + ":1: " + fault.finding), std::string::npos)
+        << fault.name << "\n" << run.output;
+  }
+}
+
+TEST(Check, SkinFolderItself) {
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/a very long name of a skin");
+  copy_builtin(dir.path + "skin/a very long name of a skin/");
+  write_file(dir.path + "skin/a very long name of a skin/notes.txt", "x");
+  CheckRun run = check(dir.path, "'skin/a very long name of a skin'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("skin/a very long name of a skin/:1: warning: the name has 26 characters"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("warning: the name holds ' '"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("skin/a very long name of a skin/notes.txt:1: warning: not read"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("0 errors, 3 warnings\n"), std::string::npos) << run.output;
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The checks of vorpex-check. Language files go through the program's own
+// line reader and skin pictures through the loader's own decoder and
+// conversion, so that what is reported is what the console would do.
+#include "check.h"
+
+#include "settings/language.h"
+#include "settings/lines.h"
+#include "skins/skin.h"
+#include "ui/text_room.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <errno.h>
+#include <stdarg.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The font has glyphs for these bytes only.
+bool has_glyph(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+// Bytes as they may stand in a finding, which is one line: control bytes
+// as \xNN; with glyphs_only, every byte without a glyph, and the text cut
+// after 40 bytes.
+std::string shown(const std::string& text, bool glyphs_only) {
+  std::string out;
+  const size_t limit = glyphs_only ? 40 : text.size();
+  for (size_t k = 0; k < text.size() && k < limit; k++) {
+    unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c >= 0x20 && c != 0x7F && (c < 0x80 || !glyphs_only)) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
+struct Findings {
+  std::string file; // as printed
+  FILE* out;
+  CheckCount* count;
+};
+
+void report(Findings* f, int line, bool error, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
+void report(Findings* f, int line, bool error, const char* format, ...) {
+  char text[768];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  fprintf(f->out, "%s:%d: %s: %s\n", f->file.c_str(), line, error ? "error" : "warning", text);
+  (error ? f->count->errors : f->count->warnings)++;
+}
+
+// The folder part of a path, ending in "/" ("./" for a bare name).
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- language files ----
+
+struct MessageSeen {
+  bool set;
+  int line;         // line of the text that wins
+  std::string text; // as the program holds it
+};
+
+// Why the program reads nothing from the file.
+void report_unopened(Findings* f, const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) report(f, 1, true, "cannot be opened: %s", strerror(errno));
+  else if (S_ISDIR(status.st_mode)) report(f, 1, true, "is a folder: the program reads no messages from it");
+  else if (!S_ISREG(status.st_mode)) report(f, 1, true, "is not a plain file (a pipe or a device): the program reads no messages from it");
+  else report(f, 1, true, "cannot be read: %s", strerror(errno));
+}
+
+// The number of bytes fgets put in line, NUL bytes of the file included:
+// the buffer is filled with non-zero bytes first, so its last NUL is the end.
+size_t bytes_read(const char* line, size_t size) {
+  size_t end = size - 1;
+  while (end > 0 && line[end] != '\0') end--;
+  return end;
+}
+
+void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
+  int n;
+  std::string key, text;
+  bool more;
+  switch (read_language_line(line, &n, &key, &text, &more)) {
+  case LANGUAGE_NO_WORD:
+  case LANGUAGE_COMMENT:
+    return;
+  case LANGUAGE_ONE_WORD:
+    report(f, number, false, "skipped: '%s' is a single word (a message is a number with a colon, then its text)",
+           shown(key, true).c_str());
+    return;
+  case LANGUAGE_BAD_KEY:
+    if (key[0] == '#')
+      report(f, number, false, "skipped: a comment begins with '#' as a word of its own, not '%s'", shown(key, true).c_str());
+    else
+      report(f, number, false, "skipped: '%s' is not a message number (0: to 70:, without sign or leading zero)",
+             shown(key, true).c_str());
+    return;
+  case LANGUAGE_MESSAGE:
+    break;
+  }
+  if (more) report(f, number, false, "message %d: only the first word after the number is read; write _ for a space", n);
+  if (seen[n].set) report(f, number, false, "message %d set again: this text replaces the one of line %d", n, seen[n].line);
+  if (!message_is_drawn(n)) report(f, number, false, "message %d is shown by no screen", n);
+  seen[n].set = true;
+  seen[n].line = number;
+  seen[n].text = text;
+}
+
+// The longest name among the languages beside the file, the file's own
+// among them: the settings screen shows any of them after message 34.
+size_t longest_language_name(const std::string& path) {
+  discover_languages_in(folder_of(path).c_str());
+  size_t longest = 0;
+  for (int k = 0; k < language_count; k++) longest = std::max(longest, language_list[k].size());
+  std::string own = base_of(path);
+  if (own.size() > 4 && own.compare(own.size() - 4, 4, ".lng") == 0) longest = std::max(longest, own.size() - 4);
+  return longest;
+}
+
+void judge_messages(Findings* f, const std::string& path, const MessageSeen* seen) {
+  for (int n = 0; n < MESSAGE_COUNT; n++) {
+    if (!seen[n].set) {
+      if (message_is_drawn(n))
+        report(f, 1, true, "message %d is not set: its place on screen stays empty (english.lng has every one)", n);
+      continue;
+    }
+    for (char c : seen[n].text)
+      if (!has_glyph(static_cast<unsigned char>(c))) {
+        report(f, seen[n].line, true,
+               "message %d: byte \\x%02X has no glyph (the font has the characters 0x20 to 0x7E; write letters without "
+               "accents)",
+               n, static_cast<unsigned char>(c));
+        break;
+      }
+  }
+
+  size_t lengths[MESSAGE_COUNT];
+  for (int n = 0; n < MESSAGE_COUNT; n++) lengths[n] = seen[n].text.size();
+  const size_t language_name = longest_language_name(path);
+  for (int k = 0; k < text_room_count; k++) {
+    const TextRoom& room = text_rooms[k];
+    const int used = text_room_used(room, lengths, MESSAGE_COUNT, language_name);
+    if (used <= room.room) continue;
+    int line = 1;
+    std::string names;
+    for (int n : room.messages) {
+      if (n < 0) continue;
+      if (seen[n].set) line = std::max(line, seen[n].line);
+      names += names.empty() ? "" : " + ";
+      names += std::to_string(n);
+    }
+    const int over = used - room.room;
+    const bool several = names.find('+') != std::string::npos;
+    report(f, line, true, "%s %s too long for %s: %d pixels too wide (%d characters less)",
+           several ? "messages" : "message", (names + (several ? " together are" : " is")).c_str(), room.where, over,
+           (over + 5) / 6);
+  }
+}
+
+// ---- skins ----
+
+// Raw pixel k of a locked surface of 1 to 4 bytes a pixel.
+Uint32 pixel_value(const SDL_Surface* s, int x, int y) {
+  const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+  switch (s->format->BytesPerPixel) {
+  case 1: return *p;
+  case 2: { Uint16 v; memcpy(&v, p, 2); return v; }
+  case 3: return SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
+                                                 : (Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0]);
+  default: { Uint32 v; memcpy(&v, p, 4); return v; }
+  }
+}
+
+// Transparency as the screens will draw it: the colour key of the converted
+// surface against the pixels of the decoded picture.
+void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface, const SkinPicture& picture) {
+  const int w = std::min(decoded->w, shown_surface->w), h = std::min(decoded->h, shown_surface->h);
+  long see_through = 0, near_magenta = 0, translucent = 0;
+  const bool keyed = (shown_surface->flags & SDL_SRCCOLORKEY) != 0;
+  const Uint32 key = shown_surface->format->colorkey;
+  SDL_LockSurface(decoded);
+  SDL_LockSurface(shown_surface);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(pixel_value(decoded, x, y), decoded->format, &r, &g, &b, &a);
+      if (a != 255 && decoded->format->Amask) translucent++;
+      if (keyed && pixel_value(shown_surface, x, y) == key) {
+        see_through++;
+        if (!(r == 255 && g == 0 && b == 255)) near_magenta++;
+      }
+    }
+  SDL_UnlockSurface(shown_surface);
+  SDL_UnlockSurface(decoded);
+  Uint8 kr, kg, kb;
+  SDL_GetRGB(decoded->format->colorkey, decoded->format, &kr, &kg, &kb);
+  if ((decoded->flags & SDL_SRCCOLORKEY) && !(kr == 255 && kg == 0 && kb == 255))
+    report(f, 1, false, "its transparent colour (%d, %d, %d) is ignored%s", kr, kg, kb,
+           picture.keyed ? ": only magenta (255, 0, 255) is transparent" : ": the background is opaque");
+  if (translucent > 0)
+    report(f, 1, false, "%ld pixels are partly transparent, but transparency in the file is ignored%s", translucent,
+           picture.keyed ? ": paint them magenta (255, 0, 255) to see through them" : ": the background is opaque");
+  if (picture.keyed && see_through == 0)
+    report(f, 1, false, "has no magenta (255, 0, 255) pixel: nothing of it is transparent on screen");
+  if (near_magenta > 0)
+    report(f, 1, false, "%ld pixels close to magenta become transparent too (the screen has 16-bit colour)", near_magenta);
+}
+
+void judge_picture(Findings* f, const std::string& folder, int k) {
+  const SkinPicture& picture = skin_pictures[k];
+  const std::string path = folder + picture.file;
+  PictureFate fate;
+  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+  const char* instead = "the built-in picture is shown instead";
+  switch (fate) {
+  case PICTURE_MISSING: {
+    std::string similar;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (struct dirent* e = readdir(dir))
+        if (strcasecmp(e->d_name, picture.file) == 0) similar = e->d_name;
+      closedir(dir);
+    }
+    if (!similar.empty())
+      report(f, 1, false, "not in the skin (there is '%s', but names are case-sensitive): the built-in picture is shown",
+             shown(similar, true).c_str());
+    else
+      report(f, 1, false, "not in the skin: the built-in picture is shown");
+    break;
+  }
+  case PICTURE_NOT_A_FILE: report(f, 1, true, "is not a plain file: %s", instead); break;
+  case PICTURE_UNREADABLE: report(f, 1, true, "cannot be read whole (or is larger than 16 MiB): %s", instead); break;
+  case PICTURE_UNKNOWN_FORM: report(f, 1, true, "is neither a PNG, a BMP nor a JPEG picture: %s", instead); break;
+  case PICTURE_UNDECODABLE:
+    report(f, 1, true, "cannot be decoded (%s): %s", shown(SDL_GetError(), true).c_str(), instead);
+    break;
+  case PICTURE_UNCONVERTIBLE: report(f, 1, true, "has pixels of a palette it does not hold: %s", instead); break;
+  case PICTURE_READ: break;
+  }
+  if (!decoded) return;
+  if (decoded->w != picture.w || decoded->h != picture.h) {
+    const bool smaller = decoded->w < picture.w || decoded->h < picture.h;
+    report(f, 1, false, "is %dx%d where the screens use %dx%d: it is drawn from its top left corner%s", decoded->w,
+           decoded->h, picture.w, picture.h,
+           smaller ? (k == 0 ? ", black beyond it" : ", and what lies beyond it is not drawn") : " and cut");
+  }
+  SDL_Surface* converted = convert_skin_picture(decoded, k);
+  if (converted) judge_colours(f, decoded, converted, picture);
+  SDL_FreeSurface(converted);
+  SDL_FreeSurface(decoded);
+}
+
+bool is_skin_picture(const char* name) {
+  for (const SkinPicture& picture : skin_pictures)
+    if (strcmp(name, picture.file) == 0) return true;
+  return false;
+}
+
+} // namespace
+
+void check_language_file(const char* path, FILE* out, CheckCount* count) {
+  Findings f{shown(path, false), out, count};
+  const std::string name = base_of(path);
+  if (name.size() < 5 || name.compare(name.size() - 4, 4, ".lng") != 0)
+    report(&f, 1, false, "the program lists only files named NAME.lng in lng/");
+  FILE* file = open_settings_file(path);
+  if (!file) {
+    report_unopened(&f, path);
+    return;
+  }
+  MessageSeen seen[MESSAGE_COUNT] = {};
+  char line[SETTINGS_LINE_BYTES];
+  int number = 1;
+  bool continued = false; // the last piece did not end its line
+  for (;;) {
+    memset(line, 'x', sizeof line);
+    if (!fgets(line, sizeof line, file)) break;
+    const size_t length = bytes_read(line, sizeof line);
+    const bool ends = length > 0 && line[length - 1] == '\n';
+    if (!continued && !ends && length == sizeof line - 1)
+      report(&f, number, false, "longer than 255 bytes: the program reads it as several lines");
+    if (strlen(line) < length) report(&f, number, false, "holds a NUL byte: the program reads the line up to it");
+    judge_line(&f, number, line, seen);
+    continued = !ends;
+    if (ends) number++;
+  }
+  fclose(file);
+  judge_messages(&f, path, seen);
+}
+
+void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
+  std::string folder = path;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  Findings f{shown(folder, false), out, count};
+  struct stat status;
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    report(&f, 1, true, "is not a folder: a skin is a folder skin/NAME/ beside the program");
+    return;
+  }
+  std::string name = folder.substr(0, folder.size() - 1);
+  name = base_of(name);
+  if (name.size() > 16) report(&f, 1, false, "the name has %zu characters; the settings screen has room for 16", name.size());
+  for (char c : name)
+    if (!has_glyph(static_cast<unsigned char>(c)) || c == ' ') {
+      report(&f, 1, false, "the name holds '%s': a blank or a byte without a glyph cannot be chosen on the settings "
+             "screen and written to vorpex.ini", shown(std::string(1, c), true).c_str());
+      break;
+    }
+  if (name == "default") report(&f, 1, false, "the folder 'default' is offered a second time, after the built-in default");
+
+  for (int k = 0; k < SKIN_PICTURE_COUNT; k++) {
+    Findings picture{shown(folder + skin_pictures[k].file, false), out, count};
+    judge_picture(&picture, folder, k);
+  }
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (struct dirent* e = readdir(dir)) {
+      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0 || is_skin_picture(e->d_name)) continue;
+      Findings other{shown(folder + e->d_name, false), out, count};
+      report(&other, 1, false, "not read: a skin holds only bg.png, fonte.png, icones.png and outils.png");
+    }
+    closedir(dir);
+  }
+}
