@@ -175,6 +175,11 @@ int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_co
 
 } // namespace
 
+std::string path_from_start_dir(const std::string& path) {
+  if (path.empty() || path[0] == '/' || start_dir.empty()) return path;
+  return start_dir + (start_dir.back() == '/' ? "" : "/") + path;
+}
+
 FILE* open_settings_file(const char* path) {
   // The open may not wait: a named pipe with nobody at its other end would
   // hold the program forever. Regular files ignore O_NONBLOCK.
@@ -231,8 +236,10 @@ void load_settings() {
   settings.quit_dir = pending.quit_program.substr(0, split);
   settings.quit_file = pending.quit_program.substr(split);
   // The browser appends names to current_path, so it needs the final "/"
-  // that a hand-edited path_start may lack; path_start keeps its text so
-  // that a save writes it back as the user wrote it.
+  // that a hand-edited path_start may lack, and its walk up needs the whole
+  // path that a relative path_start leaves out; path_start keeps its text
+  // so that a save writes it back as the user wrote it.
+  current_path = path_from_start_dir(current_path);
   if (current_path.empty() || current_path.back() != '/') current_path += '/';
   // A first start leaves a complete file to edit by hand.
   if (!had_file) save_settings();

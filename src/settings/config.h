@@ -45,6 +45,10 @@ void save_settings();
 // several), and only the first two words separated by white space matter.
 constexpr int SETTINGS_LINE_BYTES = 256; // fgets buffer: 255 bytes and the end
 
+// A path named in a settings file, made whole: a relative one names a place
+// below the start directory.
+std::string path_from_start_dir(const std::string& path);
+
 // Opens a settings file for reading; NULL when it cannot be opened or is no
 // plain file: a folder opens on Linux but yields no lines, and a device such
 // as /dev/zero would yield lines without end.
