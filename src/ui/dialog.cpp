@@ -74,14 +74,28 @@ void dialog_compose(const Dialog* d) {
   compose_footer(d->footer);
 }
 
+namespace {
+
+void end_notice() {
+  note_code = 0;
+  note_ticks = 0;
+}
+
+} // namespace
+
+Dialog::~Dialog() {
+  if (owns_notice) {
+    end_notice();
+    browser_loop.prompt = 0;
+  }
+}
+
 void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice) {
   full_update_done = 0;
   d->strip_line = strip_line;
   for (int& m : d->notice_messages) m = 0;
-  if (clear_notice) {
-    note_code = 0;
-    note_ticks = 0;
-  }
+  d->owns_notice = clear_notice;
+  if (clear_notice) end_notice();
   d->n = n < DIALOG_MAX_LINES ? n : DIALOG_MAX_LINES;
   d->footer = footer;
   d->choice = 0;
