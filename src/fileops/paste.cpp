@@ -21,8 +21,8 @@ bool path_exists(const std::string& path) {
 
 namespace {
 
-// Both paths name the same file (through a linked folder, say): opening the
-// destination for writing would empty the source.
+// Both paths name the same file (through a linked folder, say): a copy of a
+// file onto itself is refused.
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
