@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8_t tool = 0; tool < 7; tool++) {
     tool_state.tool = tool;
     browser_loop.tool_hint = true;
-    browser_loop.prompt = static_cast<uint8_t>(1 + tool % 2);
+    prompt = static_cast<uint8_t>(1 + tool % 2);
     draw_browser_frame();
   }
   browser_loop.tool_hint = false;
-  browser_loop.prompt = 0;
+  prompt = 0;
 
   // The settings screen: every row drawn with the cursor on it, then left
   // by its last row without saving.

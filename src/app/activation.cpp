@@ -16,13 +16,13 @@ namespace {
 void go_up() {
   if (current_path == settings.browse_root) return;
   // Cut just after the second-to-last "/": /mnt/sd/games/ becomes /mnt/sd/.
+  // A path with a single "/" has no folder above it to cut to: it becomes
+  // "/".
   std::string::size_type last = current_path.rfind('/');
-  if (last == std::string::npos || last == 0) {
-    current_path = "/";
-  } else {
-    std::string::size_type before = current_path.rfind('/', last - 1);
-    current_path.resize(before == std::string::npos ? 1 : before + 1);
-  }
+  std::string::size_type before = std::string::npos;
+  if (last != std::string::npos && last > 0) before = current_path.rfind('/', last - 1);
+  if (before == std::string::npos) current_path = "/";
+  else current_path.resize(before + 1);
   scan_directory();
 }
 

@@ -137,9 +137,9 @@ void draw_browser_frame() {
   }
 
   if (browser_loop.tool_hint) show_notice_box(screen, 11 + t.tool, 0);
-  if (browser_loop.prompt != 0) {
-    show_notice_box(screen, browser_loop.prompt == 1 ? 68 : 69, settings.button_use_tool);
-    if (note_time_over()) browser_loop.prompt = 0;
+  if (prompt != 0) {
+    show_notice_box(screen, prompt == 1 ? 68 : 69, settings.button_use_tool);
+    if (note_time_over()) prompt = 0;
   }
   if (note_code >= 1 && note_code <= 3) show_notice_box(screen, note_code == 1 ? 66 : note_code == 2 ? 67 : 70, 0);
   expire_note();

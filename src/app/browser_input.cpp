@@ -84,7 +84,7 @@ void names_right() {
 void record_clip(int32_t e) {
   tool_state.clip_dir = current_path;
   tool_state.clip_name = entries.name[e];
-  browser_loop.prompt = 1;
+  prompt = 1;
   tool_state.clip_pending = 1;
   note_ticks = platform_ticks();
 }
@@ -115,6 +115,9 @@ void paste(bool cut) {
   }
 }
 
+// Without entries there is nothing under the cursor to act on.
+bool entry_under_cursor() { return browser_view.cursor < entries.count; }
+
 void use_tool(int32_t e) {
   ToolState& t = tool_state;
   const BrowserView& v = browser_view;
@@ -126,7 +129,7 @@ void use_tool(int32_t e) {
     if (entries.kind[e] != EntryKind::file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
-      browser_loop.prompt = 2;
+      prompt = 2;
       t.clip_pending = 1;
       note_ticks = platform_ticks();
     } else {
@@ -182,19 +185,20 @@ int handle_browser_event() {
 
   int quit = 0;
   const bool fresh = hold_fresh(seen);
-  // Without entries there is nothing under the cursor to act on.
-  const bool has_entry = browser_view.cursor < entries.count;
+  // Each step asks again whether there is an entry under the cursor: a
+  // button with several roles may have opened another folder (perhaps one
+  // that could not be listed) before its next role.
   if (b == BUTTON_UP) cursor_up();
   if (b == BUTTON_DOWN) cursor_down();
   if (b == BUTTON_LEFT) names_left();
   if (b == BUTTON_RIGHT) names_right();
-  if (b == settings.button_navigate && fresh && has_entry) activate_entry(0);
-  if (b == BUTTON_CLICK && fresh && has_entry) activate_entry(0);
-  if (b == settings.button_use_tool && fresh && (has_entry || tool_state.tool == 6))
-    use_tool(has_entry ? display_order[browser_view.cursor] : -1);
+  if (b == settings.button_navigate && fresh && entry_under_cursor()) activate_entry(0);
+  if (b == BUTTON_CLICK && fresh && entry_under_cursor()) activate_entry(0);
+  if (b == settings.button_use_tool && fresh && (entry_under_cursor() || tool_state.tool == 6))
+    use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
   if (b == BUTTON_START && fresh && confirm_quit()) quit = 1;
   if (b == settings.button_select_file && fresh && (tool_state.tool == 3 || tool_state.tool == 5) &&
-      browser_view.cursor < entries.count) {
+      entry_under_cursor()) {
     uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
     mark = static_cast<uint8_t>(mark + 9 > 9 ? 0 : mark + 9);
   }

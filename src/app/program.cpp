@@ -69,7 +69,7 @@ void start_up() {
   print_memory_used();
   print_memory_free();
   browser_loop.tool_hint = false;
-  browser_loop.prompt = 0;
+  prompt = 0;
   browser_loop.quit = false;
   browser_loop.hold = HoldCounter{0, 0};
   event_record.type = SDL_NOEVENT;

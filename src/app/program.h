@@ -7,7 +7,6 @@
 // The browser loop's own values.
 struct BrowserLoop {
   bool tool_hint;     // tool name shown while the change-tool button is held
-  uint8_t prompt;     // 0, 1 (message 68) or 2 (message 69)
   bool quit;          // the user confirmed quitting
   HoldCounter hold;   // the browser's hold counter (starts at 0, never wraps)
 };

@@ -10,6 +10,7 @@ SDL_Event event_record;
 uint8_t note_code = 0;
 uint32_t note_ticks = 0;
 uint8_t full_update_done = 0;
+uint8_t prompt = 0;
 
 void set_note(uint8_t code) {
   note_code = code;
@@ -17,6 +18,12 @@ void set_note(uint8_t code) {
 }
 
 bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
+
+void end_notice() {
+  note_code = 0;
+  note_ticks = 0;
+  prompt = 0;
+}
 
 void expire_note() {
   if (note_code != 0 && note_time_over()) note_code = 0;

@@ -1,6 +1,6 @@
 // What every frame loop shares, whichever screen runs it: the video surface,
 // the one event record with its hold counter rule, the transient notice and
-// the full-update flag.
+// prompt, and the full-update flag.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +12,9 @@ extern SDL_Event event_record; // last event taken; kept while the queue is empt
 extern uint8_t note_code;   // 0 none; meaning depends on the screen that set it
 extern uint32_t note_ticks; // ticks at which the notice or prompt began (ms)
 extern uint8_t full_update_done; // 0: next browser frame pushes the whole screen
+// The browser's second-step prompt: 0 none, 1 (message 68) or 2 (message
+// 69). It shares note_ticks with the notice, and every dialog ends both.
+extern uint8_t prompt;
 
 constexpr uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
 
@@ -21,6 +24,8 @@ void set_note(uint8_t code);
 void expire_note();
 // Whether a notice started at note_ticks has run its time (for the prompt).
 bool note_time_over();
+// Ends the notice and the prompt at once, whatever time they have left.
+void end_notice();
 
 // Frames on which the current button-down has been seen. modulus 0 never
 // wraps; 256 wraps like an 8-bit counter.

@@ -9,6 +9,7 @@
 #include "device/clock.h"
 #include "model/entries.h"
 #include "platform/platform.h"
+#include "settings/config.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
 
@@ -99,8 +100,7 @@ void open_associated_dialog(const char* name, const char* program) {
   // from the browser does: console programs find their data beside them. A
   // relative program path names a file beside this program, so it is made
   // whole before the folder changes.
-  std::string path = program;
-  if (!path.empty() && path[0] != '/') path = start_dir + "/" + path;
+  const std::string path = path_from_start_dir(program);
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
   run_launcher({message(12), document.c_str(), message(49), program, nullptr, message(9), message(10)}, 4,
                Launch{program_dir.c_str(), path.c_str(), {program, document}});

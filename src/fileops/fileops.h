@@ -16,7 +16,9 @@ int rename_dialog(int32_t entry);
 // Whether anything, of any kind, is at path (a link counts, even a broken
 // one): what a rename or a copy would replace.
 bool path_exists(const std::string& path);
-// Copies the bytes of a regular file; the destination is created or
-// emptied. Returns 1 when every byte reached the card; otherwise nothing
-// is left of a destination it created or emptied, and it returns 0.
+// Copies the bytes of a regular file. A new name is created and written;
+// an existing file (or the file a link leads to) is replaced only once the
+// whole copy is on the card. Returns 1 when every byte reached the card;
+// otherwise nothing is left of what it wrote, an existing file keeps its
+// bytes, and it returns 0.
 int copy_file(const std::string& source, const std::string& destination);

@@ -4,6 +4,7 @@
 #include "fileops/fileops.h"
 
 #include "core/browsing.h"
+#include "core/file_write.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
 #include "settings/language.h"
@@ -22,19 +23,8 @@ bool path_exists(const std::string& path) {
 
 namespace {
 
-bool write_all(int fd, const char* data, ssize_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, static_cast<size_t>(size));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
-// Both paths name the same file (through a linked folder, say): opening the
-// destination for writing would empty the source.
+// Both paths name the same file (through a linked folder, say): a copy of a
+// file onto itself is refused.
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -70,8 +60,9 @@ int paste_dialog(int title, int failure_message, bool move) {
 } // namespace
 
 int copy_file(const std::string& source, const std::string& destination) {
-  // Neither open may wait: a named pipe with nobody at its other end
-  // would hold the program forever. Regular files ignore O_NONBLOCK.
+  // The open may not wait: a named pipe with nobody at its other end would
+  // hold the program forever. Regular files ignore O_NONBLOCK. (What is
+  // written is always a file of its own, never a pipe in its place.)
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return 0;
   struct stat status;
@@ -79,8 +70,8 @@ int copy_file(const std::string& source, const std::string& destination) {
     close(in);
     return 0;
   }
-  int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (out < 0) {
+  FileWrite out;
+  if (!begin_file_write(destination, WRITE_NEW_NAME_IN_PLACE | WRITE_OVER_OTHER_LINKS, &out)) {
     close(in);
     return 0;
   }
@@ -91,16 +82,11 @@ int copy_file(const std::string& source, const std::string& destination) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ok = false;
     if (got <= 0) break;
-    ok = write_all(out, buffer, got);
+    ok = write_file_bytes(&out, buffer, static_cast<size_t>(got));
   }
   free(buffer);
   close(in);
-  // The card may be switched off right after the copy: the bytes must be on
-  // it before the copy counts as done.
-  if (fsync(out) != 0) ok = false;
-  if (close(out) != 0) ok = false;
-  if (!ok) unlink(destination.c_str());
-  return ok ? 1 : 0;
+  return end_file_write(&out, ok) ? 1 : 0;
 }
 
 int paste_copy_dialog() { return paste_dialog(15, 41, false); }

@@ -4,6 +4,7 @@
 #include "settings/config.h"
 
 #include "core/browsing.h"
+#include "core/file_write.h"
 #include "core/settings_record.h"
 #include "platform/platform.h"
 #include "settings/language.h"
@@ -171,6 +172,11 @@ int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_co
 
 } // namespace
 
+std::string path_from_start_dir(const std::string& path) {
+  if (path.empty() || path[0] == '/' || start_dir.empty()) return path;
+  return start_dir + (start_dir.back() == '/' ? "" : "/") + path;
+}
+
 void load_settings() {
   PendingTexts pending;
   set_defaults(&pending);
@@ -200,8 +206,10 @@ void load_settings() {
   settings.quit_dir = pending.quit_program.substr(0, split);
   settings.quit_file = pending.quit_program.substr(split);
   // The browser appends names to current_path, so it needs the final "/"
-  // that a hand-edited path_start may lack; path_start keeps its text so
-  // that a save writes it back as the user wrote it.
+  // that a hand-edited path_start may lack, and its walk up needs the whole
+  // path that a relative path_start leaves out; path_start keeps its text
+  // so that a save writes it back as the user wrote it.
+  current_path = path_from_start_dir(current_path);
   if (current_path.empty() || current_path.back() != '/') current_path += '/';
   // A first start leaves a complete file to edit by hand.
   if (!had_file) save_settings();
@@ -209,39 +217,35 @@ void load_settings() {
 
 void save_settings() {
   const std::string quit_program = settings.quit_dir + settings.quit_file;
-  // As for reading: a named pipe in the file's place must not hold the
-  // program.
-  int fd = open(ini_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!file) {
-    if (fd >= 0) close(fd);
-    fputs("impossible d'enregistrer vorpex.ini\n", stdout);
-    return;
-  }
   const std::string& path = settings.save_current_as_start == 1 ? current_path : settings.path_start;
   const char* language = settings.language < language_entries() ? language_list[settings.language].c_str() : "";
   const char* skin_name = settings.skin < skin_entries() ? skin_list[settings.skin].c_str() : "";
-  fputs("# Vorpex setting\n\n", file);
-  fprintf(file, "speed: %d\n", static_cast<int>(settings.speed));
-  fprintf(file, "repetition_delay: %d\n", static_cast<int>(settings.repetition_delay));
-  fprintf(file, "path_start: %s\n", path.c_str());
-  fprintf(file, "version: %s\n", settings.browse_root == "/" ? "nand_access" : "normal");
-  fprintf(file, "gamma: %f\n", static_cast<double>(settings.gamma));
-  fprintf(file, "sort: %d\n", static_cast<int>(settings.sort));
-  fprintf(file, "column_2: %d\n", static_cast<int>(settings.column_2));
-  fprintf(file, "folder_size: %d\n", static_cast<int>(settings.folder_size));
-  fprintf(file, "language: %s\n", language);
-  fprintf(file, "skin: %s\n", skin_name);
-  fprintf(file, "date_format: %s\n", settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy");
-  fprintf(file, "quit_program: %s\n", quit_program.c_str());
-  fprintf(file, "button_navigate: %s\n", letter_of_button(settings.button_navigate));
-  fprintf(file, "button_validate: %s\n", letter_of_button(settings.button_validate));
-  fprintf(file, "button_select_file: %s\n", letter_of_button(settings.button_select_file));
-  fprintf(file, "button_change_tool: %s\n", letter_of_button(settings.button_change_tool));
-  fprintf(file, "button_use_tool: %s\n", letter_of_button(settings.button_use_tool));
-  fputs("\n", file);
-  // A full card shows only here: the buffered lines fail when flushed.
-  bool failed = ferror(file) != 0;
-  if (fclose(file) != 0) failed = true;
-  if (failed) fputs("impossible d'enregistrer vorpex.ini\n", stdout);
+  // std::to_string writes numbers as printf's %d and %f do.
+  std::string text = "# Vorpex setting\n\n";
+  text += "speed: " + std::to_string(static_cast<int>(settings.speed)) + "\n";
+  text += "repetition_delay: " + std::to_string(static_cast<int>(settings.repetition_delay)) + "\n";
+  text += "path_start: " + path + "\n";
+  text += std::string("version: ") + (settings.browse_root == "/" ? "nand_access" : "normal") + "\n";
+  text += "gamma: " + std::to_string(static_cast<double>(settings.gamma)) + "\n";
+  text += "sort: " + std::to_string(static_cast<int>(settings.sort)) + "\n";
+  text += "column_2: " + std::to_string(static_cast<int>(settings.column_2)) + "\n";
+  text += "folder_size: " + std::to_string(static_cast<int>(settings.folder_size)) + "\n";
+  text += std::string("language: ") + language + "\n";
+  text += std::string("skin: ") + skin_name + "\n";
+  text += std::string("date_format: ") + (settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy") + "\n";
+  text += "quit_program: " + quit_program + "\n";
+  text += std::string("button_navigate: ") + letter_of_button(settings.button_navigate) + "\n";
+  text += std::string("button_validate: ") + letter_of_button(settings.button_validate) + "\n";
+  text += std::string("button_select_file: ") + letter_of_button(settings.button_select_file) + "\n";
+  text += std::string("button_change_tool: ") + letter_of_button(settings.button_change_tool) + "\n";
+  text += std::string("button_use_tool: ") + letter_of_button(settings.button_use_tool) + "\n";
+  text += "\n";
+  // The old file stays whole until the new one is on the card: a save cut
+  // off half way (a full card, the battery) never leaves the settings
+  // empty. A folder, a pipe or a link that leads to no file in the file's
+  // place is not the settings file: it stays, and the save fails.
+  FileWrite file;
+  bool saved = begin_file_write(ini_name, 0, &file);
+  if (saved) saved = end_file_write(&file, write_file_bytes(&file, text.data(), text.size()));
+  if (!saved) fputs("impossible d'enregistrer vorpex.ini\n", stdout);
 }

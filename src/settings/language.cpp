@@ -89,8 +89,14 @@ LanguageLine read_language_line(const char* line, int* number, std::string* key,
 }
 
 const char* message(int n) {
-  if (n < 0 || n >= MESSAGE_COUNT || !messages.set[n]) return "";
-  return messages.text[n].c_str();
+  if (n < 0 || n >= MESSAGE_COUNT) return "";
+  if (messages.set[n]) return messages.text[n].c_str();
+  // The failed copy and the folder that could not be made were first told
+  // by later versions: language files written before them lack the words,
+  // and a failure must not show as an empty box.
+  if (n == 41) return "The copy failed.";
+  if (n == 42) return "The folder could not be created.";
+  return "";
 }
 
 bool message_is_set(int n) { return n >= 0 && n < MESSAGE_COUNT && messages.set[n]; }

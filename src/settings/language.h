@@ -28,7 +28,8 @@ enum LanguageLine {
 // "_" turned into blanks. *key is the first word; *more tells whether words
 // follow the text (they are ignored).
 LanguageLine read_language_line(const char* line, int* number, std::string* key, std::string* text, bool* more);
-// Message n, or "" when no language file set it.
+// Message n, or "" when no language file set it (41 and 42, which older
+// files lack, have English words of their own then).
 const char* message(int n);
 // Whether message n was set by a language file.
 bool message_is_set(int n);

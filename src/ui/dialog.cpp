@@ -75,14 +75,16 @@ void dialog_compose(const Dialog* d) {
   compose_footer(d->footer);
 }
 
+Dialog::~Dialog() {
+  if (owns_notice) end_notice();
+}
+
 void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice) {
   full_update_done = 0;
   d->strip_line = strip_line;
   for (int& m : d->notice_messages) m = 0;
-  if (clear_notice) {
-    note_code = 0;
-    note_ticks = 0;
-  }
+  d->owns_notice = clear_notice;
+  if (clear_notice) end_notice();
   d->n = n < DIALOG_MAX_LINES ? n : DIALOG_MAX_LINES;
   d->footer = footer;
   d->choice = 0;

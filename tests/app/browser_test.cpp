@@ -7,6 +7,7 @@
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "settings/config.h"
 #include "device/stats.h"
 #include "model/entries.h"
 #include "platform/script.h"
@@ -319,6 +320,61 @@ TEST(Browser, NavigationStopsAtTheBrowseRoot) {
     std::string before = current_path;
     press(A);
     EXPECT_EQ(current_path, before);
+  }
+}
+
+TEST(Browser, ARelativeStartFolderLeadsUpToTheFoldersAboveIt) {
+  TempDir dir;
+  make_dir(dir.path + "games");
+  make_dir(dir.path + "games/arcade");
+  start_in(dir, "path_start: games/\nversion: nand_access\nsort: 1\n");
+  EXPECT_EQ(settings.path_start, "games/");
+  EXPECT_EQ(current_path, dir.path + "games/");
+  cursor_to("arcade");
+  press(A);
+  EXPECT_EQ(current_path, dir.path + "games/arcade/");
+  cursor_to("..");
+  press(A);
+  cursor_to("..");
+  press(A);
+  EXPECT_EQ(current_path, dir.path);
+  EXPECT_GE(entries.count, 3);
+  // The file keeps the start folder as written.
+  save_settings();
+  EXPECT_NE(read_file(dir.path + "vorpex.ini").find("\npath_start: games/\n"), std::string::npos);
+  // A path with a single "/" has nothing above it but "/".
+  current_path = "games/";
+  scan_directory();
+  cursor_to("..");
+  press(A);
+  EXPECT_EQ(current_path, "/");
+}
+
+// With one button for opening and for the tool, the tool acts on the entry
+// under the cursor after the opening, if there is one.
+TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
+  struct Case {
+    bool listed;        // the folder opened can be listed
+    uint8_t recorded;   // clip_pending afterwards
+  } table[] = {{true, 1}, {false, 0}};
+  for (const Case& c : table) {
+    TempDir dir;
+    std::string card = start_in(dir, "button_use_tool: A\nsort: 1\n");
+    make_dir(card + "x");
+    scan_directory();
+    for (int k = 0; k < 3; k++) press(X); // the cut tool
+    ASSERT_EQ(tool_state.tool, 3);
+    cursor_to("x");
+    if (!c.listed) remove_tree(card + "x");
+    testing::internal::CaptureStdout();
+    press(A);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(current_path, card + "x/") << c.listed;
+    EXPECT_EQ(entries.count, c.listed ? 2 : 0) << c.listed;
+    EXPECT_EQ(tool_state.clip_pending, c.recorded) << c.listed;
+    if (c.listed) {
+      EXPECT_EQ(tool_state.clip_name, ".");
+    }
   }
 }
 

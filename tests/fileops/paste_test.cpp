@@ -146,7 +146,9 @@ TEST(Paste, FirstChoiceLeavesEverythingSecondMovesFilesAndFolders) {
 TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
   TempDir dir;
   const std::string card = start_in(dir);
-  enum Taken { FILE_THERE, BROKEN_LINK };
+  enum Taken { FILE_THERE, BROKEN_LINK, LINK_TO_FILE, LINK_TO_FOLDER };
+  // What each link in b/ leads to.
+  const char* const link_to[] = {"", "nowhere", "../t", "../d"};
   struct Case {
     const char* what;
     bool move;
@@ -156,6 +158,12 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
       {"copy, file kept", false, FILE_THERE, false},  {"copy, file replaced", false, FILE_THERE, true},
       {"move, file kept", true, FILE_THERE, false},   {"move, file replaced", true, FILE_THERE, true},
       {"copy, link kept", false, BROKEN_LINK, false}, {"move, link replaced", true, BROKEN_LINK, true},
+      // A link to a file is written through: the file it leads to is
+      // replaced, the link stays. Any other link is replaced itself.
+      {"copy, broken link replaced", false, BROKEN_LINK, true},
+      {"copy, linked file kept", false, LINK_TO_FILE, false},
+      {"copy, linked file replaced", false, LINK_TO_FILE, true},
+      {"copy, link to a folder replaced", false, LINK_TO_FOLDER, true},
   };
   int k = 0;
   for (const Case& c : table) {
@@ -163,11 +171,13 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
     make_dir(base);
     make_dir(base + "a");
     make_dir(base + "b");
+    make_dir(base + "d");
     write_file(base + "a/f", "new bytes");
+    write_file(base + "t", "old");
     if (c.taken == FILE_THERE) {
       write_file(base + "b/f", "old");
     } else {
-      ASSERT_EQ(symlink("nowhere", (base + "b/f").c_str()), 0);
+      ASSERT_EQ(symlink(link_to[c.taken], (base + "b/f").c_str()), 0);
     }
     clip(base + "a/", "f");
     current_path = base + "b/";
@@ -182,15 +192,22 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
     EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
     EXPECT_TRUE(text_at(0, base + "b/", 0, centred(base + "b/"), 116)) << c.what;
     EXPECT_EQ(exists(base + "a/f"), !(c.move && c.accept)) << c.what;
-    if (c.accept) {
+    const bool written_through = c.taken == LINK_TO_FILE && c.accept;
+    if (c.accept && !written_through) {
       EXPECT_TRUE(is_regular(base + "b/f")) << c.what;
       EXPECT_EQ(read_file(base + "b/f"), "new bytes") << c.what;
     } else if (c.taken == FILE_THERE) {
       EXPECT_EQ(read_file(base + "b/f"), "old") << c.what;
     } else {
       char target[16] = {};
-      EXPECT_EQ(readlink((base + "b/f").c_str(), target, sizeof target - 1), 7) << c.what;
+      EXPECT_GT(readlink((base + "b/f").c_str(), target, sizeof target - 1), 0) << c.what;
+      EXPECT_STREQ(target, link_to[c.taken]) << c.what;
     }
+    EXPECT_EQ(read_file(base + "t"), written_through ? "new bytes" : "old") << c.what;
+    // Nothing is made where a link leads, nor left half written.
+    EXPECT_EQ(names_in(base + "b/"), std::set<std::string>{"f"}) << c.what;
+    EXPECT_EQ(names_in(base), (std::set<std::string>{"a", "b", "d", "t"})) << c.what;
+    EXPECT_TRUE(names_in(base + "d/").empty()) << c.what;
   }
 }
 

@@ -19,21 +19,29 @@
 #include "settings/lines.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
 #include "ui/draw.h"
 #include "ui/keyboard.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/fanotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -111,17 +119,6 @@ bool notice_in_shot(int shot, int n) {
   return script_snapshot_pixel(shot, x - 1, 113) == rgb(255, 255, 255); // the box's top border
 }
 
-// Names in a folder of the disk, "." and ".." left out.
-std::set<std::string> names_in(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (struct dirent* e = readdir(d))
-      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
 bool is_folder(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -158,6 +155,14 @@ void record_then_go_to_b(int tool, const std::string& name) {
 // The paste confirmed with its second choice.
 void script_paste_confirmed() {
   script_tap(B);
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+}
+
+// The keyboard dialog of the tool opened, a name typed and confirmed.
+void script_name_confirmed(const std::string& name) {
+  script_tap(B);
+  script_typing(name);
   script_tap(BUTTON_DOWN);
   script_tap(B);
 }
@@ -210,6 +215,134 @@ TEST(Faults, TheCardFillsUpDuringACopy) {
       EXPECT_LT(position_of("big"), 0);
     }
   }
+}
+
+// Reads of one file that fail after the first few, as when the card that
+// holds it is pulled out during a copy: the kernel asks fanotify before each
+// read, and a listener allows the first ones and refuses the rest.
+struct FailingReads {
+  int fan = -1;
+  int stop[2] = {-1, -1};
+  std::thread listener;
+  FailingReads(const std::string& path, int allowed) {
+    fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    if (fan < 0) return;
+    if (fanotify_mark(fan, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0 || pipe(stop) != 0) {
+      close(fan);
+      fan = -1;
+      return;
+    }
+    listener = std::thread([this, allowed] { answer(allowed); });
+  }
+  ~FailingReads() {
+    if (fan < 0) return;
+    ssize_t sent = write(stop[1], "x", 1);
+    (void)sent;
+    listener.join();
+    close(stop[0]);
+    close(stop[1]);
+    close(fan);
+  }
+  void answer(int allowed) {
+    for (;;) {
+      struct pollfd wait[2] = {{fan, POLLIN, 0}, {stop[0], POLLIN, 0}};
+      if (poll(wait, 2, -1) < 0 && errno != EINTR) return;
+      if (wait[1].revents) return;
+      if (!(wait[0].revents & POLLIN)) continue;
+      alignas(fanotify_event_metadata) char buffer[4096];
+      ssize_t got = read(fan, buffer, sizeof buffer);
+      for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer); got > 0 && FAN_EVENT_OK(e, got);
+           e = FAN_EVENT_NEXT(e, got)) {
+        if (e->mask & FAN_ACCESS_PERM) {
+          struct fanotify_response response = {e->fd, allowed > 0 ? uint32_t(FAN_ALLOW) : uint32_t(FAN_DENY)};
+          if (allowed > 0) allowed--;
+          ssize_t sent = write(fan, &response, sizeof response);
+          (void)sent;
+        }
+        if (e->fd >= 0) close(e->fd);
+      }
+    }
+  }
+};
+
+// Permission events need the right to watch the system and a kernel built
+// with them.
+bool reads_can_be_refused() {
+  int fan = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+  if (fan < 0) return false;
+  const bool marked = fanotify_mark(fan, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, "/") == 0;
+  close(fan);
+  return marked;
+}
+
+enum class CutOff { nothing, full_card, unreadable_source };
+
+// Copies a/big (300 000 new bytes) onto the taken name b/big, a file or a
+// link to c/target holding 200 000 old bytes; the replacement is confirmed
+// and the fault strikes during the copy.
+void replace_with_fault(CutOff fault, bool through_link) {
+  SCOPED_TRACE(testing::Message() << (through_link ? "through a link" : "a file") << ", fault " << int(fault));
+  TempDir dir;
+  const std::string card = start_in(dir, "sort: 1\n");
+  for (const char* folder : {"a", "b", "c"}) make_dir(card + folder);
+  const std::string fresh = bytes_of(300000, 1), old = bytes_of(200000, 2);
+  write_file(card + "a/big", fresh);
+  const std::string replaced = card + (through_link ? "c/target" : "b/big");
+  write_file(replaced, old);
+  if (through_link) {
+    ASSERT_EQ(symlink("../c/target", (card + "b/big").c_str()), 0);
+  }
+  scan_directory();
+  record_then_go_to_b(4, "big");
+  script_paste_confirmed();
+  script_tap(BUTTON_DOWN); // the overwrite confirmation: replace
+  script_tap(B);
+  if (fault != CutOff::nothing) script_outcome_then_leave();
+
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit limited = before;
+  if (fault == CutOff::full_card) limited.rlim_cur = 100000;
+  {
+    std::unique_ptr<FailingReads> reads;
+    if (fault == CutOff::unreadable_source) {
+      reads.reset(new FailingReads(card + "a/big", 10)); // 40 960 bytes, then the reads fail
+      ASSERT_GE(reads->fan, 0);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    run_frames(1);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  }
+
+  EXPECT_EQ(script_pending(), 0);
+  EXPECT_EQ(tool_state.clip_pending, 0);
+  EXPECT_TRUE(read_file(card + "a/big") == fresh);
+  EXPECT_TRUE(read_file(replaced) == (fault == CutOff::nothing ? fresh : old));
+  if (fault != CutOff::nothing) {
+    EXPECT_TRUE(notice_in_shot(0, 41));
+  }
+  // The link still leads to the file; nothing half written is left.
+  EXPECT_EQ(is_link(card + "b/big"), through_link);
+  char target[32] = {};
+  if (through_link) {
+    EXPECT_EQ(readlink((card + "b/big").c_str(), target, sizeof target - 1), 11);
+    EXPECT_STREQ(target, "../c/target");
+  }
+  EXPECT_EQ(names_in(card + "b/"), std::set<std::string>{"big"});
+  EXPECT_EQ(names_in(card + "c/"), through_link ? std::set<std::string>{"target"} : std::set<std::string>{});
+}
+
+TEST(Faults, AReplaceCutOffByAFullCardLeavesTheOldFile) {
+  for (bool through_link : {false, true}) {
+    replace_with_fault(CutOff::full_card, through_link);
+    replace_with_fault(CutOff::nothing, through_link);
+  }
+}
+
+TEST(Faults, AReplaceCutOffByASourceThatCannotBeReadLeavesTheOldFile) {
+  if (!reads_can_be_refused()) GTEST_SKIP() << "fanotify permission events are not available here";
+  for (bool through_link : {false, true}) replace_with_fault(CutOff::unreadable_source, through_link);
 }
 
 TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
@@ -327,20 +460,14 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
       {"up", [] { open_entry(".."); }, 0, false},
       {"new folder", [] {
          choose_tool(6);
-         script_tap(B);
-         script_typing("n");
-         script_tap(BUTTON_DOWN);
-         script_tap(B);
+         script_name_confirmed("n");
          script_outcome_then_leave();
          run_frames(1);
        }, 42, false},
       {"rename", [] {
          choose_tool(2);
          cursor_to("file");
-         script_tap(B);
-         script_typing("r");
-         script_tap(BUTTON_DOWN);
-         script_tap(B);
+         script_name_confirmed("r");
          script_outcome_then_leave();
          run_frames(1);
        }, 51, false},
@@ -426,6 +553,9 @@ TEST(Faults, AConfigurationFileThatIsNoFileLeavesTheDefaultsAndStaysAsItIs) {
        [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "vorpex.ini")); }},
       {"a link to itself", [](const std::string& d) { symlink("vorpex.ini", (d + "vorpex.ini").c_str()); },
        [](const std::string& d) { EXPECT_TRUE(is_link(d + "vorpex.ini")); }},
+      // Settings written into a device would be lost: that is no save.
+      {"a link to a device", [](const std::string& d) { symlink("/dev/null", (d + "vorpex.ini").c_str()); },
+       [](const std::string& d) { EXPECT_TRUE(is_link(d + "vorpex.ini")); }},
   };
   for (const BesideTheProgram& c : table) {
     SCOPED_TRACE(c.what);
@@ -447,6 +577,171 @@ TEST(Faults, AConfigurationFileThatIsNoFileLeavesTheDefaultsAndStaysAsItIs) {
     EXPECT_EQ(failures, 2u) << said;
     c.check(dir.path);
   }
+}
+
+TEST(Faults, ASaveCutOffLeavesTheOldSettingsFile) {
+  struct Case {
+    rlim_t limit;      // largest file the card takes; RLIM_INFINITY: the save succeeds
+    bool through_link; // vorpex.ini is a link to conf/vorpex.ini
+  } table[] = {
+      {0, false}, {100, false}, {100, true}, {RLIM_INFINITY, true},
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : table) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << (c.through_link ? ", through a link" : ""));
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 2\n# kept by hand: the settings of the whole family\n");
+    std::string file = dir.path + "vorpex.ini";
+    if (c.through_link) {
+      make_dir(dir.path + "conf");
+      ASSERT_EQ(rename(file.c_str(), (dir.path + "conf/vorpex.ini").c_str()), 0);
+      ASSERT_EQ(symlink("conf/vorpex.ini", file.c_str()), 0);
+      file = dir.path + "conf/vorpex.ini";
+    }
+    const std::string old = read_file(file);
+    const std::set<std::string> names = names_in(dir.path);
+    script_tap(BUTTON_SELECT);
+    for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+    script_tap(B); // save and return
+
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = c.limit;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    run_frames(1);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(script_pending(), 0);
+    EXPECT_EQ(names_in(dir.path), names);
+    EXPECT_EQ(is_link(dir.path + "vorpex.ini"), c.through_link);
+    if (c.through_link) {
+      EXPECT_EQ(names_in(dir.path + "conf/"), std::set<std::string>{"vorpex.ini"});
+    }
+    if (c.limit == RLIM_INFINITY) {
+      EXPECT_EQ(said.find("impossible d'enregistrer vorpex.ini"), std::string::npos) << said;
+      const std::string start = "# Vorpex setting\n\nspeed: 66\nrepetition_delay: 10\n";
+      EXPECT_EQ(read_file(file).substr(0, start.size()), start);
+      EXPECT_NE(read_file(file).find("\nsort: 2\n"), std::string::npos);
+    } else {
+      EXPECT_NE(said.find("impossible d'enregistrer vorpex.ini\n"), std::string::npos) << said;
+      EXPECT_EQ(read_file(file), old);
+    }
+  }
+}
+
+// Records card/a/f with the tool (3 cut, 4 copy), removes it in card/b/ and
+// confirms the paste there.
+void paste_of_a_vanished_source(int tool, const std::string& card) {
+  record_then_go_to_b(tool, "f");
+  unlink((card + "a/f").c_str());
+  script_paste_confirmed();
+}
+
+// A failure inside a dialog, then the dialog left by the choice that leaves
+// it: the browser's first frame after it shows no notice, neither the
+// dialog's nor one the browser would read into the dialog's code.
+TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
+  using Path = const std::string&;
+  struct Case {
+    const char* what;
+    std::function<void(Path)> fail; // from the card's listing, up to the failing confirmation
+    int notice;                     // the dialog's notice for the failure
+    std::vector<int> leave;         // then these buttons leave; the last one is still down on the frame checked
+  } table[] = {
+      {"copy", [](Path card) { paste_of_a_vanished_source(4, card); }, 41, {BUTTON_UP, B}},
+      {"move", [](Path card) { paste_of_a_vanished_source(3, card); }, 43, {BUTTON_UP, B}},
+      {"overwrite confirmation", [](Path card) {
+         mkfifo((card + "b/f").c_str(), 0644);
+         record_then_go_to_b(4, "f");
+         script_paste_confirmed();
+         script_tap(BUTTON_DOWN); // replace the pipe: the copy fails
+         script_tap(B);
+       }, 41, {B, B}},            // confirming again asks again; keep
+      {"delete", [](Path) {
+         choose_tool(5);
+         cursor_to("full");
+         script_tap(B);
+         script_tap(BUTTON_DOWN);
+         script_tap(B);
+       }, 21, {BUTTON_UP, B}},
+      {"rename", [](Path card) {
+         choose_tool(2);
+         cursor_to("f");
+         unlink((card + "f").c_str());
+         script_name_confirmed("r");
+       }, 51, {BUTTON_UP, B}},
+      {"new folder", [](Path) {
+         choose_tool(6);
+         script_name_confirmed("f");
+       }, 42, {BUTTON_UP, B}},
+      {"launcher", [](Path) {
+         cursor_to("run.gpe");
+         script_tap(A);
+         script_tap(B);
+       }, 47, {BUTTON_DOWN, B}},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = start_in(dir, "sort: 1\n");
+    make_dir(card + "a");
+    make_dir(card + "b");
+    make_dir(card + "full");
+    write_file(card + "full/inner", "i");
+    write_file(card + "a/f", "recorded");
+    write_file(card + "f", "file");
+    write_file(card + "run.gpe", "not a program"); // not executable: it cannot start
+    scan_directory();
+    c.fail(card);
+    script_idle(1);
+    script_snapshot();
+    for (size_t k = 0; k + 1 < c.leave.size(); k++) script_tap(c.leave[k]);
+    script_press(c.leave.back());
+    script_snapshot(); // the browser's first frame
+    script_release(c.leave.back());
+    run_frames(1);
+    EXPECT_EQ(script_pending(), 0);
+    EXPECT_TRUE(notice_in_shot(0, c.notice));
+    EXPECT_TRUE(no_notice_box(1));
+    EXPECT_EQ(read_file(card + "full/inner"), "i");
+  }
+}
+
+TEST(Faults, AnOlderLanguageFileStillTellsAFailedCopyAndFolder) {
+  TempDir dir;
+  make_dir(dir.path + "lng");
+  // The shipped English file without the lines of messages 41 and 42.
+  std::istringstream english(read_file(VORPEX_SOURCE_DIR "/assets/lng/english.lng"));
+  std::string older, line;
+  while (std::getline(english, line))
+    if (line.compare(0, 3, "41:") != 0 && line.compare(0, 3, "42:") != 0) older += line + "\n";
+  write_file(dir.path + "lng/older.lng", older);
+  const std::string card = start_in(dir, "language: older\nsort: 1\n");
+  ASSERT_EQ(language_list[settings.language], "older");
+  EXPECT_FALSE(message_is_set(41));
+  EXPECT_FALSE(message_is_set(42));
+  EXPECT_FALSE(message_is_set(18)); // never written: stays empty
+  EXPECT_STREQ(message(18), "");
+  make_dir(card + "a");
+  make_dir(card + "b");
+  write_file(card + "a/f", "recorded");
+  write_file(card + "b/taken", "file");
+  scan_directory();
+  paste_of_a_vanished_source(4, card);
+  script_outcome_then_leave();
+  run_frames(1);
+  choose_tool(6);
+  script_name_confirmed("taken");
+  script_outcome_then_leave();
+  run_frames(1);
+  EXPECT_EQ(script_pending(), 0);
+  EXPECT_STREQ(message(41), "The copy failed.");
+  EXPECT_STREQ(message(42), "The folder could not be created.");
+  EXPECT_TRUE(notice_in_shot(0, 41));
+  EXPECT_TRUE(notice_in_shot(1, 42));
 }
 
 const char no_palette_bmp[] =

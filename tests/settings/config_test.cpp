@@ -517,7 +517,9 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
 
       switch (r) {
       case ini:
-        EXPECT_EQ(in == folder ? "impossible d'enregistrer vorpex.ini\n" : "", printed);
+        // The save at the first start: a folder, or a link to a device,
+        // in the file's place takes no settings file, and stays.
+        EXPECT_EQ(in == folder || in == endless_device ? "impossible d'enregistrer vorpex.ini\n" : "", printed);
         EXPECT_GE(settings.speed, 66);
         EXPECT_LE(settings.speed, 200);
         EXPECT_GE(settings.repetition_delay, 1);

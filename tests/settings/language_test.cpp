@@ -97,7 +97,9 @@ TEST(Messages, WellFormedKeysSetTheirText) {
     for (const Expected& e : expected)
       if (e.n == n) text = e.text;
     EXPECT_EQ(text != nullptr, message_is_set(n)) << n;
-    EXPECT_STREQ(text ? text : "", message(n)) << n;
+    // Messages 41 and 42 have English words of their own when not set.
+    const char* unset = n == 41 ? "The copy failed." : n == 42 ? "The folder could not be created." : "";
+    EXPECT_STREQ(text ? text : unset, message(n)) << n;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <set>
 #include <string>
 
 // A fresh temporary folder, removed with its content when the test ends.
@@ -18,6 +19,8 @@ void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 void make_dir(const std::string& path);
+// Names in a folder of the disk, "." and ".." left out.
+std::set<std::string> names_in(const std::string& folder);
 void remove_tree(const std::string& path);
 // Sets the modification time (local time of the test's time zone).
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
