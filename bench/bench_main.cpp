@@ -596,6 +596,11 @@ Row throughput_row(const std::string& name, double measured, double reference, d
                    reference, false, goal);
 }
 
+// The text and spaces up to the width, then one more: a column of the table.
+std::string padded(const std::string& text, size_t width) {
+  return text + std::string(text.size() < width ? width - text.size() : 0, ' ') + ' ';
+}
+
 std::string instructions_text(double n) { return n < 0 ? "-" : number_text("%.2f M", n / 1e6); }
 
 constexpr double CONSOLE_HZ = 200e6; // the console's ARM920T, about an instruction a cycle
@@ -809,8 +814,10 @@ int main(int argc, char** argv) {
   int met = 0, missed = 0;
   printf("%-60s %-13s %-13s %-13s %-12s %-4s %s\n", "case", "measured", "reference", "ratio", "goal", "met", "info");
   for (const Row& r : rows) {
-    printf("%-60s %-13s %-13s %-13s %-12s %-4s %s\n", r.name.c_str(), r.measured.c_str(), r.reference.c_str(),
-           r.ratio.c_str(), r.goal.c_str(), r.info ? "-" : r.met ? "yes" : "NO", r.note.c_str());
+    std::string line = padded(r.name, 60) + padded(r.measured, 13) + padded(r.reference, 13) + padded(r.ratio, 13) +
+                       padded(r.goal, 12) + padded(r.info ? "-" : r.met ? "yes" : "NO", 4) + r.note;
+    line.erase(line.find_last_not_of(' ') + 1);
+    printf("%s\n", line.c_str());
     if (!r.info) (r.met ? met : missed)++;
   }
   printf("%d goals met, %d missed\n", met, missed);
