@@ -352,7 +352,7 @@ public:
 std::vector<InProcessCase> cases; // registered by pointer: filled once, never grown after
 
 int fast_repetitions() { return quick ? 11 : 41; }
-int copy_repetitions() { return quick ? 3 : 9; }
+int copy_repetitions() { return quick ? 5 : 15; }
 constexpr double REPETITION_SECONDS = 0.01; // CPU time of a repetition of a fast case
 
 void register_cases() {
