@@ -1,12 +1,13 @@
 // The benchmark: every goal is a ratio between the product and a reference
-// measured side by side in this one run. In-process cases run under Google
-// Benchmark (repetitions interleaved at random; each ratio is the median of
-// the ratios of the repetitions run in the same round); whole programs
-// (start-up) are timed as processes, alternated, medians; the heap is
-// counted by valgrind's massif. Prints one table ending with "N goals met,
-// M missed". Exits 0 whether goals are met or not, 1 when a measurement
-// could not be made; aborts when a result is wrong (the ordering must give
-// the selection sort's order, the copy every byte).
+// measured side by side in this one run, or a count of instructions. In-
+// process cases run under Google Benchmark (repetitions of several
+// milliseconds, interleaved at random); whole programs (start-up) are timed
+// as processes, alternated; each ratio is the ratio of the two medians
+// shown. Instructions are counted by valgrind's callgrind, the heap by its
+// massif. Prints one table ending with "N goals met, M missed". Exits 0
+// whether goals are met or not, 1 when a measurement could not be made;
+// aborts when a result is wrong (the ordering must give the selection
+// sort's order, every copy every byte).
 #include "bench_support.h"
 
 #include "app/browser.h"
@@ -45,7 +46,7 @@ namespace {
 constexpr uint32_t ORDER_SEED = 20240611;
 constexpr uint64_t COPY_BYTES = 64ull << 20;
 constexpr int BIG_FILES = ENTRY_CAPACITY - 2; // with "." and "..": a full table
-constexpr int SMALL_FILES = 8;                // 10 entries
+constexpr int SMALL_FILES = 8;                // 10 entries: the card of the start-up
 constexpr int ROWS_FILES = 15;                // 17 entries: all 15 rows drawn
 
 struct Places {
@@ -54,7 +55,7 @@ struct Places {
   std::string rows;        // card folder of 17 entries
   std::string run_inproc;  // run folder of this process's start-up
   std::string run_big, run_small; // run folders of the start-up program
-  std::string copy_source, copy_made, cp_made;
+  std::string copy_source, copy_made, bare_made, cp_made;
   std::string exe_dir;     // where the helper programs are
 };
 Places places;
@@ -80,15 +81,6 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Median over the repetitions of a's time over b's, each pair from one
-// round (or run); -1 when there is none.
-double pair_ratio(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> r;
-  for (size_t i = 0; i < a.size() && i < b.size(); i++)
-    if (a[i] > 0 && b[i] > 0) r.push_back(a[i] / b[i]);
-  return r.empty() ? -1 : median(r);
 }
 
 // Runs a program with standard output and error thrown away; returns its
@@ -135,34 +127,76 @@ bool fsync_path(const std::string& path) {
 
 // ---- in-process cases ----
 
-void order_product(benchmark::State& state, uint8_t sort) {
-  fill_random_table(ORDER_SEED);
+// CPU time of this thread, in seconds.
+double thread_seconds() {
+  struct timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A case measured in this process: what each repetition sets up first
+// (untimed), the operation timed, and what is checked after the repetition.
+struct InProcessCase {
+  std::string name;
+  void (*prepare)(int which);
+  void (*operation)(int which);
+  void (*check)(int which);
+  int which; // sort mode, folder, ...
+};
+
+// Enough iterations for a repetition of about the given CPU time: a
+// repetition of one 30 us frame would measure the clock, not the frame.
+int64_t iterations_lasting(const InProcessCase& c, double seconds) {
+  c.prepare(c.which);
+  c.operation(c.which); // warm
+  int64_t n = 1;
+  for (;;) {
+    double start = thread_seconds();
+    for (int64_t k = 0; k < n; k++) c.operation(c.which);
+    double took = thread_seconds() - start;
+    if (took >= seconds / 4 || n >= (int64_t{1} << 30)) {
+      double each = took / static_cast<double>(n);
+      int64_t wanted = each > 0 ? static_cast<int64_t>(seconds / each) + 1 : n;
+      return std::max<int64_t>(1, wanted);
+    }
+    n *= 2;
+  }
+}
+
+void run_case(benchmark::State& state, const InProcessCase* c) {
+  c->prepare(c->which);
   for (auto _ : state) {
-    order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
+    c->operation(c->which);
     benchmark::ClobberMemory();
   }
+  c->check(c->which);
+}
+
+void nothing(int) {}
+
+void order_prepare(int) { fill_random_table(ORDER_SEED); }
+void order_product(int sort) {
+  order_entries(static_cast<uint8_t>(sort), entries.count, entries.file_count, entries.folder_count + 2);
+}
+void order_check(int sort) {
   int p = first_difference(expected_order[sort]);
   if (p >= 0)
     abort_loudly("order_entries, mode " + std::to_string(sort) + ": list position " + std::to_string(p) +
                  " differs from the plain selection sort");
 }
 
-void order_reference(benchmark::State& state, uint8_t sort) {
-  fill_random_table(ORDER_SEED);
-  std::vector<int32_t> got;
-  for (auto _ : state) {
-    got = reference_order(sort);
-    benchmark::DoNotOptimize(got.data());
-  }
-  if (got != expected_order[sort]) abort_loudly("the reference sort is not repeatable");
+std::vector<int32_t> reference_got;
+void order_reference(int sort) {
+  reference_got = reference_order(static_cast<uint8_t>(sort));
+  benchmark::DoNotOptimize(reference_got.data());
+}
+void order_reference_check(int sort) {
+  if (reference_got != expected_order[sort]) abort_loudly("the reference sort is not repeatable");
 }
 
-void scan_product(benchmark::State& state) {
-  current_path = places.big;
-  for (auto _ : state) {
-    scan_directory();
-    benchmark::ClobberMemory();
-  }
+void scan_prepare(int) { current_path = places.big; }
+void scan_product(int) { scan_directory(); }
+void scan_check(int) {
   if (entries.count != ENTRY_CAPACITY) abort_loudly("scan_directory did not fill the table");
 }
 
@@ -179,17 +213,17 @@ int bare_listing(const char* folder) {
   return described;
 }
 
-void scan_bare(benchmark::State& state) {
-  int described = 0;
-  for (auto _ : state) {
-    described = bare_listing(places.big.c_str());
-    benchmark::DoNotOptimize(described);
-  }
+int described = 0;
+void scan_bare(int) {
+  described = bare_listing(places.big.c_str());
+  benchmark::DoNotOptimize(described);
+}
+void scan_bare_check(int) {
   if (described != ENTRY_CAPACITY) abort_loudly("the bare listing did not see every entry");
 }
 
 // One frame as browser_frame draws and pushes it.
-void one_frame() {
+void one_frame(int) {
   draw_browser_frame();
   if (full_update_done == 0) {
     platform_update_rect(screen, 0, 0, 0, 0);
@@ -199,44 +233,81 @@ void one_frame() {
   }
 }
 
-void frame_in(benchmark::State& state, const std::string* folder, int expected_entries) {
-  current_path = *folder;
+// The folders a frame is measured in, by which.
+enum FrameFolder { FRAME_BIG, FRAME_ROWS };
+
+void frame_prepare(int which) {
+  current_path = which == FRAME_BIG ? places.big : places.rows;
   scan_directory();
-  if (entries.count != expected_entries) abort_loudly("the folder shown does not hold the expected entries");
-  one_frame();
-  for (auto _ : state) {
-    one_frame();
-    benchmark::ClobberMemory();
-  }
+  int expected = which == FRAME_BIG ? ENTRY_CAPACITY : ROWS_FILES + 2;
+  if (entries.count != expected) abort_loudly("the folder shown does not hold the expected entries");
+  one_frame(which);
 }
 
 SDL_Surface* full_picture = nullptr;
 
-void full_screen_blit(benchmark::State& state) {
-  for (auto _ : state) {
-    SDL_BlitSurface(full_picture, nullptr, screen, nullptr);
-    benchmark::ClobberMemory();
+void full_screen_blit(int) { SDL_BlitSurface(full_picture, nullptr, screen, nullptr); }
+
+// The copies, each of the 64 MiB file to a file of its own that does not
+// exist before.
+enum CopyWay { COPY_PRODUCT, COPY_BARE, COPY_CP };
+
+const std::string& copy_made(int way) {
+  return way == COPY_PRODUCT ? places.copy_made : way == COPY_BARE ? places.bare_made : places.cp_made;
+}
+
+void copy_prepare(int way) { unlink(copy_made(way).c_str()); }
+
+// The floor of a copy through one 4096-byte buffer: read, write, and one
+// fsync at the end, with nothing else.
+bool bare_copy(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    close(in);
+    return false;
   }
+  static char buffer[COPY_CHUNK];
+  bool ok = true;
+  for (;;) {
+    ssize_t got = read(in, buffer, sizeof buffer);
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (write(out, buffer, static_cast<size_t>(got)) != got) {
+      ok = false;
+      break;
+    }
+  }
+  if (fsync(out) != 0) ok = false;
+  close(in);
+  return close(out) == 0 && ok;
 }
 
-void copy_with_copy_file(benchmark::State& state) {
-  static bool verified = false;
-  unlink(places.copy_made.c_str());
-  for (auto _ : state)
+void copy_operation(int way) {
+  switch (way) {
+  case COPY_PRODUCT:
     if (copy_file(places.copy_source, places.copy_made) != 1) abort_loudly("copy_file failed");
-  if (!verified && !same_bytes(places.copy_source, places.copy_made)) abort_loudly("copy_file: the copy differs");
-  verified = true;
-  unlink(places.copy_made.c_str());
-}
-
-// cp, then the same flush to the disk that copy_file ends with.
-void copy_with_cp(benchmark::State& state) {
-  unlink(places.cp_made.c_str());
-  for (auto _ : state) {
+    break;
+  case COPY_BARE:
+    if (!bare_copy(places.copy_source, places.bare_made)) abort_loudly("the bare copy failed");
+    break;
+  default: // cp, then the same flush to the disk that copy_file ends with
     if (run_process({"cp", places.copy_source, places.cp_made}) < 0) abort_loudly("cp failed");
     if (!fsync_path(places.cp_made)) abort_loudly("fsync of the cp copy failed");
+    break;
   }
-  unlink(places.cp_made.c_str());
+}
+
+void copy_check(int way) {
+  static bool verified[3] = {false, false, false};
+  if (!verified[way] && !same_bytes(places.copy_source, copy_made(way)))
+    abort_loudly((way == COPY_PRODUCT ? "copy_file" : way == COPY_BARE ? "the bare copy" : "cp") +
+                 std::string(": the copy differs"));
+  verified[way] = true;
+  unlink(copy_made(way).c_str());
 }
 
 // ---- collection of the medians ----
@@ -245,6 +316,7 @@ void copy_with_cp(benchmark::State& state) {
 // interleaving, repetition i of every case runs in the same round).
 struct Series {
   std::vector<double> real, cpu;
+  int64_t iterations = 0; // a repetition
 };
 std::map<std::string, Series> series; // by case name
 
@@ -273,34 +345,47 @@ public:
       }
       s.real[i] = run.GetAdjustedRealTime() / unit;
       s.cpu[i] = run.GetAdjustedCPUTime() / unit;
+      s.iterations = static_cast<int64_t>(run.iterations);
     }
   }
 };
 
+std::vector<InProcessCase> cases; // registered by pointer: filled once, never grown after
+
+int fast_repetitions() { return quick ? 11 : 41; }
+int copy_repetitions() { return quick ? 5 : 15; }
+constexpr double REPETITION_SECONDS = 0.01; // CPU time of a repetition of a fast case
+
 void register_cases() {
-  // Many short repetitions, interleaved at random: the cases compared see
-  // the same share of whatever else the machine is doing.
-  const int reps = quick ? 11 : 41;
-  auto fast = [&](benchmark::internal::Benchmark* b) {
-    b->Repetitions(reps)->MinTime(quick ? 0.02 : 0.05)->MinWarmUpTime(0.01)
-        ->Unit(benchmark::kMicrosecond);
-  };
-  auto slow = [&](benchmark::internal::Benchmark* b, int repetitions) {
-    return b->Repetitions(repetitions)->Iterations(1)->Unit(benchmark::kMillisecond);
-  };
-  for (uint8_t sort = 1; sort <= 4; sort++) {
+  for (int sort = 1; sort <= 4; sort++) {
     std::string m = std::to_string(sort);
-    fast(benchmark::RegisterBenchmark(("order/product/" + m).c_str(), order_product, sort));
-    slow(benchmark::RegisterBenchmark(("order/reference/" + m).c_str(), order_reference, sort), quick ? 3 : 7);
+    cases.push_back({"order/product/" + m, order_prepare, order_product, order_check, sort});
+    cases.push_back({"order/reference/" + m, order_prepare, order_reference, order_reference_check, sort});
   }
-  fast(benchmark::RegisterBenchmark("scan/product", scan_product));
-  fast(benchmark::RegisterBenchmark("scan/bare", scan_bare));
-  fast(benchmark::RegisterBenchmark("frame/8192", frame_in, &places.big, ENTRY_CAPACITY));
-  fast(benchmark::RegisterBenchmark("frame/10", frame_in, &places.small, SMALL_FILES + 2));
-  fast(benchmark::RegisterBenchmark("frame/17", frame_in, &places.rows, ROWS_FILES + 2));
-  fast(benchmark::RegisterBenchmark("blit/full_screen", full_screen_blit));
-  slow(benchmark::RegisterBenchmark("copy/copy_file", copy_with_copy_file), quick ? 3 : 9)->UseRealTime();
-  slow(benchmark::RegisterBenchmark("copy/cp", copy_with_cp), quick ? 3 : 9)->UseRealTime();
+  cases.push_back({"scan/product", scan_prepare, scan_product, scan_check, 0});
+  cases.push_back({"scan/bare", nothing, scan_bare, scan_bare_check, 0});
+  cases.push_back({"frame/8192", frame_prepare, one_frame, nothing, FRAME_BIG});
+  cases.push_back({"frame/17", frame_prepare, one_frame, nothing, FRAME_ROWS});
+  cases.push_back({"blit/full_screen", nothing, full_screen_blit, nothing, 0});
+  const size_t timed = cases.size();
+  cases.push_back({"copy/copy_file", copy_prepare, copy_operation, copy_check, COPY_PRODUCT});
+  cases.push_back({"copy/bare", copy_prepare, copy_operation, copy_check, COPY_BARE});
+  cases.push_back({"copy/cp", copy_prepare, copy_operation, copy_check, COPY_CP});
+
+  // Repetitions interleaved at random: the cases compared see the same
+  // share of whatever else the machine is doing. The reference sorts (a
+  // tenth of a second and more) and the copies run once a repetition.
+  for (size_t k = 0; k < cases.size(); k++) {
+    const InProcessCase* c = &cases[k];
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(c->name.c_str(), run_case, c);
+    if (k >= timed) {
+      b->Repetitions(copy_repetitions())->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+      continue;
+    }
+    b->Repetitions(c->name.rfind("order/reference/", 0) == 0 ? (quick ? 3 : 7) : fast_repetitions())
+        ->Iterations(iterations_lasting(*c, REPETITION_SECONDS))
+        ->Unit(benchmark::kMicrosecond);
+  }
 }
 
 // ---- whole programs ----
@@ -309,7 +394,6 @@ std::string helper(const char* name) { return places.exe_dir + name; }
 
 struct StartupFigures {
   double product = -1, sdl_only = -1;           // CPU time, user + system
-  double ratio = -1;                            // median of the runs' ratios
   double product_wall = -1, sdl_only_wall = -1; // wall time
   int runs = 0;
 };
@@ -341,10 +425,51 @@ StartupFigures measure_startup() {
   }
   f.product = median(a);
   f.sdl_only = median(b);
-  f.ratio = pair_ratio(a, b);
   f.product_wall = median(a_wall);
   f.sdl_only_wall = median(b_wall);
   f.runs = runs;
+  return f;
+}
+
+// Instructions executed, counted by valgrind's callgrind: they do not
+// depend on what else the machine is doing.
+constexpr int COUNTED_FRAMES = 100;
+
+// The instructions callgrind counted in a run of the program (all of it, or
+// only what the program marked); -1 when it could not run.
+double instructions_of(const std::vector<std::string>& program, bool marked_only) {
+  std::string out = places.work + "callgrind.out";
+  std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
+  if (marked_only) args.push_back("--collect-atstart=no");
+  args.insert(args.end(), program.begin(), program.end());
+  unlink(out.c_str());
+  if (run_process(args) < 0) return -1;
+  std::ifstream in(out);
+  std::string line;
+  double total = -1;
+  while (std::getline(in, line))
+    if (line.rfind("totals:", 0) == 0) total = atof(line.c_str() + 7);
+  unlink(out.c_str());
+  return total;
+}
+
+struct InstructionFigures {
+  double startup = -1;         // program start to the first frame, 10-entry card
+  double sdl_only = -1;        // the bare SDL start, whole program
+  double idle_frame = -1;      // a browser frame at 8192 entries, nothing pressed
+  double scrolling_frame = -1; // the same with the cursor moving a row each frame
+};
+
+InstructionFigures measure_instructions() {
+  InstructionFigures f;
+  const std::string product = helper("vorpex_bench_startup");
+  f.startup = instructions_of({product, places.run_small, places.small}, false);
+  f.sdl_only = instructions_of({helper("vorpex_bench_sdl_only")}, false);
+  const std::string frames = std::to_string(COUNTED_FRAMES);
+  double idle = instructions_of({product, places.run_big, places.big, "idle", frames}, true);
+  double scrolling = instructions_of({product, places.run_big, places.big, "scroll", frames}, true);
+  if (idle > 0) f.idle_frame = idle / COUNTED_FRAMES;
+  if (scrolling > 0) f.scrolling_frame = scrolling / COUNTED_FRAMES;
   return f;
 }
 
@@ -386,7 +511,7 @@ HeapFigures measure_heap() {
 // ---- the table ----
 
 struct Row {
-  std::string name, measured, reference, ratio, goal;
+  std::string name, measured, reference, ratio, goal, note;
   bool met = false;
   bool measured_ok = false;
   bool info = false; // a figure that explains another row; no goal
@@ -418,6 +543,7 @@ const std::vector<double>* times_of(const std::string& name) {
   return name.rfind("copy/", 0) == 0 ? &it->second.real : &it->second.cpu;
 }
 
+// Median over the repetitions of a case, seconds an iteration.
 double get(const std::string& name) {
   const std::vector<double>* t = times_of(name);
   if (!t) return -1;
@@ -427,32 +553,65 @@ double get(const std::string& name) {
   return v.empty() ? -1 : median(v);
 }
 
-double pair_ratio(const std::string& a, const std::string& b) {
-  const std::vector<double>* ta = times_of(a);
-  const std::vector<double>* tb = times_of(b);
-  return ta && tb ? pair_ratio(*ta, *tb) : -1;
+std::string iterations_note(const std::string& name) {
+  auto it = series.find(name);
+  if (it == series.end()) return std::string();
+  return number_text("%lld a repetition", static_cast<long long>(it->second.iterations));
 }
 
-// A row comparing two times; ratio = measured / reference when at_most,
-// reference / measured (how many times faster) otherwise.
-// measured / reference (at_most) or reference / measured (how many times
-// faster), from the pair ratio when given, else from the two medians.
-Row time_row(const std::string& name, double measured, double reference, bool at_most, double goal,
-             double pair = -1) {
+// A row comparing two figures by the ratio of the two shown: measured over
+// reference when at_most, else reference over measured (how many times
+// faster).
+Row ratio_row(const std::string& name, const std::string& measured, const std::string& reference, double m, double ref,
+              bool at_most, double goal) {
   Row r;
   r.name = name;
-  r.measured = time_text(measured);
-  r.reference = time_text(reference);
-  r.goal = at_most ? number_text("<= %.2fx", goal) : number_text(">= %.0fx", goal);
-  if (measured <= 0 || reference <= 0) {
+  r.measured = m > 0 ? measured : "-";
+  r.reference = ref > 0 ? reference : "-";
+  r.goal = at_most ? number_text("<= %.2fx", goal) : goal >= 10 ? number_text(">= %.0fx", goal) : number_text(">= %.2fx", goal);
+  if (m <= 0 || ref <= 0) {
     r.ratio = "not measured";
     return r;
   }
   r.measured_ok = true;
-  double ratio = at_most ? measured / reference : reference / measured;
-  if (pair > 0) ratio = at_most ? pair : 1 / pair;
-  r.ratio = at_most || ratio < 10 ? number_text("%.3fx", ratio) : number_text("%.0fx", ratio);
+  double ratio = at_most ? m / ref : ref / m;
+  r.ratio = ratio < 10 ? number_text("%.3fx", ratio) : number_text("%.0fx", ratio);
   r.met = at_most ? ratio <= goal : ratio >= goal;
+  return r;
+}
+
+Row time_row(const std::string& name, double measured, double reference, bool at_most, double goal) {
+  return ratio_row(name, time_text(measured), time_text(reference), measured, reference, at_most, goal);
+}
+
+Row info_row(Row r) {
+  r.info = true;
+  r.goal = "-";
+  return r;
+}
+
+// Copies of 64 MiB compared by their throughput (the reference's time over
+// the measured one's).
+Row throughput_row(const std::string& name, double measured, double reference, double goal) {
+  return ratio_row(name, number_text("%.0f MiB/s", 64 / measured), number_text("%.0f MiB/s", 64 / reference), measured,
+                   reference, false, goal);
+}
+
+// The text and spaces up to the width, then one more: a column of the table.
+std::string padded(const std::string& text, size_t width) {
+  return text + std::string(text.size() < width ? width - text.size() : 0, ' ') + ' ';
+}
+
+std::string instructions_text(double n) { return n < 0 ? "-" : number_text("%.2f M", n / 1e6); }
+
+constexpr double CONSOLE_HZ = 200e6; // the console's ARM920T, about an instruction a cycle
+
+// Instructions, with the bare SDL start as reference and the console's time
+// for as many instructions beside them.
+Row instructions_row(const std::string& name, double measured, double sdl_start) {
+  Row r = ratio_row(name, instructions_text(measured), instructions_text(sdl_start), measured, sdl_start, true, 1);
+  r.goal = "-";
+  if (measured > 0) r.note = "console ~" + time_text(measured / CONSOLE_HZ);
   return r;
 }
 
@@ -516,6 +675,7 @@ bool prepare(const std::string& base) {
   mkdir((places.work + "copy").c_str(), 0755);
   places.copy_source = places.work + "copy/source.bin";
   places.copy_made = places.work + "copy/by-copy_file.bin";
+  places.bare_made = places.work + "copy/by-bare-loop.bin";
   places.cp_made = places.work + "copy/by-cp.bin";
   if (!write_random_file(places.copy_source, COPY_BYTES, 3)) return false;
 
@@ -580,44 +740,48 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   fprintf(stderr, "vorpex_bench: start-up, whole programs\n");
   StartupFigures startup = measure_startup();
+  fprintf(stderr, "vorpex_bench: instructions, under valgrind's callgrind\n");
+  InstructionFigures counted = measure_instructions();
   fprintf(stderr, "vorpex_bench: heap, under valgrind's massif\n");
   HeapFigures heap = measure_heap();
   const std::string fs_name = file_system_name(places.work);
 
   std::vector<Row> rows;
+  auto timed = [&](Row r, const std::string& name) {
+    r.note = iterations_note(name);
+    rows.push_back(r);
+  };
   for (int sort = 1; sort <= 4; sort++) {
     std::string m = std::to_string(sort);
-    rows.push_back(time_row("order_entries, 8192 entries, mode " + m + " vs plain selection sort",
-                            get("order/product/" + m), get("order/reference/" + m), false, 100,
-                            pair_ratio("order/product/" + m, "order/reference/" + m)));
+    timed(time_row("order_entries, 8192 entries, mode " + m + " vs plain selection sort", get("order/product/" + m),
+                   get("order/reference/" + m), false, 100),
+          "order/product/" + m);
   }
-  rows.push_back(time_row("scan_directory, 8192 entries vs bare list + stat", get("scan/product"), get("scan/bare"), true, 1.3,
-                          pair_ratio("scan/product", "scan/bare")));
-  rows.push_back(time_row("browser frame, 8192 entries vs 10 entries", get("frame/8192"), get("frame/10"), true, 1.05,
-                          pair_ratio("frame/8192", "frame/10")));
+  timed(time_row("scan_directory, 8192 entries vs bare list + stat", get("scan/product"), get("scan/bare"), true, 1.3),
+        "scan/product");
+  timed(time_row("browser frame, 8192 vs 17 entries, same 15 rows", get("frame/8192"), get("frame/17"), true, 1.05),
+        "frame/8192");
+  timed(time_row("browser frame, 8192 entries vs full-screen blit", get("frame/8192"), get("blit/full_screen"), true, 4),
+        "frame/8192");
+  rows.push_back(throughput_row("paste (copy_file) of 64 MiB vs bare 4096-byte loop", get("copy/copy_file"),
+                                get("copy/bare"), 0.95));
+  rows.push_back(info_row(throughput_row("  (info) paste (copy_file) of 64 MiB vs cp + fsync", get("copy/copy_file"),
+                                         get("copy/cp"), 1)));
   {
-    Row r = time_row("  (info) browser frame, 8192 vs 17 entries, same 15 rows", get("frame/8192"), get("frame/17"), true, 1,
-                     pair_ratio("frame/8192", "frame/17"));
-    r.info = true;
-    r.goal = "-";
+    Row r = time_row("start-up to first frame vs SDL init + video mode", startup.product, startup.sdl_only, true, 1.4);
+    r.note = "wall " + time_text(startup.product_wall) + " vs " + time_text(startup.sdl_only_wall);
     rows.push_back(r);
   }
-  rows.push_back(time_row("browser frame, 8192 entries vs full-screen blit", get("frame/8192"), get("blit/full_screen"), true, 4,
-                          pair_ratio("frame/8192", "blit/full_screen")));
   {
-    Row r = time_row("paste (copy_file) of 64 MiB vs cp + fsync, throughput", get("copy/copy_file"),
-                     get("copy/cp"), false, 0.8, pair_ratio("copy/copy_file", "copy/cp"));
-    r.goal = ">= 0.80x";
-    double a = get("copy/copy_file"), b = get("copy/cp");
-    if (a > 0 && b > 0) {
-      r.measured = number_text("%.0f MiB/s", 64 / a);
-      r.reference = number_text("%.0f MiB/s", 64 / b);
-      double pair = pair_ratio("copy/copy_file", "copy/cp");
-      r.ratio = number_text("%.3fx", pair > 0 ? 1 / pair : b / a);
-    }
+    Row r = instructions_row("start-up to first frame, 10 entries, instructions", counted.startup, counted.sdl_only);
+    r.goal = "<= 30.00 M";
+    r.met = counted.startup > 0 && counted.startup <= 30e6;
     rows.push_back(r);
   }
-  rows.push_back(time_row("start-up to first frame vs SDL init + video mode", startup.product, startup.sdl_only, true, 3, startup.ratio));
+  rows.push_back(info_row(instructions_row("  (info) browser frame, 8192 entries, idle, instructions", counted.idle_frame,
+                                           counted.sdl_only)));
+  rows.push_back(info_row(instructions_row("  (info) browser frame, 8192 entries, scrolling, instr.",
+                                           counted.scrolling_frame, counted.sdl_only)));
   {
     Row r;
     r.name = "heap peak, 8192 entries shown (massif)";
@@ -625,9 +789,10 @@ int main(int argc, char** argv) {
     if (heap.peak > 0) {
       r.measured_ok = true;
       r.measured = number_text("%.2f MiB", heap.peak / 1048576);
-      r.reference = heap.shown > 0 ? number_text("shown %.2f MiB", heap.shown / 1048576) : "-";
+      r.reference = "-";
       r.ratio = number_text("%.3f of goal", heap.peak / (3.0 * 1048576));
       r.met = heap.peak <= 3.0 * 1048576;
+      if (heap.shown > 0) r.note = number_text("shown %.2f MiB", heap.shown / 1048576);
     } else {
       r.measured = r.reference = "-";
       r.ratio = "not measured";
@@ -635,18 +800,25 @@ int main(int argc, char** argv) {
     rows.push_back(r);
   }
 
-  printf("\nMedians. In-process cases: CPU time of the benchmark thread, %d repetitions, randomly interleaved\n"
-         "(Google Benchmark). Copies: wall time, %d repetitions each, on %s; cp is followed by an fsync of its\n"
-         "copy, as copy_file ends with one. Start-up: CPU time (user + system) of %d alternated runs of each\n"
-         "program (wall: %s vs %s). Heap: valgrind massif, peak of useful + allocator bytes over the whole\n"
-         "run; \"shown\" is the heap in use while the first frame is on the screen.\n\n",
-         quick ? 11 : 41, quick ? 3 : 9, fs_name.c_str(), startup.runs, time_text(startup.product_wall).c_str(),
-         time_text(startup.sdl_only_wall).c_str());
+  printf("\nMedians; every ratio is the ratio of the two medians beside it (measured over reference, or\n"
+         "reference over measured where the goal is a number of times faster or a throughput).\n"
+         "In-process cases: CPU time of the benchmark thread, %d repetitions of about %.0f ms each (iterations\n"
+         "a repetition in the last column), randomly interleaved (Google Benchmark). Copies: wall time, %d\n"
+         "repetitions each, on %s; copy_file and the bare loop go through one 4096-byte buffer and end with\n"
+         "an fsync, cp is followed by one. Start-up: CPU time (user + system) of %d alternated runs of each\n"
+         "program. Instructions: valgrind's callgrind, whole programs for the start-up (SDL's dynamic\n"
+         "linking included), %d frames for a frame; the console time assumes 200 million a second. Heap:\n"
+         "valgrind's massif, peak of useful + allocator bytes over the whole run; \"shown\" is the heap in\n"
+         "use while the first frame is on the screen.\n\n",
+         fast_repetitions(), REPETITION_SECONDS * 1e3, copy_repetitions(), fs_name.c_str(), startup.runs,
+         COUNTED_FRAMES);
   int met = 0, missed = 0;
-  printf("%-58s %-13s %-16s %-13s %-12s %s\n", "case", "measured", "reference", "ratio", "goal", "met");
+  printf("%-60s %-13s %-13s %-13s %-12s %-4s %s\n", "case", "measured", "reference", "ratio", "goal", "met", "info");
   for (const Row& r : rows) {
-    printf("%-58s %-13s %-16s %-13s %-12s %s\n", r.name.c_str(), r.measured.c_str(), r.reference.c_str(), r.ratio.c_str(),
-           r.goal.c_str(), r.info ? "-" : r.met ? "yes" : "NO");
+    std::string line = padded(r.name, 60) + padded(r.measured, 13) + padded(r.reference, 13) + padded(r.ratio, 13) +
+                       padded(r.goal, 12) + padded(r.info ? "-" : r.met ? "yes" : "NO", 4) + r.note;
+    line.erase(line.find_last_not_of(' ') + 1);
+    printf("%s\n", line.c_str());
     if (!r.info) (r.met ? met : missed)++;
   }
   printf("%d goals met, %d missed\n", met, missed);

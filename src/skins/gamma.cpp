@@ -54,6 +54,50 @@ void write_pixel(uint8_t* at, int bytes, Uint32 value) {
   }
 }
 
+// The general rule for one pixel value: split into channels in the image's
+// format, scale red, green and blue, keep alpha, rebuild in the same format.
+Uint32 scaled_pixel(Uint32 value, const SDL_PixelFormat* format, const uint8_t table[256]) {
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(value, format, &r, &g, &b, &a);
+  return SDL_MapRGBA(format, table[r], table[g], table[b], a);
+}
+
+// Without a palette, the general rule treats each channel on its own: a
+// channel is widened from its own bits alone and narrowed back into them,
+// and the rebuilt value is the OR of the channels. So a pixel's result is
+// the OR of the results of its channels alone, which per-channel tables
+// hold once filled by the general rule itself, on values holding one
+// channel only: the same arithmetic, the same results, on every machine.
+// That needs channels of separate bits, each at most 256 values.
+struct ChannelTables {
+  Uint32 mask[4];        // each channel's bits in a pixel value (0: none)
+  int shift[4];          // the position of each channel's lowest bit
+  Uint32 result[4][256]; // each channel's scaled bits, by its value
+};
+
+bool build_channel_tables(const SDL_PixelFormat* format, const uint8_t table[256], ChannelTables* t) {
+  if (format->palette) return false;
+  const Uint32 masks[4] = {format->Rmask, format->Gmask, format->Bmask, format->Amask};
+  const int shifts[4] = {format->Rshift, format->Gshift, format->Bshift, format->Ashift};
+  Uint32 seen = 0;
+  for (int c = 0; c < 4; c++) {
+    if ((masks[c] & seen) != 0 || (masks[c] >> shifts[c]) > 255) return false;
+    seen |= masks[c];
+    t->mask[c] = masks[c];
+    t->shift[c] = shifts[c];
+    for (Uint32 v = 0; v <= (masks[c] >> shifts[c]); v++)
+      t->result[c][v] = scaled_pixel(v << shifts[c], format, table) & masks[c];
+  }
+  return true;
+}
+
+// Masks and shifts are passed as the caller's own copies, which the
+// compiler can keep in registers while pixels are written.
+inline Uint32 scaled_by_tables(Uint32 value, const Uint32 mask[4], const int shift[4], const Uint32 (*result)[256]) {
+  return result[0][(value & mask[0]) >> shift[0]] | result[1][(value & mask[1]) >> shift[1]] |
+         result[2][(value & mask[2]) >> shift[2]] | result[3][(value & mask[3]) >> shift[3]];
+}
+
 } // namespace
 
 void apply_gamma(SDL_Surface* image) {
@@ -62,6 +106,10 @@ void apply_gamma(SDL_Surface* image) {
   if (bytes < 1 || bytes > 4) return;
   uint8_t table[256];
   build_scale_table(settings.gamma, table);
+  ChannelTables channels{};
+  const bool by_tables = build_channel_tables(image->format, table, &channels);
+  const Uint32 mask[4] = {channels.mask[0], channels.mask[1], channels.mask[2], channels.mask[3]};
+  const int shift[4] = {channels.shift[0], channels.shift[1], channels.shift[2], channels.shift[3]};
 
   // Only the part that can reach the 320x240 screen is scaled.
   int width = image->w < 320 ? image->w : 320;
@@ -72,11 +120,28 @@ void apply_gamma(SDL_Surface* image) {
   if (!pixels) height = 0;
   for (int y = 0; y < height; y++) {
     uint8_t* row = pixels + static_cast<size_t>(y) * image->pitch;
-    for (int x = 0; x < width; x++) {
-      uint8_t* at = row + static_cast<size_t>(x) * bytes;
-      Uint8 r, g, b, a;
-      SDL_GetRGBA(read_pixel(at, bytes), image->format, &r, &g, &b, &a);
-      write_pixel(at, bytes, SDL_MapRGBA(image->format, table[r], table[g], table[b], a));
+    if (by_tables && bytes == 2) {
+      for (int x = 0; x < width; x++) {
+        Uint16 value;
+        memcpy(&value, row + 2 * x, 2);
+        value = static_cast<Uint16>(scaled_by_tables(value, mask, shift, channels.result));
+        memcpy(row + 2 * x, &value, 2);
+      }
+    } else if (by_tables && bytes == 4) {
+      for (int x = 0; x < width; x++) {
+        Uint32 value;
+        memcpy(&value, row + 4 * x, 4);
+        value = scaled_by_tables(value, mask, shift, channels.result);
+        memcpy(row + 4 * x, &value, 4);
+      }
+    } else {
+      for (int x = 0; x < width; x++) {
+        uint8_t* at = row + static_cast<size_t>(x) * bytes;
+        Uint32 value = read_pixel(at, bytes);
+        write_pixel(at, bytes,
+                    by_tables ? scaled_by_tables(value, mask, shift, channels.result)
+                              : scaled_pixel(value, image->format, table));
+      }
     }
   }
   if (locked) SDL_UnlockSurface(image);

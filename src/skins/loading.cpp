@@ -182,6 +182,53 @@ SDL_Surface* screen_sized(SDL_Surface* decoded) {
   return framed;
 }
 
+// The byte of a 3-byte pixel that holds the 8-bit channel at this shift:
+// SDL keeps such pixels in the machine's byte order.
+int byte_of_channel(int shift) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+  return shift / 8;
+#else
+  return 2 - shift / 8;
+#endif
+}
+
+// SDL converts a picture of 3 bytes a pixel to the screen's format through
+// its general converter, some 60 instructions a pixel, and one of 4 bytes
+// with 8-bit channels through a direct one, several times faster. The
+// background picture is converted three times (unchanged, after one and
+// after two brightness passes), so a 3-byte picture of 8-bit channels is
+// first widened to 4 bytes: every channel keeps its value, and the
+// brightness passes and the conversions give the same pixels as on the
+// picture as decoded.
+SDL_Surface* widened(SDL_Surface* decoded) {
+  const SDL_PixelFormat* f = decoded ? decoded->format : nullptr;
+  if (!f || f->BytesPerPixel != 3 || f->palette || f->Amask != 0 || !decoded->pixels || SDL_MUSTLOCK(decoded))
+    return decoded;
+  const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+  const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
+  for (int c = 0; c < 3; c++)
+    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != Uint32{0xFF} << shifts[c]) return decoded;
+  SDL_Surface* wide =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, decoded->w, decoded->h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+  if (!wide) return decoded;
+  const int r = byte_of_channel(shifts[0]), g = byte_of_channel(shifts[1]), b = byte_of_channel(shifts[2]);
+  for (int y = 0; y < wide->h; y++) {
+    const uint8_t* from = static_cast<const uint8_t*>(decoded->pixels) + static_cast<size_t>(y) * decoded->pitch;
+    Uint32* to = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(wide->pixels) + static_cast<size_t>(y) * wide->pitch);
+    const int w = wide->w;
+    for (int x = 0; x < w; x++, from += 3)
+      to[x] = static_cast<Uint32>(from[r]) << 16 | static_cast<Uint32>(from[g]) << 8 | from[b];
+  }
+  SDL_FreeSurface(decoded);
+  return wide;
+}
+
+// A second surface holding the same pixels in the same format.
+SDL_Surface* copy_of(SDL_Surface* surface) {
+  SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : nullptr;
+  return copy ? copy : plain_surface(320, 240);
+}
+
 SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
   SDL_Surface* decoded = decode_builtin_bmp(image);
   SDL_Surface* converted = keyed(decoded, w, h);
@@ -266,10 +313,11 @@ void load_skin() {
 
   skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);
 
-  SDL_Surface* picture = decode_role(role_background);
+  SDL_Surface* picture = widened(decode_role(role_background));
+  // The three unchanged surfaces are one conversion and two copies of it.
   skin.background = screen_sized(picture);
-  skin.backdrop = screen_sized(picture);
-  skin.canvas = screen_sized(picture);
+  skin.backdrop = copy_of(skin.background);
+  skin.canvas = copy_of(skin.background);
   // The header is the body's already darkened picture darkened once more.
   apply_gamma(picture);
   skin.panel_tile = screen_sized(picture);

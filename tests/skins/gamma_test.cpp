@@ -2,10 +2,12 @@
 #include "skins/skin.h"
 
 #include "core/settings_record.h"
+#include "support/gamma_rule.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -122,5 +124,59 @@ TEST_P(Area, OnlyTheScreenSizedCornerChanges) {
 INSTANTIATE_TEST_SUITE_P(Gamma, Area, ::testing::ValuesIn(area_cases));
 
 TEST(Gamma, NoImageIsHarmless) { apply_gamma(nullptr); }
+
+// Every pixel value of a 16-bit format (and many of the wider ones) against
+// the rule written out pixel by pixel.
+struct FormatCase {
+  const char* name;
+  int bits;
+  Uint32 r, g, b, a;
+};
+const FormatCase format_cases[] = {
+    {"565", 16, 0xF800, 0x07E0, 0x001F, 0},
+    {"555", 16, 0x7C00, 0x03E0, 0x001F, 0},
+    {"4444", 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+    {"BGR565", 16, 0x001F, 0x07E0, 0xF800, 0},
+    {"RGB888", 24, 0xFF0000, 0x00FF00, 0x0000FF, 0},
+    {"BGR888", 24, 0x0000FF, 0x00FF00, 0xFF0000, 0},
+    {"ARGB8888", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+    {"XRGB8888", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+};
+const float every_value_gammas[] = {0.5f, 0.8f, 1.0f, 1.37f, 2.0f};
+
+struct EveryValue : ::testing::TestWithParam<std::tuple<FormatCase, float>> {};
+
+TEST_P(EveryValue, MatchesTheRulePixelByPixel) {
+  const FormatCase& f = std::get<0>(GetParam());
+  const float gamma = std::get<1>(GetParam());
+  settings.gamma = gamma;
+  SDL_Surface* image = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, f.bits, f.r, f.g, f.b, f.a);
+  ASSERT_NE(image, nullptr);
+  // The 76800 pixels hold every 16-bit value first; wider values at random.
+  std::mt19937 random(7);
+  const Uint32 all = f.bits == 32 ? 0xFFFFFFFFu : (Uint32{1} << f.bits) - 1;
+  for (int i = 0; i < 320 * 240; i++)
+    set_value_at(image, i % 320, i / 320, i < 65536 ? static_cast<Uint32>(i) : static_cast<Uint32>(random()) & all);
+  SDL_Surface* before = SDL_ConvertSurface(image, image->format, SDL_SWSURFACE);
+  ASSERT_NE(before, nullptr);
+  apply_gamma(image);
+  int wrong = 0;
+  for (int i = 0; i < 320 * 240 && wrong < 5; i++) {
+    Uint32 value = value_at(before, i % 320, i / 320);
+    Uint32 expected = gamma_rule(value, image->format, gamma);
+    Uint32 got = value_at(image, i % 320, i / 320);
+    if (got != expected) {
+      ADD_FAILURE() << "value 0x" << std::hex << value << " became 0x" << got << ", the rule gives 0x" << expected;
+      wrong++;
+    }
+  }
+  SDL_FreeSurface(before);
+  SDL_FreeSurface(image);
+}
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Gamma, EveryValue,
+                         ::testing::Combine(::testing::ValuesIn(format_cases), ::testing::ValuesIn(every_value_gammas)));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "support/fixture.h"
+#include "support/gamma_rule.h"
 
 #include "builtin_images.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -247,6 +249,71 @@ TEST_P(OtherSize, BackgroundIsScreenSizedWithBlackBeyondThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, OtherSize, ::testing::ValuesIn(background_sizes));
+
+// The four plain background surfaces against the rules written out: the
+// picture as decoded, converted as it is (backdrop, canvas), after one pass
+// of the brightness rule (panel_tile) and after two (header_tile), for
+// pictures of every colour form the loader may get, of random colours.
+enum class PictureForm { builtin, true_colour, palette };
+void PrintTo(PictureForm form, std::ostream* out) {
+  const char* names[] = {"builtin", "true_colour", "palette"};
+  *out << names[static_cast<int>(form)];
+}
+
+struct BackgroundRule : SkinLoad, ::testing::WithParamInterface<std::tuple<PictureForm, float>> {};
+
+TEST_P(BackgroundRule, PlainAndScaledSurfacesFollowTheRule) {
+  const PictureForm form = std::get<0>(GetParam());
+  settings.gamma = std::get<1>(GetParam());
+  SDL_Surface* decoded = nullptr;
+  if (form == PictureForm::builtin) {
+    discover_skins();
+    SDL_RWops* source = SDL_RWFromConstMem(builtin_bg_png.data, static_cast<int>(builtin_bg_png.size));
+    decoded = IMG_LoadPNG_RW(source);
+    SDL_RWclose(source);
+  } else {
+    std::mt19937 random(11);
+    SDL_Surface* picture = form == PictureForm::palette
+                               ? SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 8, 0, 0, 0, 0)
+                               : SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    ASSERT_NE(picture, nullptr);
+    if (form == PictureForm::palette) {
+      SDL_Color colours[256];
+      for (SDL_Color& c : colours) c = {static_cast<Uint8>(random()), static_cast<Uint8>(random()), static_cast<Uint8>(random()), 0};
+      SDL_SetColors(picture, colours, 0, 256);
+    }
+    for (int y = 0; y < 240; y++)
+      for (int x = 0; x < 320; x++) set_value_at(picture, x, y, static_cast<Uint32>(random()) & 0xFFFFFF);
+    const std::string path = use_skin("random") + "bg.png";
+    SDL_SaveBMP(picture, path.c_str());
+    SDL_FreeSurface(picture);
+    decoded = IMG_Load(path.c_str());
+  }
+  ASSERT_NE(decoded, nullptr);
+  load_skin();
+  struct Expect {
+    const char* name;
+    SDL_Surface* surface;
+    int passes;
+  };
+  const Expect checks[] = {{"backdrop", skin.backdrop, 0},
+                           {"canvas", skin.canvas, 0},
+                           {"panel_tile", skin.panel_tile, 1},
+                           {"header_tile", skin.header_tile, 2}};
+  int passes = 0;
+  for (const Expect& e : checks) {
+    for (; passes < e.passes; passes++) gamma_rule_on(decoded, settings.gamma);
+    SDL_Surface* expected = SDL_DisplayFormat(decoded);
+    EXPECT_TRUE(same_pixels(e.surface, expected)) << e.name;
+    SDL_FreeSurface(expected);
+  }
+  SDL_FreeSurface(decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, BackgroundRule,
+                         ::testing::Combine(::testing::Values(PictureForm::builtin, PictureForm::true_colour,
+                                                              PictureForm::palette),
+                                            ::testing::Values(0.5f, 0.8f, 2.0f)));
 
 // The composed backdrop over a plain picture: P the picture, B a panel body
 // (one gamma pass), H a header (two passes), K a black outline.
