@@ -1,6 +1,7 @@
 // The scripted tour of every screen, played by vorpex-replay on the demo
 // card exactly as scripts/run plays it without a display: every screenshot
 // is written, shows its screen, and the tools left their marks on the card.
+#include "support/emulation.h"
 #include "support/fixture.h"
 
 #include <SDL.h>
@@ -26,6 +27,9 @@ bool black_at(SDL_Surface* shot, int x, int y) {
 }
 
 TEST(Tour, EveryScreenIsShotAndTheToolsWork) {
+  if (under_emulation())
+    GTEST_SKIP() << "vorpex-replay is a program of the emulated processor, which this test's shell cannot start; "
+                    "scripts/cross-check plays the tour under the emulator and compares its screenshots";
   TempDir dir;
   const std::string source = VORPEX_SOURCE_DIR;
   const std::string card = dir.path + "card/";
