@@ -9,19 +9,24 @@
 # Each setting can be given with -D or as an environment variable of the same
 # name:
 #   VORPEX_CROSS_PREFIX     prefix of the compiler's programs, ending in "-"
-#                           (arm-open2x-linux-, arm-linux-, arm-linux-gnueabihf-)
+#                           (arm-open2x-linux-, arm-linux-gnueabi-,
+#                           arm-linux-gnueabihf-); by default Debian's armel
+#                           compiler, arm-linux-gnueabi-
 #   VORPEX_CROSS_BIN        folder of those programs when they are not on PATH
 #   VORPEX_SYSROOT          root of the target's usr/include and usr/lib (SDL,
 #                           SDL_image, libpng); empty when the target's libraries
 #                           live in the build machine's multiarch folders
-#                           (/usr/lib/<prefix without "-">), as Debian's do
+#                           (/usr/lib/<prefix without "-">). scripts/deps makes
+#                           one of Debian's armel packages
 #   VORPEX_CROSS_FLAGS      processor flags for every compile and link; by default
 #                           -mcpu=arm920t (the console's core), none for a
 #                           hard-float (gnueabihf) compiler
 #   VORPEX_PKG_CONFIG_PATH  extra folders of .pc files, searched before the
 #                           sysroot's
 # The build is the console's (VORPEX_CONSOLE=ON) unless -DVORPEX_CONSOLE=OFF is
-# given. Test programs run under qemu-arm when it is installed.
+# given. Test programs run under qemu-arm when it is installed, on an ARM926
+# (ARMv5TE, the oldest core that runs Debian's armel libraries) unless the
+# compiler is a hard-float one.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
@@ -32,7 +37,7 @@ foreach(setting VORPEX_CROSS_PREFIX VORPEX_CROSS_BIN VORPEX_SYSROOT VORPEX_CROSS
   endif()
 endforeach()
 if(NOT VORPEX_CROSS_PREFIX)
-  set(VORPEX_CROSS_PREFIX arm-linux-gnueabihf-)
+  set(VORPEX_CROSS_PREFIX arm-linux-gnueabi-)
 endif()
 if(NOT DEFINED VORPEX_CROSS_FLAGS)
   if(VORPEX_CROSS_PREFIX MATCHES "gnueabihf-$")
@@ -100,4 +105,7 @@ set(ENV{PKG_CONFIG_PATH} "${pc_path}")
 find_program(VORPEX_QEMU_ARM qemu-arm)
 if(VORPEX_QEMU_ARM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${VORPEX_QEMU_ARM};-L;${emulator_root}")
+  if(NOT VORPEX_CROSS_PREFIX MATCHES "gnueabihf-$")
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu arm926)
+  endif()
 endif()

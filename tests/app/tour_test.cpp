@@ -1,6 +1,7 @@
 // The scripted tour of every screen, played by vorpex-replay on the demo
 // card exactly as scripts/run plays it without a display: every screenshot
 // is written, shows its screen, and the tools left their marks on the card.
+#include "support/emulation.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 
@@ -18,6 +19,9 @@ namespace {
 bool black_at(SDL_Surface* shot, int x, int y) { return surface_colour(shot, x, y) == PixelColour{0, 0, 0}; }
 
 TEST(Tour, EveryScreenIsShotAndTheToolsWork) {
+  if (under_emulation())
+    GTEST_SKIP() << "vorpex-replay is a program of the emulated processor, which this test's shell cannot start; "
+                    "scripts/cross-check plays the tour under the emulator and compares its screenshots";
   TempDir dir;
   const std::string source = VORPEX_SOURCE_DIR;
   const std::string card = dir.path + "card/";

@@ -133,6 +133,39 @@ TEST_F(Scan, DateAndTimeTexts) {
   EXPECT_STREQ(entries.date_text[i], "05 03 2007");
 }
 
+// A card's file system keeps dates far beyond a signed 32-bit count of
+// seconds (FAT up to 2107): such a file is still a file with its size and
+// its date, on a 32-bit machine too.
+TEST_F(Scan, DatesBeyondA32BitClockAreDescribed) {
+  struct Case {
+    const char* name;
+    int year, month, day, hour, minute, second;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"epoch", 1970, 1, 1, 0, 0, 0, "01 01 1970", "00:00:00"},
+      {"before-epoch", 1969, 12, 31, 23, 59, 59, "12 31 1969", "23:59:59"},
+      {"last-32-bit", 2038, 1, 19, 3, 14, 7, "01 19 2038", "03:14:07"},
+      {"past-32-bit", 2038, 1, 19, 3, 14, 8, "01 19 2038", "03:14:08"},
+      {"leap-2040", 2040, 2, 29, 12, 30, 45, "02 29 2040", "12:30:45"},
+      {"past-unsigned-32-bit", 2106, 2, 7, 6, 28, 16, "02 07 2106", "06:28:16"},
+      {"fat-last", 2107, 12, 31, 23, 59, 58, "12 31 2107", "23:59:58"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.path + c.name, "12345");
+    set_mtime(dir.path + c.name, c.year, c.month, c.day, c.hour, c.minute, c.second);
+  }
+  scan_directory();
+  for (const Case& c : cases) {
+    const int i = find(c.name);
+    ASSERT_GE(i, 0) << c.name;
+    EXPECT_EQ(entries.kind[i], EntryKind::file) << c.name;
+    EXPECT_EQ(entries.size[i], 5u) << c.name;
+    EXPECT_STREQ(entries.date_text[i], c.date) << c.name;
+    EXPECT_STREQ(entries.time_text[i], c.time) << c.name;
+  }
+}
+
 TEST_F(Scan, ScrollStepFollowsTheCount) {
   struct Case {
     int files;
