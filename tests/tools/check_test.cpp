@@ -1,6 +1,7 @@
 // vorpex-check run as a process: on every shipped language and the built-in
 // skin pictures it finds nothing; on small files with one fault each it
 // reports that fault, on its line, and exits 1 exactly when there are errors.
+#include "support/emulation.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ struct CheckRun {
 
 // Runs vorpex-check in folder with the arguments (already quoted).
 CheckRun check(const std::string& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder + "' && '" VORPEX_BINARY_DIR "/src/vorpex-check' " + arguments + " 2>/dev/null";
+  const std::string command =
+      "cd '" + folder + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " + arguments + " 2>/dev/null";
   CheckRun run{"", -1};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

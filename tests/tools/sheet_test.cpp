@@ -1,6 +1,7 @@
 // The contact sheet, made by vorpex-replay on the demo card as an author
 // makes it: one cell for every screenshot of scripts/sheet.txt, four to a
 // row, each a screen with its name under it, in the language chosen.
+#include "support/emulation.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 
@@ -41,8 +42,8 @@ struct RunFolder {
     write_file(run + "vorpex.vqa", associations);
   }
   int sheet(const std::string& options) {
-    const std::string command = "cd '" + run + "' && '" VORPEX_BINARY_DIR "/src/vorpex-replay' --card '" + card +
-                                "' --sheet sheet.png " + options + " >replay.log 2>&1";
+    const std::string command = "cd '" + run + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
+                                " --card '" + card + "' --sheet sheet.png " + options + " >replay.log 2>&1";
     int status = system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
