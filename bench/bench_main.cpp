@@ -223,15 +223,7 @@ void scan_bare_check(int) {
 }
 
 // One frame as browser_frame draws and pushes it.
-void one_frame(int) {
-  draw_browser_frame();
-  if (full_update_done == 0) {
-    platform_update_rect(screen, 0, 0, 0, 0);
-    full_update_done = 1;
-  } else {
-    platform_update_rect(screen, 3, 24, 315, 198);
-  }
-}
+void one_frame(int) { show_browser_frame(); }
 
 // The folders a frame is measured in, by which.
 enum FrameFolder { FRAME_BIG, FRAME_ROWS };

@@ -75,7 +75,7 @@ void start_up() {
   event_record.type = SDL_NOEVENT;
 }
 
-bool browser_frame() {
+void show_browser_frame() {
   draw_browser_frame();
   if (full_update_done == 0) {
     platform_update_rect(screen, 0, 0, 0, 0);
@@ -83,6 +83,10 @@ bool browser_frame() {
   } else {
     platform_update_rect(screen, 3, 24, 315, 198);
   }
+}
+
+bool browser_frame() {
+  show_browser_frame();
   platform_poll_event(&event_record);
   if (handle_browser_event()) browser_loop.quit = true;
   return !browser_loop.quit;

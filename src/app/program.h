@@ -14,6 +14,9 @@ extern BrowserLoop browser_loop;
 
 // Start-up steps 1 to 17 (everything before the first frame).
 void start_up();
+// Draws the browser and pushes it: the whole screen after a rescan or a
+// tool change, otherwise the list area.
+void show_browser_frame();
 // One turn of the browser loop: draw, push, poll, handle. Returns false once
 // the user has confirmed quitting.
 bool browser_frame();
