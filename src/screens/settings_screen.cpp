@@ -1,18 +1,18 @@
 // The settings screen: nine settings edited with the joystick, then save and
 // restart, save and leave, or leave. Values change in the record at once; only
 // the file waits for a save.
+#include "screens/settings_screen.h"
+
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
-#include "screens/settings_screen.h"
-#include "settings/config.h"
-#include "ui/draw.h"
-
 #include "platform/platform.h"
+#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "ui/dialog.h"
+#include "ui/draw.h"
 
 #include <stdio.h>
 #include <string.h>
