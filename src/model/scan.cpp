@@ -89,7 +89,10 @@ void describe_entry(int dir_fd, int i) {
   struct stat status;
   if (fstatat(dir_fd, entries.name[i].c_str(), &status, 0) != 0) return;
 
-  entries.size[i] = static_cast<uint32_t>(status.st_size);
+  // A size beyond what 32 bits hold (a sparse file, a card of another
+  // file system) shows as the largest they hold rather than wrapping.
+  const unsigned long long size = status.st_size > 0 ? static_cast<unsigned long long>(status.st_size) : 0;
+  entries.size[i] = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
   entries.total_size += entries.size[i];
   entries.kind[i] = kind_of_mode(status.st_mode);
   switch (entries.kind[i]) {
@@ -165,24 +168,20 @@ void reset_view() {
   note_code = 0;
   note_ticks = 0;
   entries.longest_file_name = 0;
-}
-
-} // namespace
-
-void scan_directory() {
-  int previous = entries.count;
-  reset_view();
   entries.count = 0;
   entries.file_count = 0;
   entries.folder_count = 0;
   entries.total_size = 0;
+}
 
-  DIR* dir = opendir(current_path.c_str());
-  if (!dir) {
-    for (int i = 0; i < previous; i++) std::string().swap(entries.name[i]);
-    printf("impossible d'ouvrir le dossier %s\n", current_path.c_str());
-    return;
-  }
+} // namespace
+
+namespace {
+
+// Fills the table from the open listing of the folder shown.
+void fill_table(DIR* dir) {
+  const int previous = entries.count;
+  reset_view();
   int fd = dirfd(dir);
   // The folder itself and its parent are always entries 0 and 1, whatever
   // order the file system lists them in.
@@ -205,4 +204,49 @@ void scan_directory() {
   order_entries(settings.sort, entries.count, entries.file_count, entries.folder_count + 2);
   browser_view.vthumb_step = entries.count <= 204 ? 65536 : 12451840 / (entries.count - 14);
   full_update_done = 0;
+}
+
+// The folder shown can no longer be read (its card was pulled out, another
+// program removed it): the listing keeps only the folder itself and its
+// parent, so that the user can read it again or go up.
+void list_unreadable_folder() {
+  const int previous = entries.count;
+  reset_view();
+  const char* const names[2] = {".", ".."};
+  for (int i = 0; i < 2; i++) {
+    entries.name[i] = names[i];
+    entries.name_length[i] = static_cast<int32_t>(entries.name[i].size());
+    entries.kind[i] = EntryKind::folder;
+    entries.icon[i] = i == 0 ? icon_self : icon_parent;
+    entries.size[i] = 0;
+    entries.date_text[i][0] = '\0';
+    entries.time_text[i][0] = '\0';
+    entries.mark[i] = MARK_NONE;
+    display_order[i] = i;
+  }
+  entries.count = 2;
+  for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
+  browser_view.vthumb_step = 65536;
+  full_update_done = 0;
+}
+
+DIR* open_folder(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (!dir) printf("impossible d'ouvrir le dossier %s\n", path.c_str());
+  return dir;
+}
+
+} // namespace
+
+void scan_directory() {
+  if (DIR* dir = open_folder(current_path)) fill_table(dir);
+  else list_unreadable_folder();
+}
+
+bool enter_folder(const std::string& path) {
+  DIR* dir = open_folder(path);
+  if (!dir) return false;
+  current_path = path;
+  fill_table(dir);
+  return true;
 }

@@ -452,25 +452,29 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    int notice; // shown by a dialog that stays; 0: none
-    bool listed_empty;
+    int notice;     // shown by a dialog that stays; 0: none
+    int32_t listed; // entries listed afterwards; 0: not looked at
+    const char* shown; // the folder shown afterwards, below the card
   } table[] = {
-      {"rescan", [] { scan_directory(); }, 0, true},
-      {"into a subfolder listed before", [] { open_entry("sub"); }, 0, true},
-      {"up", [] { open_entry(".."); }, 0, false},
+      // Read again: only its "." and ".." are left, to read it again or go up.
+      {"rescan", [] { scan_directory(); }, 0, 2, "x/"},
+      {"\".\"", [] { open_entry("."); }, 0, 2, "x/"},
+      // Not entered: the listing stays as it was.
+      {"into a subfolder listed before", [] { open_entry("sub"); }, 0, 4, "x/"},
+      {"up", [] { open_entry(".."); }, 0, 0, ""},
       {"new folder", [] {
          choose_tool(6);
          script_name_confirmed("n");
          script_outcome_then_leave();
          run_frames(1);
-       }, 42, false},
+       }, 42, 0, "x/"},
       {"rename", [] {
          choose_tool(2);
          cursor_to("file");
          script_name_confirmed("r");
          script_outcome_then_leave();
          run_frames(1);
-       }, 51, false},
+       }, 51, 0, "x/"},
       {"delete", [] {
          choose_tool(5);
          cursor_to("file");
@@ -479,7 +483,7 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
          script_tap(B);
          script_outcome_then_leave();
          run_frames(1);
-       }, 20, false},
+       }, 20, 0, "x/"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -499,14 +503,17 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     if (c.notice) {
       EXPECT_TRUE(notice_in_shot(0, c.notice));
     }
-    if (c.listed_empty) {
-      EXPECT_EQ(entries.count, 0);
+    if (c.listed) {
+      EXPECT_EQ(entries.count, c.listed);
     }
+    EXPECT_EQ(current_path, card + c.shown);
+    testing::internal::CaptureStdout();
     // Every button on what is listed now: nothing breaks.
     for (int tool = 0; tool < 7; tool++) {
       for (int button : {0, 4, 2, 6, A, int(BUTTON_CLICK), int(BUTTON_Y)}) press(button);
       press(X);
     }
+    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(exists(card + "x"));
     EXPECT_EQ(names_in(card), std::set<std::string>{"beside"});
     EXPECT_EQ(read_file(card + "beside"), "b");
@@ -642,7 +649,8 @@ void paste_of_a_vanished_source(int tool, const std::string& card) {
 
 // A failure inside a dialog, then the dialog left by the choice that leaves
 // it: the browser's first frame after it shows no notice, neither the
-// dialog's nor one the browser would read into the dialog's code.
+// dialog's nor one the browser would read into the dialog's code, nor on
+// the frame after.
 TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
   using Path = const std::string&;
   struct Case {
@@ -695,6 +703,9 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     write_file(card + "f", "file");
     write_file(card + "run.gpe", "not a program"); // not executable: it cannot start
     scan_directory();
+    // A clock past the first seconds, as on a console that has run a while:
+    // a notice or prompt whose time a dialog ended is then over at once.
+    script_advance_ms(NOTICE_MS + 1);
     c.fail(card);
     script_idle(1);
     script_snapshot();
@@ -702,10 +713,12 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     script_press(c.leave.back());
     script_snapshot(); // the browser's first frame
     script_release(c.leave.back());
+    script_snapshot(); // its second
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
     EXPECT_TRUE(notice_in_shot(0, c.notice));
     EXPECT_TRUE(no_notice_box(1));
+    EXPECT_TRUE(no_notice_box(2));
     EXPECT_EQ(read_file(card + "full/inner"), "i");
   }
 }

@@ -273,8 +273,8 @@ TEST(TortureCard, EntriesOfEveryKindAreDescribedFromTheirStatus) {
       {"pipe", EntryKind::fifo, 0},         {"socket", EntryKind::socket, 0},  {"self", EntryKind::other, 0},
       {"loop-a", EntryKind::other, 0},      {"broken", EntryKind::other, 0},   {"here", EntryKind::folder, 0},
       {"to-folder", EntryKind::folder, 0},  {"to-file.txt", EntryKind::file, 17},
-      // Sizes are kept to their low 32 bits.
-      {"sparse-over-4GiB.bin", EntryKind::file, 4096},
+      // A size beyond 32 bits shows as the largest they hold.
+      {"sparse-over-4GiB.bin", EntryKind::file, 4294967295u},
   };
   for (const Case& k : table) {
     SCOPED_TRACE(k.name);

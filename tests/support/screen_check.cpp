@@ -82,6 +82,12 @@ bool no_notice_box(int shot) {
   return !(at(shot, 159, 113) == white && at(shot, 159, 114) == rgb(0, 0, 0) && at(shot, 159, 126) == white);
 }
 
+bool prompt_shown(int shot, int n) {
+  const int tw = 6 * static_cast<int>(std::string(message(n)).size()) + 16;
+  const int bx = (320 - (tw + 6)) >> 1;
+  return row_is(shot, bx, 113, tw + 6, rgb(255, 255, 255)) && text_at(shot, message(n), 0, (320 - tw) >> 1, 116);
+}
+
 int centred(const std::string& text) { return (320 - 6 * static_cast<int>(text.size())) / 2; }
 
 std::string cells() {

@@ -28,6 +28,9 @@ bool column_is(int shot, int x, int y, int h, uint16_t colour);
 // the message in white.
 bool notice_shown(int shot, int n);
 bool no_notice_box(int shot);
+// The browser's prompt of message n: the box with the message and a button
+// picture after it.
+bool prompt_shown(int shot, int n);
 // x of a text centred on the screen.
 int centred(const std::string& text);
 // The keyboard's 94 cells, '*' for the characters names may not hold.
