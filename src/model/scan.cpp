@@ -90,10 +90,11 @@ void describe_entry(int dir_fd, int i) {
   if (fstatat(dir_fd, entries.name[i].c_str(), &status, 0) != 0) return;
 
   // A size beyond what 32 bits hold (a sparse file, a card of another
-  // file system) shows as the largest they hold rather than wrapping.
+  // file system) shows as the largest they hold rather than wrapping. The
+  // folder's total goes on adding sizes modulo 2^32, as it always has.
   const unsigned long long size = status.st_size > 0 ? static_cast<unsigned long long>(status.st_size) : 0;
   entries.size[i] = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
-  entries.total_size += entries.size[i];
+  entries.total_size += static_cast<uint32_t>(size);
   entries.kind[i] = kind_of_mode(status.st_mode);
   switch (entries.kind[i]) {
   case EntryKind::file:
