@@ -31,7 +31,7 @@ void activate_entry(uint8_t forced) {
   if (browser_view.cursor < 0 || browser_view.cursor >= entries.count) return;
   const int32_t e = display_order[browser_view.cursor];
   switch (entries.kind[e]) {
-  case EntryKind::folder:
+  case kind_folder:
     if (e == 1) {
       go_up();
     } else if (e == 0) {
@@ -42,7 +42,7 @@ void activate_entry(uint8_t forced) {
       enter_folder(current_path + entries.name[e] + "/");
     }
     break;
-  case EntryKind::file:
+  case kind_file:
     if (forced || entries.icon[e] == icon_program || entries.icon[e] == icon_utility) {
       launch_program_dialog(e);
       break;

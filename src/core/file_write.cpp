@@ -6,9 +6,12 @@
 // folder that refuses new files is a file written in place.
 #include "core/file_write.h"
 
+#include "core/text.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +20,13 @@
 
 namespace {
 
-constexpr int PARTIAL_TRIES = 1000;
+const int PARTIAL_TRIES = 1000;
 
 // The name a file has while it is being written: its own name and a word
 // that says what it is, so that a user who finds one after a power cut
 // knows it can go. A name too long to take the word gets the word alone.
 std::string partial_name(const std::string& name, int n) {
-  const std::string word = "vorpex-partial-" + std::to_string(n);
+  const std::string word = "vorpex-partial-" + format_int(n);
   if (name.size() + 1 + word.size() > NAME_MAX) return word;
   return name + "." + word;
 }
