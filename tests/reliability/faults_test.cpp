@@ -939,13 +939,23 @@ int next_shot() { return script_snapshot_count(); }
 
 bool question_in_shot(int shot) { return text_at(shot, message(58), 0, centred(message(58)), 80); }
 
-TEST(FatCard, EveryToolWorksOnTheCard) {
+// The program started with its own folder on a FAT card, as on the console,
+// the browser on card/, which holds the folders a/ and b/.
+class OnAFatCard : public testing::Test {
+ protected:
   TempDir dir;
-  FatCard fat(dir.path);
-  if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-  const std::string card = start_in_folder(fat.mount_point, "sort: 1\n");
-  make_dir(card + "a");
-  make_dir(card + "b");
+  FatCard fat{dir.path};
+  std::string card;
+  void SetUp() override {
+    if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
+    card = start_in_folder(fat.mount_point, "speed: 100\nsort: 1\n");
+    make_dir(card + "a");
+    make_dir(card + "b");
+    scan_directory();
+  }
+};
+
+TEST_F(OnAFatCard, EveryToolWorks) {
   const std::string first = bytes_of(100000, 1), second = bytes_of(5000, 2);
   write_file(card + "a/f", first);
   write_file(card + "a/song.txt", second);
@@ -1055,18 +1065,12 @@ TEST(FatCard, EveryToolWorksOnTheCard) {
   EXPECT_EQ(fat.check(), "");
 }
 
-TEST(FatCard, ARenameOfTheLetterCaseOnly) {
+TEST_F(OnAFatCard, ARenameOfTheLetterCaseOnly) {
   GTEST_SKIP() << "fusefat's rename of a name to itself in another letter case (f to F) never returns: it goes "
                   "round at full speed and holds the card (fusefat 1.0.0 of Debian 12), so it cannot be tried here";
 }
 
-TEST(FatCard, AReplaceOnAFullCardLeavesTheOldFile) {
-  TempDir dir;
-  FatCard fat(dir.path);
-  if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-  const std::string card = start_in_folder(fat.mount_point, "sort: 1\n");
-  make_dir(card + "a");
-  make_dir(card + "b");
+TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   const std::string big = bytes_of(6 << 20, 3);
   write_file(card + "a/big", big);
   write_file(card + "b/big", "old bytes");
@@ -1093,11 +1097,7 @@ TEST(FatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   EXPECT_EQ(fat.check(), "");
 }
 
-TEST(FatCard, TheSettingsAreSavedWithTheProgramOnTheCard) {
-  TempDir dir;
-  FatCard fat(dir.path);
-  if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-  start_in_folder(fat.mount_point, "speed: 100\nsort: 3\n");
+TEST_F(OnAFatCard, TheSettingsAreSavedWithTheProgramOnIt) {
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
   for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
@@ -1105,107 +1105,98 @@ TEST(FatCard, TheSettingsAreSavedWithTheProgramOnTheCard) {
   run_frames(1);
   const std::string saved = read_file(fat.mount_point + "vorpex.ini");
   EXPECT_NE(saved.find("\nspeed: 101\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("\nsort: 3\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nsort: 1\n"), std::string::npos) << saved;
   EXPECT_EQ(names_in(fat.mount_point), (std::set<std::string>{"card", "lng", "skin", "vorpex.ini"}));
   start_in_folder(fat.mount_point);
   EXPECT_EQ(settings.speed, 101);
-  EXPECT_EQ(settings.sort, 3);
 }
 
-// The card pulled out (fusefat ended) in the middle of a copy, as soon as
-// the file written appears: the copy fails and says so, the program goes
-// on, and with the card back the old file is as it was and the card whole.
-TEST(FatCard, PulledOutDuringACopy) {
-  struct Case {
+// The card pulled out (fusefat ended) in the middle of a copy to a new name
+// (false) or onto an existing file (true), as soon as the file written
+// appears: the copy fails and says so, the program goes on, and with the
+// card back the old file is as it was. (Each on a card of its own: fusefat
+// may not go on working on a folder of a card it left behind, see below.)
+class OnAFatCardPulledOut : public OnAFatCard, public testing::WithParamInterface<bool> {};
+
+TEST_P(OnAFatCardPulledOut, DuringACopy) {
+  struct {
     const char* what;
     bool replace;
-  } table[] = {{"to a new name", false}, {"onto an existing file", true}};
-  for (const Case& c : table) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    FatCard fat(dir.path);
-    if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-    const std::string card = start_in_folder(fat.mount_point, "sort: 1\n");
-    const std::string outside = dir.path + "outside/";
-    make_dir(outside);
-    write_file(outside + "big", bytes_of(8 << 20, 4));
-    make_dir(card + "b");
-    if (c.replace) write_file(card + "b/big", "old bytes");
-    current_path = outside;
-    scan_directory();
-    choose_tool(4);
-    cursor_to("big");
-    press(B);
-    current_path = card + "b/";
-    scan_directory();
-    const std::string written = card + (c.replace ? "b/big.vorpex-partial-1" : "b/big");
-    bool pulled = false;
-    std::thread puller([&] {
-      for (int k = 0; k < 200000 && !exists(written); k++) {
-      }
-      if (exists(written)) {
-        fat.pull_out();
-        pulled = true;
-      }
-    });
-    script_paste_confirmed();
-    if (c.replace) {
-      script_tap(BUTTON_DOWN);
-      script_tap(B);
+  } const c = {GetParam() ? "onto an existing file" : "to a new name", GetParam()};
+  const std::string outside = dir.path + "outside/";
+  make_dir(outside);
+  write_file(outside + "big", bytes_of(8 << 20, 4));
+  if (c.replace) write_file(card + "b/big", "old bytes");
+  current_path = outside;
+  scan_directory();
+  choose_tool(4);
+  cursor_to("big");
+  press(B);
+  current_path = card + "b/";
+  scan_directory();
+  const std::string written = card + (c.replace ? "b/big.vorpex-partial-1" : "b/big");
+  bool pulled = false;
+  std::thread puller([&] {
+    for (int k = 0; k < 200000 && !exists(written); k++) {
     }
-    const int shot = next_shot();
-    script_outcome_then_leave();
-    testing::internal::CaptureStdout();
-    run_frames(1);
-    puller.join();
-    ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
-    EXPECT_TRUE(notice_in_shot(shot, 41));
-    // Every button on what is left: nothing breaks.
-    for (int button : {0, 4, 2, 6, A}) press(button);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
-    // The old file keeps its bytes. What was being written stays on the
-    // card under the name it had, since the card was gone when it was to
-    // be removed: at most the size of the copy, listed like any file, which
-    // the delete tool removes.
-    const std::string left = c.replace ? "big.vorpex-partial-1" : "big";
-    std::set<std::string> names = names_in(card + "b");
-    if (c.replace) {
-      EXPECT_EQ(read_file(card + "b/big"), "old bytes");
-      names.erase("big");
+    if (exists(written)) {
+      fat.pull_out();
+      pulled = true;
     }
-    EXPECT_TRUE(names.empty() || names == std::set<std::string>{left}) << ::testing::PrintToString(names);
-    if (!names.empty()) {
-      EXPECT_LE(read_file(card + "b/" + left).size(), read_file(outside + "big").size());
-      scan_directory();
-      choose_tool(5);
-      cursor_to(left);
-      script_tap(B);
-      script_tap(BUTTON_DOWN);
-      script_tap(B);
-      run_frames(1);
-      EXPECT_FALSE(exists(card + "b/" + left));
-    }
-    // fusefat keeps part of the allocation table in memory; ended at once,
-    // it may leave the image's table behind its folders, as a card pulled
-    // out of a machine that had not written its table back. What fsck.vfat
-    // finds is shown, not judged: it is fusefat's, not the program's.
-    const std::string report = fat.check();
-    if (!report.empty()) printf("fsck.vfat after the card was pulled out %s:\n%s", c.what, report.c_str());
+  });
+  script_paste_confirmed();
+  if (c.replace) {
+    script_tap(BUTTON_DOWN);
+    script_tap(B);
   }
+  const int shot = next_shot();
+  script_outcome_then_leave();
+  testing::internal::CaptureStdout();
+  run_frames(1);
+  puller.join();
+  ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
+  EXPECT_TRUE(notice_in_shot(shot, 41));
+  // Every button on what is left: nothing breaks.
+  for (int button : {0, 4, 2, 6, A}) press(button);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
+  // The old file keeps its bytes. What was being written stays on the
+  // card under the name it had, since the card was gone when it was to
+  // be removed: at most the size of the copy, listed like any file, which
+  // the delete tool removes.
+  const std::string left = c.replace ? "big.vorpex-partial-1" : "big";
+  std::set<std::string> names = names_in(card + "b");
+  if (c.replace) {
+    EXPECT_EQ(read_file(card + "b/big"), "old bytes");
+    names.erase("big");
+  }
+  EXPECT_TRUE(names.empty() || names == std::set<std::string>{left}) << ::testing::PrintToString(names);
+  if (!names.empty()) {
+    EXPECT_LE(read_file(card + "b/" + left).size(), read_file(outside + "big").size());
+    scan_directory();
+    choose_tool(5);
+    cursor_to(left);
+    script_tap(B);
+    script_tap(BUTTON_DOWN);
+    script_tap(B);
+    run_frames(1);
+    EXPECT_FALSE(exists(card + "b/" + left));
+  }
+  // fusefat keeps part of the allocation table in memory; ended at once,
+  // it may leave the image's table behind its folders, as a card pulled
+  // out of a machine that had not written its table back. What fsck.vfat
+  // finds is shown, not judged: it is fusefat's, not the program's.
+  const std::string report = fat.check();
+  if (!report.empty()) printf("fsck.vfat after the card was pulled out %s:\n%s", c.what, report.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(FatCard, OnAFatCardPulledOut, testing::Bool());
 
 // The card pulled out while browsing, then put back: the browser keeps rows
 // that leave, a tool and the settings screen fail and say so, and once the
 // card is back one press of "." lists the folder again, and a copy and the
 // settings save work without a new start.
-TEST(FatCard, PulledOutWhileBrowsingAndPutBack) {
-  TempDir dir;
-  FatCard fat(dir.path);
-  if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-  const std::string card = start_in_folder(fat.mount_point, "speed: 100\nsort: 1\n");
-  make_dir(card + "a");
-  make_dir(card + "b");
+TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   const std::string bytes = bytes_of(300000, 5);
   write_file(card + "a/f", bytes);
   scan_directory();

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -57,6 +58,8 @@ pid_t start_fusefat(const std::string& image, const std::string& mount_point, co
   fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
+    // Ended with the test, should the test end before it ends the card.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (out >= 0) {
       dup2(out, 1);
