@@ -939,6 +939,22 @@ int next_shot() { return script_snapshot_count(); }
 
 bool question_in_shot(int shot) { return text_at(shot, message(58), 0, centred(message(58)), 80); }
 
+// From the listing of b/: the file name of a/ copied into b/, where the
+// name is taken, and the overwrite question answered "replace". Whether the
+// question came.
+bool copied_over_from_a_to_b(const std::string& name) {
+  open_entry("..");
+  record_then_go_to_b(4, name);
+  script_paste_confirmed();
+  const int shot = next_shot();
+  script_idle(1);
+  script_snapshot();
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+  run_frames(1);
+  return question_in_shot(shot);
+}
+
 // The program started with its own folder on a FAT card, as on the console,
 // the browser on card/, which holds the folders a/ and b/.
 class OnAFatCard : public testing::Test {
@@ -973,30 +989,12 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   // anew: fusefat does not cut a file that is opened to be truncated.)
   unlink((card + "a/f").c_str());
   write_file(card + "a/f", second);
-  open_entry("..");
-  record_then_go_to_b(4, "f");
-  script_paste_confirmed();
-  int shot = next_shot();
-  script_idle(1);
-  script_snapshot();
-  script_tap(BUTTON_DOWN);
-  script_tap(B);
-  run_frames(1);
-  EXPECT_TRUE(question_in_shot(shot));
+  EXPECT_TRUE(copied_over_from_a_to_b("f"));
   EXPECT_EQ(read_file(card + "b/f"), second);
 
   // A name the card holds in another letter case: asked, then one file is
   // left, with the new bytes.
-  open_entry("..");
-  record_then_go_to_b(4, "song.txt");
-  script_paste_confirmed();
-  shot = next_shot();
-  script_idle(1);
-  script_snapshot();
-  script_tap(BUTTON_DOWN);
-  script_tap(B);
-  run_frames(1);
-  EXPECT_TRUE(question_in_shot(shot));
+  EXPECT_TRUE(copied_over_from_a_to_b("song.txt"));
   EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
   EXPECT_EQ(read_file(card + "b/song.txt"), second);
 
@@ -1034,7 +1032,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   script_tap(B);
   script_tap(BUTTON_DOWN);
   script_tap(B);
-  shot = next_shot();
+  int shot = next_shot();
   script_outcome_then_leave();
   run_frames(1);
   EXPECT_TRUE(notice_in_shot(shot, 21));
