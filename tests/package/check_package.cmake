@@ -1,6 +1,8 @@
-# Builds the card package and checks that the zip holds exactly the card
-# folder: vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the empty
-# vorpex/skin/ and vorpex/vorpex.vqa, with the shipped files unchanged.
+# Builds the package and checks that the zip holds exactly the card folder:
+# vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the empty vorpex/skin/,
+# vorpex/vorpex.vqa and vorpex/readme.txt, with the shipped files unchanged.
+# CTest runs it on the desktop build (vorpex-desktop-preview.zip);
+# scripts/cross-check on the console's (vorpex.zip).
 # Run by CTest: cmake -DBUILD_DIR=.. -DSOURCE_DIR=.. -DZIP=.. [-DCONFIG=..] -P check_package.cmake
 
 set(config_args)
@@ -31,7 +33,7 @@ file(GLOB languages RELATIVE "${SOURCE_DIR}/assets/lng" "${SOURCE_DIR}/assets/ln
 if(NOT languages)
   message(FATAL_ERROR "No language files in ${SOURCE_DIR}/assets/lng")
 endif()
-set(expected vorpex/vorpex.gpe vorpex/skin/ vorpex/vorpex.vqa)
+set(expected vorpex/vorpex.gpe vorpex/skin/ vorpex/vorpex.vqa vorpex/readme.txt)
 foreach(language IN LISTS languages)
   list(APPEND expected "vorpex/lng/${language}")
 endforeach()
@@ -57,7 +59,7 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Unpacking ${ZIP} failed:\n${error}")
 endif()
-set(pairs "assets/vorpex.vqa=vorpex/vorpex.vqa")
+set(pairs "assets/vorpex.vqa=vorpex/vorpex.vqa" "assets/readme.txt=vorpex/readme.txt")
 foreach(language IN LISTS languages)
   list(APPEND pairs "assets/lng/${language}=vorpex/lng/${language}")
 endforeach()
