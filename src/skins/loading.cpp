@@ -34,7 +34,7 @@ const SkinRole role_tools = {&skin_pictures[3], &builtin_outils_png};
 
 SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
   SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-  if (!source) return nullptr;
+  if (!source) return NULL;
   SDL_Surface* decoded = IMG_LoadPNG_RW(source);
   SDL_RWclose(source);
   return decoded;
@@ -42,7 +42,7 @@ SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
 
 SDL_Surface* decode_builtin_bmp(const BuiltinImage& image) {
   SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-  if (!source) return nullptr;
+  if (!source) return NULL;
   return SDL_LoadBMP_RW(source, 1);
 }
 
@@ -92,31 +92,32 @@ int picture_close(SDL_RWops* stream) {
   return 0;
 }
 
-constexpr long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
+const long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
 
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
 SDL_Surface* decode_file(const char* path, PictureFate* fate) {
-  PictureBytes bytes{{}, 0};
+  PictureBytes bytes;
+  bytes.at = 0;
   *fate = PICTURE_UNREADABLE;
   FILE* file = fopen(path, "rb");
-  if (!file) return nullptr;
+  if (!file) return NULL;
   unsigned char chunk[4096];
   size_t got;
   while ((got = fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX)
     bytes.data.insert(bytes.data.end(), chunk, chunk + got);
   const bool whole = !ferror(file) && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX;
   fclose(file);
-  if (!whole) return nullptr;
+  if (!whole) return NULL;
   SDL_RWops* source = SDL_AllocRW();
-  if (!source) return nullptr;
+  if (!source) return NULL;
   source->seek = picture_seek;
   source->read = picture_read;
   source->write = picture_write;
   source->close = picture_close;
   source->hidden.unknown.data1 = &bytes;
-  SDL_Surface* decoded = nullptr;
+  SDL_Surface* decoded = NULL;
   *fate = PICTURE_UNDECODABLE;
   if (IMG_isPNG(source)) decoded = IMG_LoadPNG_RW(source);
   else if (IMG_isBMP(source)) decoded = IMG_LoadBMP_RW(source);
@@ -147,12 +148,12 @@ SDL_Surface* screen_format_surface(int w, int h) {
 // A black surface in the screen's format, for pictures that cannot be had.
 SDL_Surface* plain_surface(int w, int h) {
   SDL_Surface* made = screen_format_surface(w, h);
-  if (made) SDL_FillRect(made, nullptr, SDL_MapRGB(made->format, 0, 0, 0));
+  if (made) SDL_FillRect(made, NULL, SDL_MapRGB(made->format, 0, 0, 0));
   return made;
 }
 
 SDL_Surface* convert(SDL_Surface* decoded, int w, int h) {
-  SDL_Surface* converted = decoded ? SDL_DisplayFormat(decoded) : nullptr;
+  SDL_Surface* converted = decoded ? SDL_DisplayFormat(decoded) : NULL;
   return converted ? converted : plain_surface(w, h);
 }
 
@@ -172,13 +173,13 @@ SDL_Surface* keyed(SDL_Surface* decoded, int w, int h) {
 // is dropped, so that every pixel of the screen is defined by them.
 SDL_Surface* screen_sized(SDL_Surface* decoded) {
   SDL_Surface* converted = convert(decoded, 320, 240);
-  if (!converted) return nullptr;
+  if (!converted) return NULL;
   SDL_SetColorKey(converted, 0, 0);
   SDL_SetAlpha(converted, 0, SDL_ALPHA_OPAQUE);
   if (converted->w == 320 && converted->h == 240) return converted;
   SDL_Surface* framed = plain_surface(320, 240);
   if (!framed) return converted;
-  SDL_BlitSurface(converted, nullptr, framed, nullptr);
+  SDL_BlitSurface(converted, NULL, framed, NULL);
   SDL_FreeSurface(converted);
   return framed;
 }
@@ -300,7 +301,7 @@ bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
 
 // A second surface holding the same pixels in the same format.
 SDL_Surface* copy_of(SDL_Surface* surface) {
-  SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : nullptr;
+  SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : NULL;
   return copy ? copy : plain_surface(320, 240);
 }
 
@@ -345,17 +346,17 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
   struct stat status;
   if (stat(path, &status) != 0) {
     *fate = PICTURE_MISSING;
-    return nullptr;
+    return NULL;
   }
   if (!S_ISREG(status.st_mode)) {
     *fate = PICTURE_NOT_A_FILE;
-    return nullptr;
+    return NULL;
   }
   SDL_Surface* decoded = decode_file(path, fate);
   if (decoded && !convertible(decoded)) {
     SDL_FreeSurface(decoded);
     *fate = PICTURE_UNCONVERTIBLE;
-    return nullptr;
+    return NULL;
   }
   return decoded;
 }
@@ -381,9 +382,9 @@ void load_skin() {
   SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile,
                          &skin.header_tile, &skin.font, &skin.icons, &skin.tools,
                          &skin.button_glyphs, &skin.logo, &skin.sort_arrows, &skin.version_label};
-  for (SDL_Surface** surface : all) {
-    SDL_FreeSurface(*surface);
-    *surface = nullptr;
+  for (size_t k = 0; k < sizeof all / sizeof all[0]; k++) {
+    SDL_FreeSurface(*all[k]);
+    *all[k] = NULL;
   }
 
   skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);

@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string>
 
-constexpr int SKIN_CAPACITY = 32;
+const int SKIN_CAPACITY = 32;
 extern std::string skin_list[SKIN_CAPACITY]; // entry 0 is "default"
 extern uint8_t skin_count;
 
@@ -30,7 +30,7 @@ void load_skin();
 
 // The pictures a skin may replace (background, font, icons, tools, in the
 // order load_skin reads them), with the size the screens use them at.
-constexpr int SKIN_PICTURE_COUNT = 4;
+const int SKIN_PICTURE_COUNT = 4;
 struct SkinPicture {
   const char* file; // name in the skin's folder
   int w, h;         // size of the built-in picture, the one the screens draw
@@ -46,7 +46,7 @@ enum PictureFate {
   PICTURE_UNREADABLE,    // could not be read whole, or larger than 16 MiB
   PICTURE_UNKNOWN_FORM,  // neither PNG, BMP nor JPEG
   PICTURE_UNDECODABLE,   // the decoder gave up on it
-  PICTURE_UNCONVERTIBLE, // decoded without the palette its pixels need
+  PICTURE_UNCONVERTIBLE // decoded without the palette its pixels need
 };
 // Decodes a skin's picture file as load_skin does; NULL, with the reason in
 // *fate, when the built-in picture is shown in its place.
