@@ -24,15 +24,11 @@
 # buffer), SDL_image 1.2, libpng and zlib, and their sdl.pc and SDL_image.pc
 # (VORPEX_PKG_CONFIG_PATH names extra folders of .pc files).
 
-foreach(setting VORPEX_CROSS_PREFIX VORPEX_STATIC)
-  if(NOT DEFINED ${setting} AND DEFINED ENV{${setting}})
-    set(${setting} "$ENV{${setting}}")
-  endif()
-endforeach()
-if(NOT VORPEX_CROSS_PREFIX)
+# Given neither with -D nor in the environment, the defaults are this file's.
+if(NOT VORPEX_CROSS_PREFIX AND NOT DEFINED ENV{VORPEX_CROSS_PREFIX})
   set(VORPEX_CROSS_PREFIX arm-open2x-linux-)
 endif()
-if(NOT DEFINED VORPEX_STATIC)
+if(NOT DEFINED VORPEX_STATIC AND NOT DEFINED ENV{VORPEX_STATIC})
   set(VORPEX_STATIC ON)
 endif()
 # GCC 4.1 knows C++98 (with a little of TR1) and nothing later.
