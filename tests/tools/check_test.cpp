@@ -101,6 +101,7 @@ TEST(Check, LanguageFileWithOneFault) {
   const std::string f = "lng/faulty.lng:";
   const std::string l44 = std::to_string(english_line("44:"));
   const std::string l3 = std::to_string(english_line("3:"));
+  const std::string l7 = std::to_string(english_line("7:"));
   int lines = 1;
   for (char c : english) lines += c == '\n';
   const std::string end = std::to_string(lines);
@@ -109,6 +110,8 @@ TEST(Check, LanguageFileWithOneFault) {
       {"unset message", english_with("45:", ""), f + "1: error: message 45 is not set", 1},
       {"too long for its place", english_with("44:", "44: Confirm_and_go_on_with_the_operation_now"),
        f + l44 + ": error: message 44 is too long for the confirm footer", 1},
+      {"date format too long", english_with("7:", "7: " + std::string(60, 'm')),
+       f + l7 + ": error: message 7 is too long for settings row 9", 1},
       {"no glyph", english_with("3:", "3: Gr\xc3\xb6sse"), f + l3 + ": error: message 3: byte \\xC3 has no glyph", 1},
       {"set twice", english_with("", "", "9: Ja\n"), f + end + ": warning: message 9 set again", 0},
       {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number", 0},
@@ -226,6 +229,15 @@ void write_png_transparent_index(const std::string& path, int w, int h) {
   write_png_bytes(path, w, h, true, pixels);
 }
 
+// The signature and header chunk of a PNG picture of the size given, and
+// no pixels.
+std::string png_header_declaring(unsigned long w, unsigned long h) {
+  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (unsigned long side : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(side >> shift & 0xFF);
+  return out + std::string("\x08\x02\0\0\0", 5) + std::string(600, 'x');
+}
+
 // The built-in pictures, as the build made them: a complete, faultless skin.
 const std::string builtin_dir = VORPEX_BINARY_DIR "/assets/images/generated/";
 void copy_builtin(const std::string& skin) {
@@ -258,6 +270,8 @@ const SkinFault skin_faults[] = {
      "error: is neither a PNG, a BMP nor a JPEG picture", 1},
     {"cut short", "bg.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
      "error: cannot be decoded", 1},
+    {"declares too much", "bg.png", [](const std::string& p) { write_file(p, png_header_declaring(16000, 30000)); },
+     "error: declares 16000x30000 pixels, more than the 2048 a side that a picture may have", 1},
     {"a folder", "outils.png", [](const std::string& p) { remove(p.c_str()); make_dir(p); },
      "error: is not a plain file", 1},
     {"wrong size", "fonte.png", [](const std::string& p) { write_png(p, 100, 36, [](int, int) { return Rgba{255, 0, 255, 255}; }); },
