@@ -255,6 +255,28 @@ TEST(Check, BuiltinPicturesAsASkinHaveNoFinding) {
   EXPECT_EQ(run.output, "0 errors, 0 warnings\n");
 }
 
+// The skins shipped in skin/, as the build drew them.
+TEST(Check, EveryShippedSkinHasNoFinding) {
+  const std::string drawn = VORPEX_BINARY_DIR "/assets/images/skins/";
+  std::vector<std::string> skins;
+  if (DIR* d = opendir((source_dir + "/assets/skins").c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') skins.push_back(e->d_name);
+    closedir(d);
+  }
+  ASSERT_GE(skins.size(), 2u);
+  for (const std::string& name : skins) {
+    TempDir dir;
+    make_dir(dir.path + "skin");
+    make_dir(dir.path + "skin/" + name);
+    for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"})
+      write_file(dir.path + "skin/" + name + "/" + picture, read_file(drawn + name + "/" + picture));
+    CheckRun run = check(dir.path, "skin/" + name + "/");
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+    EXPECT_EQ(run.output, "0 errors, 0 warnings\n") << name;
+  }
+}
+
 struct SkinFault {
   const char* name;
   const char* file;                       // the picture changed
