@@ -466,8 +466,9 @@ int measure_sheet_contrast(Sheet* sheet) {
   char stage[] = "/tmp/vorpex-contrast-XXXXXX";
   if (!mkdtemp(stage)) return 1;
   const std::string fonts = std::string(stage) + "/", card = platform_card_root(), kept = fonts + "card/";
-  const bool written = mkdir(kept.c_str(), 0777) == 0 && keep_card(card, kept) &&
-                       write_font_variant(font, true, 0, fonts + "blank.png") &&
+  // Nothing plays, and the card is never put back, unless it was kept whole.
+  const bool card_kept = mkdir(kept.c_str(), 0777) == 0 && keep_card(card, kept);
+  const bool written = card_kept && write_font_variant(font, true, 0, fonts + "blank.png") &&
                        write_font_variant(font, false, 0, fonts + "black.png") &&
                        write_font_variant(font, false, 255, fonts + "white.png");
   SDL_FreeSurface(font);
@@ -498,7 +499,7 @@ int measure_sheet_contrast(Sheet* sheet) {
     remove_run_folder(run);
   }
   // The card is left as it was found.
-  if (!restore_card(card, kept)) status = 1;
+  if (card_kept && !restore_card(card, kept)) status = 1;
   for (const char* name : {"blank.png", "black.png", "white.png"}) unlink((fonts + name).c_str());
   remove_tree(kept);
   rmdir(stage);
