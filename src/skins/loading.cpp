@@ -170,7 +170,7 @@ SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   // The size is judged before the decoder sees the picture: it would take
   // the memory for all the pixels a header declares.
   if (!png && !bmp && !jpeg) *fate = PICTURE_UNKNOWN_FORM;
-  else if (!picture_declared_size(&bytes.data[0], bytes.data.size(), &w, &h)) *fate = PICTURE_UNDECODABLE;
+  else if (!picture_declared_size(&bytes.data[0], bytes.data.size(), &w, &h)) SDL_SetError("its header gives no size");
   else if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) *fate = PICTURE_TOO_LARGE;
   else if (png) decoded = IMG_LoadPNG_RW(source);
   else if (bmp) decoded = IMG_LoadBMP_RW(source);
