@@ -26,22 +26,22 @@ void fill_random_table(uint32_t seed) {
     for (int c = 0; c < length; c++) name += letters[random() % (sizeof letters - 1)];
     pool.push_back(name);
   }
-  const EntryKind kinds[] = {EntryKind::file,   EntryKind::file,  EntryKind::file,  EntryKind::file,
-                             EntryKind::file,   EntryKind::folder, EntryKind::folder, EntryKind::other,
-                             EntryKind::fifo,   EntryKind::link};
+  const EntryKind kinds[] = {kind_file,   kind_file,  kind_file,  kind_file,
+                             kind_file,   kind_folder, kind_folder, kind_other,
+                             kind_fifo,   kind_link};
   entries.count = 0;
   entries.file_count = 0;
   entries.folder_count = 0;
   for (int i = 0; i < ENTRY_CAPACITY; i++) {
     EntryKind kind = kinds[random() % 10];
-    if (i < 2) kind = EntryKind::folder;
+    if (i < 2) kind = kind_folder;
     entries.name[i] = i == 0 ? std::string(".") : i == 1 ? std::string("..") : pool[random() % pool.size()];
     entries.name_length[i] = static_cast<int32_t>(entries.name[i].size());
     entries.kind[i] = kind;
     entries.size[i] = static_cast<uint32_t>(random() % 64);
     entries.mark[i] = MARK_NONE;
-    if (kind == EntryKind::file) entries.file_count++;
-    if (kind == EntryKind::folder && i >= 2) entries.folder_count++;
+    if (kind == kind_file) entries.file_count++;
+    if (kind == kind_folder && i >= 2) entries.folder_count++;
     entries.count++;
   }
 }

@@ -32,7 +32,7 @@ void activate_entry(uint8_t forced) {
   if (browser_view.cursor < 0 || browser_view.cursor >= entries.count) return;
   const int32_t e = display_order[browser_view.cursor];
   switch (entries.kind[e]) {
-  case EntryKind::folder:
+  case kind_folder:
     if (e == 1) {
       go_up();
     } else if (e != 0) {
@@ -41,7 +41,7 @@ void activate_entry(uint8_t forced) {
       scan_directory();
     }
     break;
-  case EntryKind::file:
+  case kind_file:
     if (forced || entries.icon[e] == icon_program || entries.icon[e] == icon_utility) {
       launch_program_dialog(e);
       break;

@@ -51,7 +51,7 @@ void draw_entry_name(const char* name, int x, int y, int32_t length, int row) {
   for (uint32_t k = 0; k < cells; k++)
     if (glyph_x[visible[k]]) blit_rect(skin.font, screen, glyph_x[visible[k]], row, x + 6 * static_cast<int>(k), y, 6, 9);
   if (rest > 40)
-    for (int k = 37; k < 40; k++) blit_rect(skin.font, screen, glyph_x['.'], row, x + 6 * k, y, 6, 9);
+    for (int k = 37; k < 40; k++) blit_rect(skin.font, screen, glyph_x[static_cast<unsigned char>('.')], row, x + 6 * k, y, 6, 9);
 }
 
 namespace {
@@ -63,7 +63,7 @@ int name_row(int32_t e) {
   const ToolState& t = tool_state;
   if (t.clip_pending && (t.tool == 3 || t.tool == 4)) return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
   if (t.clip_pending && t.tool == 1) {
-    if (entries.kind[e] == EntryKind::folder) return ROW_WHITE;
+    if (entries.kind[e] == kind_folder) return ROW_WHITE;
     if (entries.icon[e] == icon_program || entries.icon[e] == icon_utility) return ROW_GREEN;
     return ROW_GREY;
   }
@@ -73,10 +73,10 @@ int name_row(int32_t e) {
 void draw_second_column(int32_t e, int y) {
   switch (settings.column_2) {
   case 0:
-    if (entries.kind[e] == EntryKind::folder && settings.folder_size != 0) {
+    if (entries.kind[e] == kind_folder && settings.folder_size != 0) {
       snprintf(text_buffer, sizeof text_buffer, "%d", static_cast<int>(entries.size[e]));
       draw_text_compact(screen, text_buffer, 259, y, ROW_GREY);
-    } else if (entries.kind[e] == EntryKind::file) {
+    } else if (entries.kind[e] == kind_file) {
       snprintf(text_buffer, sizeof text_buffer, "%d", static_cast<int>(entries.size[e]));
       draw_text_compact(screen, text_buffer, 259, y, ROW_WHITE);
     }

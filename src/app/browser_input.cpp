@@ -126,7 +126,7 @@ void use_tool(int32_t e) {
     activate_entry(1);
     break;
   case 1:
-    if (entries.kind[e] != EntryKind::file) break;
+    if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
       prompt = 2;
@@ -144,14 +144,14 @@ void use_tool(int32_t e) {
     if (t.clip_pending) {
       paste(true);
     } else {
-      t.clip_is_folder = entries.kind[e] == EntryKind::folder ? 1 : 0;
+      t.clip_is_folder = entries.kind[e] == kind_folder ? 1 : 0;
       record_clip(e);
     }
     break;
   case 4:
     if (t.clip_pending) {
       paste(false);
-    } else if (entries.kind[e] == EntryKind::file) {
+    } else if (entries.kind[e] == kind_file) {
       if (static_cast<uint64_t>(entries.size[e]) > static_cast<uint64_t>(card_free_mb < 0 ? 0 : card_free_mb) * 1048576u)
         set_note(1);
       else

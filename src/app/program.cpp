@@ -21,7 +21,7 @@
 BrowserLoop browser_loop;
 
 namespace {
-SDL_Joystick* joystick = nullptr;
+SDL_Joystick* joystick = NULL;
 
 const char* const banner[] = {
     "__     __  ___   ____   ____   _____ __  __",
@@ -34,7 +34,7 @@ const char* const banner[] = {
 } // namespace
 
 void start_up() {
-  for (const char* line : banner) puts(line);
+  for (size_t k = 0; k < sizeof banner / sizeof banner[0]; k++) puts(banner[k]);
   puts("v0.4.7");
   print_memory_used();
   print_memory_free();
@@ -53,7 +53,7 @@ void start_up() {
   joystick = SDL_JoystickOpen(0);
   // The whole working directory, however long: it names the files beside
   // the program and the program itself for a restart.
-  if (char* cwd = getcwd(nullptr, 0)) {
+  if (char* cwd = getcwd(NULL, 0)) {
     start_dir = cwd;
     free(cwd);
   }
@@ -71,7 +71,8 @@ void start_up() {
   browser_loop.tool_hint = false;
   prompt = 0;
   browser_loop.quit = false;
-  browser_loop.hold = HoldCounter{0, 0};
+  browser_loop.hold.frames = 0;
+  browser_loop.hold.modulus = 0;
   event_record.type = SDL_NOEVENT;
 }
 
@@ -96,9 +97,9 @@ void shut_down() {
   print_memory_used();
   fflush(stdout);
   if (joystick) SDL_JoystickClose(joystick);
-  joystick = nullptr;
+  joystick = NULL;
   std::string file = settings.quit_file;
-  char* argv[] = {&file[0], nullptr};
+  char* argv[] = {&file[0], NULL};
   platform_exec(settings.quit_dir.c_str(), file.c_str(), argv);
 }
 

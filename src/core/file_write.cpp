@@ -5,9 +5,12 @@
 // longer be read, the battery) leaves the old file as it was.
 #include "core/file_write.h"
 
+#include "core/text.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +19,13 @@
 
 namespace {
 
-constexpr int PARTIAL_TRIES = 1000;
+const int PARTIAL_TRIES = 1000;
 
 // The name a file has while it is being written: its own name and a word
 // that says what it is, so that a user who finds one after a power cut
 // knows it can go. A name too long to take the word gets the word alone.
 std::string partial_name(const std::string& name, int n) {
-  const std::string word = "vorpex-partial-" + std::to_string(n);
+  const std::string word = "vorpex-partial-" + format_int(n);
   if (name.size() + 1 + word.size() > NAME_MAX) return word;
   return name + "." + word;
 }
@@ -61,7 +64,7 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
     if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
       // A link to a file: the file is replaced and the link keeps leading
       // to it, as writing through the link would.
-      char* real = realpath(path.c_str(), nullptr);
+      char* real = realpath(path.c_str(), NULL);
       if (!real) return false;
       w->name = real;
       free(real);

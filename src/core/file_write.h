@@ -13,8 +13,8 @@ struct FileWrite {
   int fd;              // open for writing
 };
 // Rules of begin_file_write.
-constexpr unsigned WRITE_NEW_NAME_IN_PLACE = 1; // a name nothing has is created and written directly
-constexpr unsigned WRITE_OVER_OTHER_LINKS = 2;  // a link that leads to no file is replaced (else refused)
+const unsigned WRITE_NEW_NAME_IN_PLACE = 1; // a name nothing has is created and written directly
+const unsigned WRITE_OVER_OTHER_LINKS = 2;  // a link that leads to no file is replaced (else refused)
 // Starts writing the file that path names. An existing file, or the file a
 // link leads to, is written as a new file beside it (a name of its own,
 // created exclusively) that replaces it at the end; a folder, a pipe or a

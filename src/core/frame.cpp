@@ -5,7 +5,7 @@
 #include "core/settings_record.h"
 #include "platform/platform.h"
 
-SDL_Surface* screen = nullptr;
+SDL_Surface* screen = NULL;
 SDL_Event event_record;
 uint8_t note_code = 0;
 uint32_t note_ticks = 0;

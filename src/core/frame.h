@@ -16,7 +16,7 @@ extern uint8_t full_update_done; // 0: next browser frame pushes the whole scree
 // 69). It shares note_ticks with the notice, and every dialog ends both.
 extern uint8_t prompt;
 
-constexpr uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
+const uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
 
 // Starts a notice: note_code = code, note_ticks = now.
 void set_note(uint8_t code);
@@ -33,8 +33,8 @@ struct HoldCounter {
   uint32_t frames;  // frames of the current press already handled
   uint32_t modulus; // 0 = no wrap, else the count wraps to 0 at this value
 };
-constexpr int HOLD_NONE = -1;     // no button event in the record
-constexpr int HOLD_RELEASED = -2; // a button-up: the counter went back to 0
+const int HOLD_NONE = -1;     // no button event in the record
+const int HOLD_RELEASED = -2; // a button-up: the counter went back to 0
 // Reads the event record for one frame: a button-down gives its button and
 // *seen the frames it was seen before (then the counter grows by one); a
 // button-up resets the counter and gives HOLD_RELEASED; anything else

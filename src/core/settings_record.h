@@ -30,10 +30,10 @@ struct Settings {
 extern Settings settings;
 
 // Button numbers of the console.
-enum Button : uint8_t {
+enum Button {
   BUTTON_UP = 0, BUTTON_UP_LEFT = 1, BUTTON_LEFT = 2, BUTTON_DOWN_LEFT = 3,
   BUTTON_DOWN = 4, BUTTON_DOWN_RIGHT = 5, BUTTON_RIGHT = 6, BUTTON_UP_RIGHT = 7,
   BUTTON_START = 8, BUTTON_SELECT = 9, BUTTON_L = 10, BUTTON_R = 11,
   BUTTON_A = 12, BUTTON_B = 13, BUTTON_Y = 14, BUTTON_X = 15,
-  BUTTON_VOLUME_UP = 16, BUTTON_VOLUME_DOWN = 17, BUTTON_CLICK = 18,
+  BUTTON_VOLUME_UP = 16, BUTTON_VOLUME_DOWN = 17, BUTTON_CLICK = 18
 };

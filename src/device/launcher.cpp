@@ -6,6 +6,7 @@
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "device/clock.h"
 #include "model/entries.h"
 #include "platform/platform.h"
@@ -16,35 +17,34 @@
 #include <stdio.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
 std::string clock_line(int mhz) {
   std::string line = message(46);
   line += ' ';
-  line += std::to_string(mhz);
+  line += format_int(mhz);
   line += "MHz";
   return line;
 }
 
 struct Launch {
-  const char* dir;                 // folder to start in
-  const char* path;                // program to run
-  std::vector<std::string> args;   // its argument list
+  const char* dir;     // folder to start in
+  const char* path;    // program to run
+  const char* args[2]; // its arguments; NULL after the last
 };
 
 // Runs a launcher dialog whose clock is line clock_index. Returns only when
 // the user cancels.
-void run_launcher(std::vector<const char*> lines, int clock_index, const Launch& launch) {
+void run_launcher(const char** lines, int n, int clock_index, const Launch& launch) {
   int mhz = 200;
   // The layout counts the clock line as it reads with 200.
   std::string clock = clock_line(mhz);
   lines[clock_index] = clock.c_str();
   Dialog d;
-  dialog_open(&d, lines.data(), static_cast<int>(lines.size()), FOOTER_LAUNCHER, -1, true);
+  dialog_open(&d, lines, n, FOOTER_LAUNCHER, -1, true);
   d.notice_messages[1] = 47;
-  HoldCounter hold{1, 256};
+  HoldCounter hold = {1, 256};
   for (;;) {
     clock = clock_line(mhz);
     d.lines[clock_index] = clock.c_str();
@@ -63,11 +63,16 @@ void run_launcher(std::vector<const char*> lines, int clock_index, const Launch&
     if (b == settings.button_validate && hold_fresh(h)) {
       if (d.choice == 1) return;
       set_cpu_clock(static_cast<uint32_t>(mhz));
-      std::vector<std::string> args = launch.args;
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(&a[0]);
-      argv.push_back(nullptr);
-      platform_exec(launch.dir, launch.path, argv.data());
+      // The program gets its arguments as writable strings.
+      std::string args[2];
+      char* argv[3];
+      int argc = 0;
+      for (; argc < 2 && launch.args[argc] != NULL; argc++) {
+        args[argc] = launch.args[argc];
+        argv[argc] = &args[argc][0];
+      }
+      argv[argc] = NULL;
+      platform_exec(launch.dir, launch.path, argv);
       set_cpu_clock(static_cast<uint32_t>(settings.speed));
       set_note(1);
     }
@@ -79,8 +84,9 @@ void run_launcher(std::vector<const char*> lines, int clock_index, const Launch&
 void launch_program_dialog(int32_t e) {
   const std::string name = entries.name[e];
   const std::string folder = current_path;
-  run_launcher({message(45), name.c_str(), message(19), folder.c_str(), nullptr, message(9), message(10)}, 4,
-               Launch{folder.c_str(), name.c_str(), {name}});
+  const char* lines[] = {message(45), name.c_str(), message(19), folder.c_str(), NULL, message(9), message(10)};
+  const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), NULL}};
+  run_launcher(lines, 7, 4, launch);
 }
 
 void open_with_dialog(int32_t e) {
@@ -89,9 +95,10 @@ void open_with_dialog(int32_t e) {
   const std::string document = tool_state.clip_dir;
   const std::string program = folder + name;
   const std::string command = name + " " + document;
-  run_launcher({message(12), document.c_str(), message(49), program.c_str(), message(57), command.c_str(), nullptr,
-                message(9), message(10)},
-               6, Launch{folder.c_str(), name.c_str(), {name, document}});
+  const char* lines[] = {message(12), document.c_str(), message(49), program.c_str(), message(57), command.c_str(),
+                         NULL, message(9), message(10)};
+  const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), document.c_str()}};
+  run_launcher(lines, 9, 6, launch);
 }
 
 void open_associated_dialog(const char* name, const char* program) {
@@ -102,6 +109,7 @@ void open_associated_dialog(const char* name, const char* program) {
   // whole before the folder changes.
   const std::string path = path_from_start_dir(program);
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
-  run_launcher({message(12), document.c_str(), message(49), program, nullptr, message(9), message(10)}, 4,
-               Launch{program_dir.c_str(), path.c_str(), {program, document}});
+  const char* lines[] = {message(12), document.c_str(), message(49), program, NULL, message(9), message(10)};
+  const Launch launch = {program_dir.c_str(), path.c_str(), {program, document.c_str()}};
+  run_launcher(lines, 7, 4, launch);
 }

@@ -29,7 +29,7 @@ void print_memory_free_from(const char* meminfo_path) {
     const char* at = strstr(line, "MemFree");
     if (!at) continue;
     while (*at && *at != ' ' && *at != '\t' && *at != '\n' && *at != '\r' && *at != '\v' && *at != '\f') at++;
-    if (*at) printf("memfree = %lu kB\n", strtoul(at, nullptr, 10));
+    if (*at) printf("memfree = %lu kB\n", strtoul(at, NULL, 10));
     break;
   }
   fclose(f);

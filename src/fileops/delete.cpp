@@ -22,10 +22,10 @@ int delete_dialog(int32_t e) {
   d.notice_messages[2] = 21;
   for (;;) {
     if (dialog_wait(&d, settings.button_validate) == 0) return 0;
-    if (kind == EntryKind::file) {
+    if (kind == kind_file) {
       if (unlink(path.c_str()) == 0) return 1;
       set_note(1);
-    } else if (kind == EntryKind::folder) {
+    } else if (kind == kind_folder) {
       if (rmdir(path.c_str()) == 0) return 1;
       set_note(2);
     }

@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string>
 
-constexpr int COPY_CHUNK = 4096;
+const int COPY_CHUNK = 4096;
 
 int paste_copy_dialog();
 int paste_move_dialog();

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 int new_folder_dialog() {
-  const char* lines[] = {message(17), message(63), current_path.c_str(), message(64), "", nullptr, message(10), message(9)};
+  const char* lines[] = {message(17), message(63), current_path.c_str(), message(64), "", NULL, message(10), message(9)};
   Dialog d;
   Keyboard k;
   keyboard_dialog_open(&d, &k, lines, 8, 4);

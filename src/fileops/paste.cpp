@@ -76,7 +76,7 @@ int copy_file(const std::string& source, const std::string& destination) {
     return 0;
   }
   char* buffer = static_cast<char*>(malloc(COPY_CHUNK));
-  bool ok = buffer != nullptr;
+  bool ok = buffer != NULL;
   while (ok) {
     ssize_t got = read(in, buffer, COPY_CHUNK);
     if (got < 0 && errno == EINTR) continue;

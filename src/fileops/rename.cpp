@@ -14,7 +14,7 @@ int rename_dialog(int32_t e) {
   const std::string old_name = entries.name[e];
   const std::string old_path = current_path + old_name;
   const char* lines[] = {message(13), old_name.c_str(), message(19), current_path.c_str(), message(50),
-                         "",          nullptr,          message(10), message(9)};
+                         "",          NULL,          message(10), message(9)};
   Dialog d;
   Keyboard k;
   keyboard_dialog_open(&d, &k, lines, 9, 5);

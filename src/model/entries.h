@@ -6,20 +6,20 @@
 #include <string>
 #include <sys/types.h>
 
-constexpr int ENTRY_CAPACITY = 8192;
+const int ENTRY_CAPACITY = 8192;
 
-enum class EntryKind : uint8_t {
-  other = 0,
-  file = 1,
-  folder = 2,
-  link = 3,
-  char_device = 4,
-  block_device = 5,
-  fifo = 6,
-  socket = 7,
+enum EntryKind {
+  kind_other = 0,
+  kind_file = 1,
+  kind_folder = 2,
+  kind_link = 3,
+  kind_char_device = 4,
+  kind_block_device = 5,
+  kind_fifo = 6,
+  kind_socket = 7
 };
 
-enum EntryIcon : uint8_t {
+enum EntryIcon {
   icon_self = 0,
   icon_parent = 1,
   icon_folder = 2,
@@ -30,11 +30,11 @@ enum EntryIcon : uint8_t {
   icon_video = 7,
   icon_image = 8,
   icon_text = 9,
-  icon_associated = 10,
+  icon_associated = 10
 };
 
-constexpr uint8_t MARK_NONE = 0;
-constexpr uint8_t MARK_SET = 9; // also the red row of the font
+const uint8_t MARK_NONE = 0;
+const uint8_t MARK_SET = 9; // also the red row of the font
 
 struct EntryTable {
   int32_t count;             // entries of the last scan
@@ -60,12 +60,12 @@ EntryKind kind_of_mode(uint32_t mode);
 void scan_directory();
 
 // Sort modes of the setting sort.
-enum SortMode : uint8_t {
+enum SortMode {
   listing_order = 0,
   name_ascending = 1,
   size_ascending = 2,
   name_descending = 3,
-  size_descending = 4,
+  size_descending = 4
 };
 
 // Fills display_order[0 .. count-1] for the sort mode. folder_bound is

@@ -63,6 +63,10 @@ int compare_names(int32_t a, int32_t b) {
   return strcmp(entries.name[a].c_str() + 8, entries.name[b].c_str() + 8);
 }
 
+// Orders packed keys by the names of their entries.
+bool name_before(uint64_t a, uint64_t b) { return compare_names(entry_of(a), entry_of(b)) < 0; }
+bool name_after(uint64_t a, uint64_t b) { return compare_names(entry_of(a), entry_of(b)) > 0; }
+
 void selection_pass(SortKey key, bool descending, int32_t first, int32_t end) {
   if (end - first < 2) return;
   if (key == KEY_KIND) {
@@ -95,10 +99,7 @@ void selection_pass(SortKey key, bool descending, int32_t first, int32_t end) {
     }
     if (from != packed) memcpy(packed, from, sizeof(uint64_t) * static_cast<size_t>(n));
   } else {
-    std::sort(packed, packed + n, [descending](uint64_t a, uint64_t b) {
-      int c = compare_names(entry_of(a), entry_of(b));
-      return descending ? c > 0 : c < 0;
-    });
+    std::sort(packed, packed + n, descending ? name_after : name_before);
   }
   int32_t next = first;
   for (int32_t g = 0; g < n;) {

@@ -19,14 +19,14 @@ int32_t display_order[ENTRY_CAPACITY];
 
 EntryKind kind_of_mode(uint32_t mode) {
   switch (mode & 0xF000) {
-  case 0x8000: return EntryKind::file;
-  case 0x4000: return EntryKind::folder;
-  case 0xA000: return EntryKind::link;
-  case 0x2000: return EntryKind::char_device;
-  case 0x6000: return EntryKind::block_device;
-  case 0x1000: return EntryKind::fifo;
-  case 0xC000: return EntryKind::socket;
-  default: return EntryKind::other;
+  case 0x8000: return kind_file;
+  case 0x4000: return kind_folder;
+  case 0xA000: return kind_link;
+  case 0x2000: return kind_char_device;
+  case 0x6000: return kind_block_device;
+  case 0x1000: return kind_fifo;
+  case 0xC000: return kind_socket;
+  default: return kind_other;
   }
 }
 
@@ -60,9 +60,9 @@ uint8_t file_icon(const std::string& name) {
   if (name.size() <= 4) return icon_generic;
   const char* tail = name.c_str() + name.size() - 3;
   uint8_t icon = icon_generic;
-  for (const TypeEnding& t : type_endings) {
-    if (ends_in_form(tail, t.ending)) {
-      icon = t.icon;
+  for (size_t k = 0; k < sizeof type_endings / sizeof type_endings[0]; k++) {
+    if (ends_in_form(tail, type_endings[k].ending)) {
+      icon = type_endings[k].icon;
       break;
     }
   }
@@ -81,7 +81,7 @@ void put_two_digits(char* at, int v) {
 // relative to the open folder with links followed (the same as stat of the
 // full path, without building one).
 void describe_entry(int dir_fd, int i) {
-  entries.kind[i] = EntryKind::other;
+  entries.kind[i] = kind_other;
   entries.icon[i] = icon_generic;
   entries.size[i] = 0;
   entries.date_text[i][0] = '\0';
@@ -93,12 +93,12 @@ void describe_entry(int dir_fd, int i) {
   entries.total_size += entries.size[i];
   entries.kind[i] = kind_of_mode(status.st_mode);
   switch (entries.kind[i]) {
-  case EntryKind::file:
+  case kind_file:
     entries.file_count++;
     if (entries.name_length[i] > entries.longest_file_name) entries.longest_file_name = entries.name_length[i];
     entries.icon[i] = file_icon(entries.name[i]);
     break;
-  case EntryKind::folder:
+  case kind_folder:
     if (i == 0) {
       entries.icon[i] = icon_self;
     } else if (i == 1) {

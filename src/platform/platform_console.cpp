@@ -43,8 +43,8 @@ uint32_t platform_ticks() { return SDL_GetTicks(); }
 int platform_open_clock_device() { return open("/dev/mem", O_RDWR); }
 
 volatile uint16_t* platform_map_clock_registers(int fd) {
-  if (fd < 0) return nullptr;
-  void* block = mmap(nullptr, 0x10000, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0xC0000000);
-  if (block == MAP_FAILED) return nullptr;
+  if (fd < 0) return NULL;
+  void* block = mmap(NULL, 0x10000, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0xC0000000);
+  if (block == MAP_FAILED) return NULL;
   return static_cast<volatile uint16_t*>(block);
 }

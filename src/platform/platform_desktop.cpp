@@ -25,13 +25,13 @@ namespace {
 
 std::string card_root = VORPEX_CARD_ROOT;
 
-SDL_Surface* window = nullptr; // the real video surface
-SDL_Surface* shown = nullptr;  // the 320x240 surface the program draws into
+SDL_Surface* window = NULL; // the real video surface
+SDL_Surface* shown = NULL;  // the 320x240 surface the program draws into
 int scale = 1;
 bool paced = false;
 Uint32 next_frame_ms = 0;
 
-constexpr int FRAME_MS_TIMES_3 = 50; // 60 frames a second: 16.67 ms, kept in thirds
+const int FRAME_MS_TIMES_3 = 50; // 60 frames a second: 16.67 ms, kept in thirds
 
 Uint32 frame_thirds = 0; // accumulated thirds of a millisecond
 
@@ -50,8 +50,8 @@ const KeyButton key_buttons[] = {
 };
 
 int button_of_key(SDLKey key) {
-  for (const KeyButton& kb : key_buttons)
-    if (kb.key == key) return kb.button;
+  for (size_t k = 0; k < sizeof key_buttons / sizeof key_buttons[0]; k++)
+    if (key_buttons[k].key == key) return key_buttons[k].button;
   return -1;
 }
 
@@ -126,7 +126,7 @@ SDL_Surface* platform_open_display() {
   paced = !dummy;
   SDL_WM_SetCaption("Vorpex", "Vorpex");
   window = SDL_SetVideoMode(320 * scale, 240 * scale, 16, SDL_SWSURFACE);
-  if (!window) return nullptr;
+  if (!window) return NULL;
   if (scale == 1) {
     shown = window;
   } else {
@@ -185,7 +185,7 @@ int platform_open_clock_device() {
 }
 
 volatile uint16_t* platform_map_clock_registers(int fd) {
-  if (fd < 0) return nullptr;
+  if (fd < 0) return NULL;
   return clock_block;
 }
 

@@ -22,7 +22,7 @@ struct Step {
 };
 
 std::deque<Step> steps;
-std::vector<std::vector<uint16_t>> shots;
+std::vector<std::vector<uint16_t> > shots;
 uint32_t skew_ms = 0;
 long idle_limit = 0;
 long polls_after_end = 0;
@@ -43,7 +43,14 @@ std::vector<uint16_t> copy_screen() {
 
 bool save_png(const std::string& path) { return screen && save_surface_png(screen, path); }
 
-void add(StepKind kind, long value) { steps.push_back(Step{kind, value, std::string()}); }
+void add(StepKind kind, long value, const std::string& path) {
+  Step step;
+  step.kind = kind;
+  step.value = value;
+  step.path = path;
+  steps.push_back(step);
+}
+void add(StepKind kind, long value) { add(kind, value, std::string()); }
 
 } // namespace
 
@@ -51,8 +58,8 @@ bool save_surface_png(SDL_Surface* surface, const std::string& path) {
   const int w = surface->w, h = surface->h, bytes = surface->format->BytesPerPixel;
   FILE* out = fopen(path.c_str(), "wb");
   if (!out) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+  png_infop info = png ? png_create_info_struct(png) : NULL;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     fclose(out);
@@ -75,7 +82,7 @@ bool save_surface_png(SDL_Surface* surface, const std::string& path) {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
+  png_write_end(png, NULL);
   png_destroy_write_struct(&png, &info);
   return fclose(out) == 0;
 }
@@ -98,7 +105,7 @@ void script_idle(int frames) {
 }
 void script_snapshot() { add(STEP_SNAPSHOT, 0); }
 void script_advance_ms(uint32_t ms) { add(STEP_ADVANCE, static_cast<long>(ms)); }
-void script_save_png(const std::string& path) { steps.push_back(Step{STEP_SAVE, 0, path}); }
+void script_save_png(const std::string& path) { add(STEP_SAVE, 0, path); }
 void script_end() { add(STEP_END, 0); }
 int script_pending() { return static_cast<int>(steps.size()); }
 void script_set_idle_limit(long polls) { idle_limit = polls; }

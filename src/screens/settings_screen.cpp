@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
@@ -21,17 +22,11 @@
 
 namespace {
 
-constexpr int ROWS = 12;
-constexpr int FIRST_ROW_Y = 54;  // cursor y of row 1
-constexpr int LAST_ROW_Y = 186;  // cursor y of row 12
+const int ROWS = 12;
+const int FIRST_ROW_Y = 54;  // cursor y of row 1
+const int LAST_ROW_Y = 186;  // cursor y of row 12
 
 std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
-
-std::string gamma_text() {
-  char text[64];
-  snprintf(text, sizeof text, "%f", static_cast<double>(settings.gamma));
-  return text;
-}
 
 const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
 const char* skin_name() { return settings.skin < skin_count ? skin_list[settings.skin].c_str() : ""; }
@@ -39,9 +34,9 @@ const char* skin_name() { return settings.skin < skin_count ? skin_list[settings
 // The text of a row (1..12) with the current values.
 std::string row_text(int row) {
   switch (row) {
-  case 1: return with_value(23, std::to_string(settings.speed));
-  case 2: return with_value(24, std::to_string(settings.repetition_delay));
-  case 3: return with_value(25, gamma_text());
+  case 1: return with_value(23, format_int(settings.speed));
+  case 2: return with_value(24, format_int(settings.repetition_delay));
+  case 3: return with_value(25, format_fixed(settings.gamma));
   case 4: return message(26 + (settings.sort <= 4 ? settings.sort : 4));
   case 5: return with_value(31, message(3 + (settings.column_2 <= 2 ? settings.column_2 : 2)));
   case 6: return message(settings.save_current_as_start ? 33 : 32);
@@ -53,6 +48,7 @@ std::string row_text(int row) {
 }
 
 int width_of(const std::string& text) { return 6 * static_cast<int>(text.size()); }
+int x_of(int width) { return (320 - width) / 2; }
 
 // Positions measured once when the screen opens.
 struct Layout {
@@ -64,11 +60,11 @@ struct Layout {
 };
 
 Layout measure() {
-  Layout l = {};
+  Layout l = {0};
   int widths[18];
   int k = 0;
   widths[k++] = width_of(message(22));
-  for (int row : {1, 2, 3}) widths[k++] = width_of(row_text(row));
+  for (int row = 1; row <= 3; row++) widths[k++] = width_of(row_text(row));
   for (int m = 26; m <= 30; m++) widths[k++] = width_of(message(m));
   widths[k++] = width_of(row_text(5));
   widths[k++] = width_of(message(32));
@@ -78,10 +74,9 @@ Layout measure() {
   widths[k++] = width_of(std::string(message(36)) + " JJ MM AAAA");
   for (int m = 37; m <= 39; m++) widths[k++] = width_of(message(m));
   int widest = 0;
-  for (int w : widths) widest = w > widest ? w : widest;
+  for (int i = 0; i < k; i++) widest = widths[i] > widest ? widths[i] : widest;
   l.box_w = widest + 4;
   l.box_x = (320 - l.box_w) / 2;
-  auto x_of = [](int w) { return (320 - w) / 2; };
   l.title_x = x_of(widths[0]);
   l.row_x[1] = x_of(widths[1]);
   l.row_x[2] = x_of(widths[2]);
@@ -135,7 +130,7 @@ void step_left(int row) {
 
 void restart() {
   std::string name = "vorpex.gpe";
-  char* argv[] = {&name[0], nullptr};
+  char* argv[] = {&name[0], NULL};
   platform_exec(start_dir.c_str(), name.c_str(), argv);
 }
 
@@ -149,7 +144,7 @@ void run_settings_screen() {
   draw_tile_box(skin.header_tile, skin.canvas, l.box_x, 42, l.box_w, 11);
   draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, 54, l.box_w, 144);
   int cursor_y = FIRST_ROW_Y;
-  HoldCounter hold{1, 256};
+  HoldCounter hold = {1, 256};
 
   for (;;) {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);

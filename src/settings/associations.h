@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string>
 
-constexpr int ASSOCIATION_CAPACITY = 128;
+const int ASSOCIATION_CAPACITY = 128;
 
 struct AssociationTable {
   uint8_t count;                                // pairs read

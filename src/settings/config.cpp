@@ -6,6 +6,7 @@
 #include "core/browsing.h"
 #include "core/file_write.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "settings/lines.h"
@@ -28,7 +29,7 @@ const char* const ini_name = "vorpex.ini";
 // number too long for 32 bits keeps its low bits on every machine (beyond
 // 64 bits it saturates); false when no digit starts the word.
 bool read_integer(const std::string& word, long long* value) {
-  char* end = nullptr;
+  char* end = NULL;
   long long v = strtoll(word.c_str(), &end, 10);
   if (end == word.c_str()) return false;
   *value = v;
@@ -110,7 +111,7 @@ void apply_line(const std::string& key, const std::string& value, PendingTexts* 
     // "nan" is no brightness at all: it counts as a value that cannot be
     // read, so the default (or an earlier line) stays. Infinities are
     // numbers and are clamped like any other.
-    char* end = nullptr;
+    char* end = NULL;
     float g = strtof(value.c_str(), &end);
     if (end != value.c_str() && !isnan(g)) settings.gamma = g;
   } else if (key == "sort:") {
@@ -174,14 +175,14 @@ int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_co
 
 std::string path_from_start_dir(const std::string& path) {
   if (path.empty() || path[0] == '/' || start_dir.empty()) return path;
-  return start_dir + (start_dir.back() == '/' ? "" : "/") + path;
+  return start_dir + (ends_with(start_dir, '/') ? "" : "/") + path;
 }
 
 void load_settings() {
   PendingTexts pending;
   set_defaults(&pending);
   FILE* file = open_settings_file(ini_name);
-  const bool had_file = file != nullptr;
+  const bool had_file = file != NULL;
   if (had_file) {
     char line[SETTINGS_LINE_BYTES];
     std::string key, value;
@@ -210,7 +211,7 @@ void load_settings() {
   // path that a relative path_start leaves out; path_start keeps its text
   // so that a save writes it back as the user wrote it.
   current_path = path_from_start_dir(current_path);
-  if (current_path.empty() || current_path.back() != '/') current_path += '/';
+  if (!ends_with(current_path, '/')) current_path += '/';
   // A first start leaves a complete file to edit by hand.
   if (!had_file) save_settings();
 }
@@ -220,16 +221,15 @@ void save_settings() {
   const std::string& path = settings.save_current_as_start == 1 ? current_path : settings.path_start;
   const char* language = settings.language < language_entries() ? language_list[settings.language].c_str() : "";
   const char* skin_name = settings.skin < skin_entries() ? skin_list[settings.skin].c_str() : "";
-  // std::to_string writes numbers as printf's %d and %f do.
   std::string text = "# Vorpex setting\n\n";
-  text += "speed: " + std::to_string(static_cast<int>(settings.speed)) + "\n";
-  text += "repetition_delay: " + std::to_string(static_cast<int>(settings.repetition_delay)) + "\n";
+  text += "speed: " + format_int(settings.speed) + "\n";
+  text += "repetition_delay: " + format_int(settings.repetition_delay) + "\n";
   text += "path_start: " + path + "\n";
   text += std::string("version: ") + (settings.browse_root == "/" ? "nand_access" : "normal") + "\n";
-  text += "gamma: " + std::to_string(static_cast<double>(settings.gamma)) + "\n";
-  text += "sort: " + std::to_string(static_cast<int>(settings.sort)) + "\n";
-  text += "column_2: " + std::to_string(static_cast<int>(settings.column_2)) + "\n";
-  text += "folder_size: " + std::to_string(static_cast<int>(settings.folder_size)) + "\n";
+  text += "gamma: " + format_fixed(settings.gamma) + "\n";
+  text += "sort: " + format_int(settings.sort) + "\n";
+  text += "column_2: " + format_int(settings.column_2) + "\n";
+  text += "folder_size: " + format_int(settings.folder_size) + "\n";
   text += std::string("language: ") + language + "\n";
   text += std::string("skin: ") + skin_name + "\n";
   text += std::string("date_format: ") + (settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy") + "\n";

@@ -22,7 +22,7 @@ MessageTable messages;
 // The message number of a key "0:" .. "70:", written the one way a language
 // file writes it (no sign, no leading zero); -1 for any other key.
 int message_number(const std::string& key) {
-  if (key.size() < 2 || key.size() > 3 || key.back() != ':') return -1;
+  if (key.size() < 2 || key.size() > 3 || key[key.size() - 1] != ':') return -1;
   size_t digits = key.size() - 1;
   if (digits == 2 && key[0] == '0') return -1;
   int n = 0;
@@ -83,8 +83,8 @@ LanguageLine read_language_line(const char* line, int* number, std::string* key,
   *number = message_number(*key);
   if (*number < 0) return LANGUAGE_BAD_KEY;
   // A word holds no space, so the files write "_" for one.
-  for (char& c : *text)
-    if (c == '_') c = ' ';
+  for (size_t i = 0; i < text->size(); i++)
+    if ((*text)[i] == '_') (*text)[i] = ' ';
   return LANGUAGE_MESSAGE;
 }
 

@@ -4,8 +4,8 @@
 #include <stdint.h>
 #include <string>
 
-constexpr int LANGUAGE_CAPACITY = 32;
-constexpr int MESSAGE_COUNT = 71;
+const int LANGUAGE_CAPACITY = 32;
+const int MESSAGE_COUNT = 71;
 
 extern std::string language_list[LANGUAGE_CAPACITY]; // names without ".lng"
 extern uint8_t language_count;
@@ -22,7 +22,7 @@ enum LanguageLine {
   LANGUAGE_COMMENT,   // first word "#"
   LANGUAGE_NO_WORD,   // blank
   LANGUAGE_ONE_WORD,  // a key without a text: skipped
-  LANGUAGE_BAD_KEY,   // a first word other than "0:" .. "70:": skipped
+  LANGUAGE_BAD_KEY   // a first word other than "0:" .. "70:": skipped
 };
 // Reads one line: its kind, and for a message its number and its text with
 // "_" turned into blanks. *key is the first word; *more tells whether words

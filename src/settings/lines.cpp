@@ -18,9 +18,9 @@ FILE* open_settings_file(const char* path) {
   // The open may not wait: a named pipe with nobody at its other end would
   // hold the program forever. Regular files ignore O_NONBLOCK.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return NULL;
   struct stat st;
-  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : NULL;
   if (!file) close(fd);
   return file;
 }

@@ -13,7 +13,7 @@ std::string skin_list[SKIN_CAPACITY] = {"default"};
 uint8_t skin_count = 1;
 
 void discover_skins() {
-  for (std::string& name : skin_list) name.clear();
+  for (int k = 0; k < SKIN_CAPACITY; k++) skin_list[k].clear();
   skin_list[0] = "default";
   skin_count = 1;
 

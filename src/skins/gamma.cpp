@@ -106,7 +106,7 @@ void apply_gamma(SDL_Surface* image) {
   if (bytes < 1 || bytes > 4) return;
   uint8_t table[256];
   build_scale_table(settings.gamma, table);
-  ChannelTables channels{};
+  ChannelTables channels = ChannelTables();
   const bool by_tables = build_channel_tables(image->format, table, &channels);
   const Uint32 mask[4] = {channels.mask[0], channels.mask[1], channels.mask[2], channels.mask[3]};
   const int shift[4] = {channels.shift[0], channels.shift[1], channels.shift[2], channels.shift[3]};

@@ -34,7 +34,7 @@ const SkinRole role_tools = {&skin_pictures[3], &builtin_outils_png};
 
 SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
   SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-  if (!source) return nullptr;
+  if (!source) return NULL;
   SDL_Surface* decoded = IMG_LoadPNG_RW(source);
   SDL_RWclose(source);
   return decoded;
@@ -42,7 +42,7 @@ SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
 
 SDL_Surface* decode_builtin_bmp(const BuiltinImage& image) {
   SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-  if (!source) return nullptr;
+  if (!source) return NULL;
   return SDL_LoadBMP_RW(source, 1);
 }
 
@@ -92,7 +92,7 @@ int picture_close(SDL_RWops* stream) {
   return 0;
 }
 
-constexpr long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
+const long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
 
 unsigned long big_endian(const unsigned char* p, int bytes) {
   unsigned long value = 0;
@@ -145,25 +145,26 @@ bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
 SDL_Surface* decode_file(const char* path, PictureFate* fate) {
-  PictureBytes bytes{{}, 0};
+  PictureBytes bytes;
+  bytes.at = 0;
   *fate = PICTURE_UNREADABLE;
   FILE* file = fopen(path, "rb");
-  if (!file) return nullptr;
+  if (!file) return NULL;
   unsigned char chunk[4096];
   size_t got;
   while ((got = fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX)
     bytes.data.insert(bytes.data.end(), chunk, chunk + got);
   const bool whole = !ferror(file) && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX;
   fclose(file);
-  if (!whole) return nullptr;
+  if (!whole) return NULL;
   SDL_RWops* source = SDL_AllocRW();
-  if (!source) return nullptr;
+  if (!source) return NULL;
   source->seek = picture_seek;
   source->read = picture_read;
   source->write = picture_write;
   source->close = picture_close;
   source->hidden.unknown.data1 = &bytes;
-  SDL_Surface* decoded = nullptr;
+  SDL_Surface* decoded = NULL;
   *fate = PICTURE_UNDECODABLE;
   const bool png = IMG_isPNG(source) != 0, bmp = !png && IMG_isBMP(source), jpeg = !png && !bmp && IMG_isJPG(source);
   long w = 0, h = 0;
@@ -199,7 +200,7 @@ SDL_Surface* plain_surface(int w, int h) {
   } else {
     made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
   }
-  if (made) SDL_FillRect(made, nullptr, SDL_MapRGB(made->format, 0, 0, 0));
+  if (made) SDL_FillRect(made, NULL, SDL_MapRGB(made->format, 0, 0, 0));
   return made;
 }
 
@@ -231,7 +232,7 @@ SDL_Surface* screen_sized(SDL_Surface* decoded) {
   if (converted->w == 320 && converted->h == 240) return converted;
   SDL_Surface* framed = plain_surface(320, 240);
   if (!framed) return converted;
-  SDL_BlitSurface(converted, nullptr, framed, nullptr);
+  SDL_BlitSurface(converted, NULL, framed, NULL);
   SDL_FreeSurface(converted);
   return framed;
 }
@@ -255,13 +256,13 @@ int byte_of_channel(int shift) {
 // brightness passes and the conversions give the same pixels as on the
 // picture as decoded.
 SDL_Surface* widened(SDL_Surface* decoded) {
-  const SDL_PixelFormat* f = decoded ? decoded->format : nullptr;
+  const SDL_PixelFormat* f = decoded ? decoded->format : NULL;
   if (!f || f->BytesPerPixel != 3 || f->palette || f->Amask != 0 || !decoded->pixels || SDL_MUSTLOCK(decoded))
     return decoded;
   const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
   const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
   for (int c = 0; c < 3; c++)
-    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != Uint32{0xFF} << shifts[c]) return decoded;
+    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != static_cast<Uint32>(0xFF) << shifts[c]) return decoded;
   SDL_Surface* wide =
       SDL_CreateRGBSurface(SDL_SWSURFACE, decoded->w, decoded->h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
   if (!wide) return decoded;
@@ -279,7 +280,7 @@ SDL_Surface* widened(SDL_Surface* decoded) {
 
 // A second surface holding the same pixels in the same format.
 SDL_Surface* copy_of(SDL_Surface* surface) {
-  SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : nullptr;
+  SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : NULL;
   return copy ? copy : plain_surface(320, 240);
 }
 
@@ -331,17 +332,17 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
   struct stat status;
   if (stat(path, &status) != 0) {
     *fate = PICTURE_MISSING;
-    return nullptr;
+    return NULL;
   }
   if (!S_ISREG(status.st_mode)) {
     *fate = PICTURE_NOT_A_FILE;
-    return nullptr;
+    return NULL;
   }
   SDL_Surface* decoded = decode_file(path, fate);
   if (decoded && !convertible(decoded)) {
     SDL_FreeSurface(decoded);
     *fate = PICTURE_UNCONVERTIBLE;
-    return nullptr;
+    return NULL;
   }
   return decoded;
 }
@@ -394,9 +395,9 @@ void load_skin() {
   SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile,
                          &skin.header_tile, &skin.font, &skin.icons, &skin.tools,
                          &skin.button_glyphs, &skin.logo, &skin.sort_arrows, &skin.version_label};
-  for (SDL_Surface** surface : all) {
-    SDL_FreeSurface(*surface);
-    *surface = nullptr;
+  for (size_t k = 0; k < sizeof all / sizeof all[0]; k++) {
+    SDL_FreeSurface(*all[k]);
+    *all[k] = NULL;
   }
 
   skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);

@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string>
 
-constexpr int SKIN_CAPACITY = 32;
+const int SKIN_CAPACITY = 32;
 extern std::string skin_list[SKIN_CAPACITY]; // entry 0 is "default"
 extern uint8_t skin_count;
 
@@ -30,7 +30,7 @@ void load_skin();
 
 // The pictures a skin may replace (background, font, icons, tools, in the
 // order load_skin reads them), with the size the screens use them at.
-constexpr int SKIN_PICTURE_COUNT = 4;
+const int SKIN_PICTURE_COUNT = 4;
 struct SkinPicture {
   const char* file; // name in the skin's folder
   int w, h;         // size of the built-in picture, the one the screens draw

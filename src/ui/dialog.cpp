@@ -82,7 +82,7 @@ Dialog::~Dialog() {
 void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice) {
   full_update_done = 0;
   d->strip_line = strip_line;
-  for (int& m : d->notice_messages) m = 0;
+  for (int k = 0; k < 4; k++) d->notice_messages[k] = 0;
   d->owns_notice = clear_notice;
   if (clear_notice) end_notice();
   d->n = n < DIALOG_MAX_LINES ? n : DIALOG_MAX_LINES;

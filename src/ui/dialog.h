@@ -7,13 +7,13 @@
 #include <SDL.h>
 #include <stdint.h>
 
-constexpr int DIALOG_MAX_LINES = 13;
+const int DIALOG_MAX_LINES = 13;
 
 enum DialogFooter {
   FOOTER_NONE,     // the quit confirmation
   FOOTER_ONE_HINT, // validate button and message 44
   FOOTER_KEYBOARD, // insert, delete and validate buttons with messages 54 to 56
-  FOOTER_LAUNCHER, // left and right arrows with message 48, validate with 56
+  FOOTER_LAUNCHER // left and right arrows with message 48, validate with 56
 };
 
 struct Dialog {
@@ -29,7 +29,8 @@ struct Dialog {
   int title_y;              // title y T
   int choice;               // highlighted choice: 0 first, 1 second
   bool in_queue;            // this frame is drawn; its pending events are being handled
-  bool owns_notice = false; // the notice is the dialog's: it ends when the dialog returns
+  bool owns_notice;         // the notice is the dialog's: it ends when the dialog returns
+  Dialog() : owns_notice(false) {}
   // Whatever way a dialog returns, its notice (and a prompt the browser
   // showed when it opened) ends with it: the browser shows none of it.
   ~Dialog();

@@ -5,10 +5,10 @@
 #include <stdint.h>
 
 // Colour rows of the font.
-constexpr int ROW_WHITE = 0;
-constexpr int ROW_RED = 9;
-constexpr int ROW_GREEN = 18;
-constexpr int ROW_GREY = 27;
+const int ROW_WHITE = 0;
+const int ROW_RED = 9;
+const int ROW_GREEN = 18;
+const int ROW_GREY = 27;
 
 extern uint16_t glyph_x[256]; // x of each code's glyph in the font; 0 = none
 void build_glyph_x();

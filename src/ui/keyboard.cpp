@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int STRIP_CELLS = 51;
-constexpr int SELECTED_CELL = 25;
+const int STRIP_CELLS = 51;
+const int SELECTED_CELL = 25;
 
 struct Sequence {
   char cells[2 * KEYBOARD_CELLS];
@@ -55,7 +55,8 @@ void keyboard_start(Keyboard* k) {
   k->length = 0;
   k->name_x = 160;
   k->strip_start = 0;
-  k->hold = HoldCounter{1, 0};
+  k->hold.frames = 1;
+  k->hold.modulus = 0;
 }
 
 std::string keyboard_text(const Keyboard* k) { return std::string(k->typed_name, k->length); }

@@ -9,8 +9,8 @@
 #include <stdint.h>
 #include <string>
 
-constexpr int NAME_CAPACITY = 50;
-constexpr int KEYBOARD_CELLS = 94;
+const int NAME_CAPACITY = 50;
+const int KEYBOARD_CELLS = 94;
 
 struct Keyboard {
   char typed_name[NAME_CAPACITY]; // characters typed so far, not terminated

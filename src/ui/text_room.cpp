@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr int CHAR_WIDTH = 6;
+const int CHAR_WIDTH = 6;
 // Texts drawn alone on a line may take the screen less a two-pixel margin
 // on each side (the frame of their panel).
-constexpr int SCREEN_LINE = 316;
+const int SCREEN_LINE = 316;
 // A notice box holds 50 characters of text.
-constexpr int NOTICE = 300;
+const int NOTICE = 300;
 
 } // namespace
 
@@ -99,10 +99,18 @@ const TextRoom text_rooms[] = {
 };
 const int text_room_count = static_cast<int>(sizeof text_rooms / sizeof text_rooms[0]);
 
+namespace {
+
+// Pixels of message n's text, 0 for no message.
+int message_width(int n, const size_t* lengths, int message_count) {
+  return n >= 0 && n < message_count ? CHAR_WIDTH * static_cast<int>(lengths[n]) : 0;
+}
+
+} // namespace
+
 int text_room_used(const TextRoom& line, const size_t* lengths, int message_count, size_t language_name) {
-  auto width = [&](int n) { return n >= 0 && n < message_count ? CHAR_WIDTH * static_cast<int>(lengths[n]) : 0; };
-  int used = line.fixed - width(line.minus);
-  for (int n : line.messages) used += width(n);
+  int used = line.fixed - message_width(line.minus, lengths, message_count);
+  for (int k = 0; k < 3; k++) used += message_width(line.messages[k], lengths, message_count);
   if (line.language_name) used += CHAR_WIDTH * static_cast<int>(language_name);
   return used;
 }

@@ -22,15 +22,15 @@ void fill(const std::vector<Item>& items) {
   entries.count = 0;
   entries.file_count = 0;
   entries.folder_count = 0;
-  std::vector<Item> all = {{".", EntryKind::folder, 4096}, {"..", EntryKind::folder, 4096}};
+  std::vector<Item> all = {{".", kind_folder, 4096}, {"..", kind_folder, 4096}};
   all.insert(all.end(), items.begin(), items.end());
   for (const Item& it : all) {
     int i = entries.count++;
     entries.name[i] = it.name;
     entries.kind[i] = it.kind;
     entries.size[i] = it.size;
-    if (it.kind == EntryKind::file) entries.file_count++;
-    if (it.kind == EntryKind::folder && i >= 2) entries.folder_count++;
+    if (it.kind == kind_file) entries.file_count++;
+    if (it.kind == kind_folder && i >= 2) entries.folder_count++;
   }
 }
 
@@ -44,24 +44,24 @@ std::vector<std::string> ordered(uint8_t sort) {
 using Names = std::vector<std::string>;
 
 TEST(Ordering, ExamplesOfEveryMode) {
-  fill({{"Beta", EntryKind::folder, 0}, {"zeta", EntryKind::file, 3}, {"Alpha", EntryKind::folder, 0},
-        {"alpha", EntryKind::file, 9}, {"beta", EntryKind::file, 1}});
+  fill({{"Beta", kind_folder, 0}, {"zeta", kind_file, 3}, {"Alpha", kind_folder, 0},
+        {"alpha", kind_file, 9}, {"beta", kind_file, 1}});
   EXPECT_EQ(ordered(0), (Names{".", "..", "Beta", "zeta", "Alpha", "alpha", "beta"}));
   EXPECT_EQ(ordered(1), (Names{".", "..", "Alpha", "Beta", "alpha", "beta", "zeta"}));
   EXPECT_EQ(ordered(2), (Names{".", "..", "Alpha", "Beta", "beta", "zeta", "alpha"}));
   EXPECT_EQ(ordered(3), (Names{".", "..", "zeta", "beta", "alpha", "Beta", "Alpha"}));
   EXPECT_EQ(ordered(4), (Names{".", "..", "alpha", "zeta", "beta", "Beta", "Alpha"}));
 
-  fill({{"a", EntryKind::file, 5}, {"b", EntryKind::file, 5}, {"c", EntryKind::file, 1}});
+  fill({{"a", kind_file, 5}, {"b", kind_file, 5}, {"c", kind_file, 1}});
   EXPECT_EQ(ordered(2), (Names{".", "..", "c", "b", "a"})); // equal sizes end reversed
 
-  fill({{"ten", EntryKind::file, 10}, {"big", EntryKind::file, 300}, {"seven", EntryKind::file, 7}});
+  fill({{"ten", kind_file, 10}, {"big", kind_file, 300}, {"seven", kind_file, 7}});
   EXPECT_EQ(ordered(4), (Names{".", "..", "big", "ten", "seven"}));
 
   // Other kinds take their place by number: pipes (6) before folders (2),
   // kind 0 after files, for the ascending modes.
-  fill({{"f", EntryKind::file, 1}, {"zero", EntryKind::other, 0}, {"d", EntryKind::folder, 0},
-        {"pipe", EntryKind::fifo, 0}});
+  fill({{"f", kind_file, 1}, {"zero", kind_other, 0}, {"d", kind_folder, 0},
+        {"pipe", kind_fifo, 0}});
   std::vector<std::string> names = ordered(1);
   EXPECT_EQ(names[2], "pipe");
   EXPECT_EQ(names.back(), "zero");
@@ -100,8 +100,8 @@ std::vector<int32_t> ref_order(uint8_t sort) {
 
 TEST(Ordering, SameOrderAsThePlainSelectionSort) {
   std::mt19937 random(20261215);
-  const EntryKind kinds[] = {EntryKind::file, EntryKind::file, EntryKind::file, EntryKind::folder,
-                             EntryKind::folder, EntryKind::other, EntryKind::fifo, EntryKind::socket};
+  const EntryKind kinds[] = {kind_file, kind_file, kind_file, kind_folder,
+                             kind_folder, kind_other, kind_fifo, kind_socket};
   // Short names, and long ones sharing their first eight bytes.
   static const char* const names[] = {"a", "b", "B", "zz", "0", "ab", "abcdefgh", "abcdefghX", "abcdefghY", "abcdefghij"};
   for (int round = 0; round < 60; round++) {
@@ -111,7 +111,7 @@ TEST(Ordering, SameOrderAsThePlainSelectionSort) {
       items.push_back({names[random() % 10], kinds[random() % 8], static_cast<uint32_t>(random() % 4)});
     fill(items);
     // An entry 1 whose status could not be read, now and then.
-    if (round % 7 == 3) entries.kind[1] = EntryKind::other;
+    if (round % 7 == 3) entries.kind[1] = kind_other;
     for (uint8_t sort = 0; sort <= 4; sort++) {
       order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
       std::vector<int32_t> expected = ref_order(sort);
@@ -122,7 +122,7 @@ TEST(Ordering, SameOrderAsThePlainSelectionSort) {
 }
 
 TEST(Ordering, FirstTwoPositionsNeverMove) {
-  fill({{"..a", EntryKind::folder, 0}, {"-", EntryKind::file, 0}, {"!", EntryKind::folder, 0}});
+  fill({{"..a", kind_folder, 0}, {"-", kind_file, 0}, {"!", kind_folder, 0}});
   for (uint8_t sort = 0; sort <= 4; sort++) {
     order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
     EXPECT_EQ(display_order[0], 0);

@@ -73,10 +73,10 @@ TEST_F(Scan, EveryKindOfEntry) {
     EntryKind kind;
     uint8_t icon;
   } table[] = {
-      {"plain", EntryKind::file, icon_generic},   {"sub", EntryKind::folder, icon_folder},
-      {"to_sub", EntryKind::folder, icon_folder}, {"broken", EntryKind::other, icon_generic},
-      {"pipe", EntryKind::fifo, icon_generic},    {"sock", EntryKind::socket, icon_generic},
-      {".profile", EntryKind::file, icon_generic},
+      {"plain", kind_file, icon_generic},   {"sub", kind_folder, icon_folder},
+      {"to_sub", kind_folder, icon_folder}, {"broken", kind_other, icon_generic},
+      {"pipe", kind_fifo, icon_generic},    {"sock", kind_socket, icon_generic},
+      {".profile", kind_file, icon_generic},
   };
   for (const Expect& e : table) {
     int i = find(e.name);
@@ -159,7 +159,7 @@ TEST_F(Scan, DatesBeyondA32BitClockAreDescribed) {
   for (const Case& c : cases) {
     const int i = find(c.name);
     ASSERT_GE(i, 0) << c.name;
-    EXPECT_EQ(entries.kind[i], EntryKind::file) << c.name;
+    EXPECT_EQ(entries.kind[i], kind_file) << c.name;
     EXPECT_EQ(entries.size[i], 5u) << c.name;
     EXPECT_STREQ(entries.date_text[i], c.date) << c.name;
     EXPECT_STREQ(entries.time_text[i], c.time) << c.name;
@@ -217,7 +217,7 @@ TEST_F(Scan, FullPathsLongerThanAnyBufferStillDescribeTheirEntries) {
   scan_directory();
   int i = find("leaf.txt");
   ASSERT_GE(i, 2);
-  EXPECT_EQ(entries.kind[i], EntryKind::file);
+  EXPECT_EQ(entries.kind[i], kind_file);
   EXPECT_EQ(entries.size[i], 3u);
   EXPECT_EQ(entries.icon[i], icon_text);
 }
@@ -237,15 +237,15 @@ TEST_F(Scan, AFolderThatCannotBeOpenedGivesAnEmptyListing) {
 }
 
 TEST(KindOfMode, FileTypeBits) {
-  EXPECT_EQ(kind_of_mode(S_IFREG | 0644), EntryKind::file);
-  EXPECT_EQ(kind_of_mode(S_IFDIR | 0755), EntryKind::folder);
-  EXPECT_EQ(kind_of_mode(S_IFLNK | 0777), EntryKind::link);
-  EXPECT_EQ(kind_of_mode(S_IFCHR), EntryKind::char_device);
-  EXPECT_EQ(kind_of_mode(S_IFBLK), EntryKind::block_device);
-  EXPECT_EQ(kind_of_mode(S_IFIFO), EntryKind::fifo);
-  EXPECT_EQ(kind_of_mode(S_IFSOCK), EntryKind::socket);
-  EXPECT_EQ(kind_of_mode(0), EntryKind::other);
-  EXPECT_EQ(kind_of_mode(0xE000), EntryKind::other);
+  EXPECT_EQ(kind_of_mode(S_IFREG | 0644), kind_file);
+  EXPECT_EQ(kind_of_mode(S_IFDIR | 0755), kind_folder);
+  EXPECT_EQ(kind_of_mode(S_IFLNK | 0777), kind_link);
+  EXPECT_EQ(kind_of_mode(S_IFCHR), kind_char_device);
+  EXPECT_EQ(kind_of_mode(S_IFBLK), kind_block_device);
+  EXPECT_EQ(kind_of_mode(S_IFIFO), kind_fifo);
+  EXPECT_EQ(kind_of_mode(S_IFSOCK), kind_socket);
+  EXPECT_EQ(kind_of_mode(0), kind_other);
+  EXPECT_EQ(kind_of_mode(0xE000), kind_other);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ void expect_sane_listing() {
     EXPECT_EQ(entries.name_length[e], static_cast<int32_t>(entries.name[e].size()));
     EXPECT_TRUE(entries.name_length[e] >= 1 && entries.name_length[e] <= 255);
     EXPECT_EQ(entries.name[e].find('/'), std::string::npos);
-    EXPECT_LE(static_cast<int>(entries.kind[e]), static_cast<int>(EntryKind::socket));
+    EXPECT_LE(static_cast<int>(entries.kind[e]), static_cast<int>(kind_socket));
     EXPECT_LE(entries.icon[e], icon_associated);
     EXPECT_LE(strlen(entries.date_text[e]), 10u);
     EXPECT_LE(strlen(entries.time_text[e]), 8u);
@@ -270,11 +270,11 @@ TEST(TortureCard, EntriesOfEveryKindAreDescribedFromTheirStatus) {
     EntryKind kind;
     uint32_t size;
   } table[] = {
-      {"pipe", EntryKind::fifo, 0},         {"socket", EntryKind::socket, 0},  {"self", EntryKind::other, 0},
-      {"loop-a", EntryKind::other, 0},      {"broken", EntryKind::other, 0},   {"here", EntryKind::folder, 0},
-      {"to-folder", EntryKind::folder, 0},  {"to-file.txt", EntryKind::file, 17},
+      {"pipe", kind_fifo, 0},         {"socket", kind_socket, 0},  {"self", kind_other, 0},
+      {"loop-a", kind_other, 0},      {"broken", kind_other, 0},   {"here", kind_folder, 0},
+      {"to-folder", kind_folder, 0},  {"to-file.txt", kind_file, 17},
       // Sizes are kept to their low 32 bits.
-      {"sparse-over-4GiB.bin", EntryKind::file, 4096},
+      {"sparse-over-4GiB.bin", kind_file, 4096},
   };
   for (const Case& k : table) {
     SCOPED_TRACE(k.name);
@@ -283,13 +283,13 @@ TEST(TortureCard, EntriesOfEveryKindAreDescribedFromTheirStatus) {
     ASSERT_GE(p, 0);
     const int32_t e = display_order[p];
     EXPECT_EQ(entries.kind[e], k.kind);
-    if (k.kind != EntryKind::folder) {
+    if (k.kind != kind_folder) {
       EXPECT_EQ(entries.size[e], k.size);
     }
     // An entry whose status cannot be read (a link to nowhere, or in a
     // loop: the same as one removed between listing and status) has no
     // date, no time and the plain icon.
-    if (k.kind == EntryKind::other) {
+    if (k.kind == kind_other) {
       EXPECT_STREQ(entries.date_text[e], "");
       EXPECT_STREQ(entries.time_text[e], "");
       EXPECT_EQ(entries.icon[e], icon_generic);
@@ -622,7 +622,7 @@ TEST(TortureCard, ScansRacingAGrowingFileAndVanishingEntries) {
     const int32_t p = position_of("growing");
     ASSERT_GE(p, 0);
     const int32_t e = display_order[p];
-    EXPECT_EQ(entries.kind[e], EntryKind::file);
+    EXPECT_EQ(entries.kind[e], kind_file);
     EXPECT_GE(entries.size[e], last);
     EXPECT_LE(entries.size[e], static_cast<uint32_t>(chunks * chunk));
     last = entries.size[e];
@@ -632,8 +632,8 @@ TEST(TortureCard, ScansRacingAGrowingFileAndVanishingEntries) {
     scan_directory();
     expect_sane_listing();
     for (int32_t i = 2; i < entries.count; i++) {
-      EXPECT_TRUE(entries.kind[i] == EntryKind::file || entries.kind[i] == EntryKind::other);
-      if (entries.kind[i] == EntryKind::other) {
+      EXPECT_TRUE(entries.kind[i] == kind_file || entries.kind[i] == kind_other);
+      if (entries.kind[i] == kind_other) {
         EXPECT_EQ(entries.size[i], 0u);
         EXPECT_STREQ(entries.date_text[i], "");
       }
