@@ -7,16 +7,14 @@
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "support/fixture.h"
-#include "support/emulation.h"
 #include "support/gamma_rule.h"
-#include "platform/script.h"
+#include "support/memory_limit.h"
 
 #include "builtin_images.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -551,17 +549,6 @@ TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {
 
 // ---- a picture that decodes but cannot be converted ----
 
-// Bytes of address space the process has mapped.
-long long mapped_bytes() {
-  long long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm) {
-    if (fscanf(statm, "%lld", &pages) != 1) pages = 0;
-    fclose(statm);
-  }
-  return pages * sysconf(_SC_PAGESIZE);
-}
-
 // A 2048x2048 picture (12 MiB of 24-bit pixels once decoded) under an
 // address-space limit that leaves room to decode it but not the 8 MiB of
 // its conversion to the 16-bit screen, as a console of 64 MiB would after
@@ -571,30 +558,18 @@ long long mapped_bytes() {
 struct ConversionFails : SkinLoad, ::testing::WithParamInterface<Role> {};
 
 TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer reserves address space beyond any limit";
-#endif
-#endif
-  if (under_emulation()) GTEST_SKIP() << "the emulator does not pass an address-space limit on";
+  const std::string unusable = memory_limit_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
   const Role& role = GetParam();
   const std::string path = use_skin("huge") + role.file;
-  SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 2048, 2048, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-  ASSERT_NE(picture, nullptr);
-  SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 20, 40, 60));
-  ASSERT_TRUE(save_surface_png(picture, path)); // a few kilobytes on disk
-  SDL_FreeSurface(picture);
+  ASSERT_TRUE(write_plain_png(path, 2048, 20, 40, 60));
   int k = 0;
   while (k < SKIN_PICTURE_COUNT && strcmp(skin_pictures[k].file, role.file) != 0) k++;
   fflush(nullptr);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(mapped_bytes() + (12 << 20) + (5 << 20));
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    if (!limit_memory_to_now_plus((12 << 20) + (5 << 20))) _exit(3);
     // The limit is as meant: the picture decodes, its conversion fails.
     PictureFate fate;
     SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);

@@ -1,13 +1,21 @@
-// vorpex-check run as a process: on every shipped language and the built-in
+// vorpex-check run as a process (and its checks in a child process where the
+// process needs a limit): on every shipped language and the built-in
 // skin pictures it finds nothing; on small files with one fault each it
 // reports that fault, on its line, and exits 1 exactly when there are errors.
+#include "check.h"
+
+#include "core/frame.h"
 #include "support/emulation.h"
 #include "support/fixture.h"
+#include "support/memory_limit.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -324,6 +332,41 @@ TEST(Check, SkinWithOneFault) {
     EXPECT_NE(run.output.find(std::string("skin/s/") + fault.file + ":1: " + fault.finding), std::string::npos)
         << fault.name << "\n" << run.output;
   }
+}
+
+// A picture that decodes but whose conversion to the screen's colours fails
+// for want of memory is an error, with its size. Checked in a child process
+// of this one under an address-space limit (see support/memory_limit.h):
+// the checker's own code, with the video mode vorpex-check sets.
+TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
+  const std::string unusable = memory_limit_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/s");
+  copy_builtin(dir.path + "skin/s/");
+  ASSERT_TRUE(write_plain_png(dir.path + "skin/s/fonte.png", 2048, 20, 40, 60));
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !(screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE))) _exit(2);
+    FILE* findings = fopen((dir.path + "findings.txt").c_str(), "w");
+    // Room to decode the picture (12 MiB), not to convert it (8 MiB more).
+    if (!findings || !limit_memory_to_now_plus((12 << 20) + (5 << 20))) _exit(3);
+    CheckCount count = {0, 0};
+    check_skin_folder((dir.path + "skin/s/").c_str(), findings, &count);
+    fclose(findings);
+    _exit(count.errors == 1 ? 0 : 1); // and the warning on its size
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string findings = read_file(dir.path + "findings.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << findings;
+  EXPECT_NE(findings.find("skin/s/fonte.png:1: error: cannot be converted to the screen's colours at 2048x2048"),
+            std::string::npos)
+      << findings;
 }
 
 TEST(Check, SkinFolderItself) {
