@@ -100,9 +100,11 @@ TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
   make_dir(run + "skin/" + goal.skin);
   write_file(run + "lng/english.lng", read_file(source + "/assets/lng/english.lng"));
   write_file(run + "vorpex.vqa", read_file(source + "/assets/vorpex.vqa"));
-  for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"})
-    write_file(run + "skin/" + goal.skin + "/" + picture,
-               read_file(std::string(VORPEX_BINARY_DIR "/assets/images/skins/") + goal.skin + "/" + picture));
+  for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"}) {
+    const std::string drawn = read_file(std::string(VORPEX_BINARY_DIR "/assets/images/skins/") + goal.skin + "/" + picture);
+    ASSERT_FALSE(drawn.empty()) << "the build drew no " << picture << " of " << goal.skin;
+    write_file(run + "skin/" + goal.skin + "/" + picture, drawn);
+  }
   const std::string command = "cd '" + run + "' && '" + source + "/scripts/with-console-card' " +
                               program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
                               " --card /mnt/sd/ --contrast --language english --skin " + goal.skin + " >figures.txt 2>&1";
