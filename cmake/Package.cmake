@@ -3,7 +3,7 @@
 #
 #   vorpex/vorpex.gpe   the program (stripped)
 #   vorpex/lng/*.lng    the languages
-#   vorpex/skin/        empty: skins are folders put in there
+#   vorpex/skin/NAME/   the shipped skins (more are folders put in there)
 #   vorpex/vorpex.vqa   the associations
 #
 # It is the install tree without skin-template/ and vorpex-check: those are
