@@ -4,7 +4,7 @@
 #
 #   vorpex/vorpex.gpe   the program (stripped)
 #   vorpex/lng/*.lng    the languages
-#   vorpex/skin/        empty: skins are folders put in there
+#   vorpex/skin/NAME/   the shipped skins (more are folders put in there)
 #   vorpex/vorpex.vqa   the associations
 #   vorpex/readme.txt   the buttons, the files, translating and skins
 #                       (assets/readme.txt)
@@ -22,7 +22,7 @@
 # (cmake -P) to stage and zip.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Script mode: BUILD_DIR, STAGE, ZIP and CONFIG are given with -D.
+  # Script mode: BUILD_DIR, SOURCE_DIR, STAGE, ZIP and CONFIG are given with -D.
   file(REMOVE_RECURSE "${STAGE}")
   file(REMOVE "${ZIP}")
   set(config_args)
@@ -81,6 +81,10 @@ add_custom_target(package
   COMMENT "Packing ${what} into ${VORPEX_PACKAGE_FILE}"
   VERBATIM)
 add_dependencies(package vorpex)
+# The shipped skins are pictures the build draws.
+if(TARGET vorpex_skins)
+  add_dependencies(package vorpex_skins)
+endif()
 
 if(VORPEX_TESTS AND NOT VORPEX_CONSOLE AND EXISTS "${PROJECT_SOURCE_DIR}/tests/package/check_package.cmake")
   add_test(NAME package_contents

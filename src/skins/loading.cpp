@@ -94,6 +94,53 @@ int picture_close(SDL_RWops* stream) {
 
 const long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
 
+unsigned long big_endian(const unsigned char* p, int bytes) {
+  unsigned long value = 0;
+  for (int k = 0; k < bytes; k++) value = value << 8 | p[k];
+  return value;
+}
+
+unsigned long little_endian(const unsigned char* p, int bytes) {
+  unsigned long value = 0;
+  for (int k = bytes - 1; k >= 0; k--) value = value << 8 | p[k];
+  return value;
+}
+
+// A side as a long, whatever the header's field held: a 32-bit field may
+// exceed a 32-bit long, and a BMP's height is negative for a picture
+// stored top row first.
+long side_of(unsigned long field, bool is_signed) {
+  long long value = static_cast<long long>(field & 0xFFFFFFFFUL);
+  if (is_signed && value >= 0x80000000LL) value = 0x100000000LL - value;
+  return value > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(value);
+}
+
+// The size in a JPEG's frame header (a SOF marker), found by walking the
+// markers from the start as the decoder does: bytes before a marker's 0xFF
+// are skipped, and so are fill bytes and stuffed zeros; a scan or the end
+// before any frame header leaves the size unknown.
+bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
+  size_t at = 2;
+  for (;;) {
+    while (at < size && data[at] != 0xFF) at++;
+    while (at < size && data[at] == 0xFF) at++;
+    if (at >= size) return false;
+    const unsigned char marker = data[at++];
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return false;
+    if (size - at < 2) return false;
+    const size_t length = big_endian(data + at, 2);
+    if (length < 2) return false;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (size - at < 7) return false;
+      *h = side_of(big_endian(data + at + 3, 2), false);
+      *w = side_of(big_endian(data + at + 5, 2), false);
+      return true;
+    }
+    at += length;
+  }
+}
+
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
@@ -119,10 +166,16 @@ SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   source->hidden.unknown.data1 = &bytes;
   SDL_Surface* decoded = NULL;
   *fate = PICTURE_UNDECODABLE;
-  if (IMG_isPNG(source)) decoded = IMG_LoadPNG_RW(source);
-  else if (IMG_isBMP(source)) decoded = IMG_LoadBMP_RW(source);
-  else if (IMG_isJPG(source)) decoded = IMG_LoadJPG_RW(source);
-  else *fate = PICTURE_UNKNOWN_FORM;
+  const bool png = IMG_isPNG(source) != 0, bmp = !png && IMG_isBMP(source), jpeg = !png && !bmp && IMG_isJPG(source);
+  long w = 0, h = 0;
+  // The size is judged before the decoder sees the picture: it would take
+  // the memory for all the pixels a header declares.
+  if (!png && !bmp && !jpeg) *fate = PICTURE_UNKNOWN_FORM;
+  else if (!picture_declared_size(&bytes.data[0], bytes.data.size(), &w, &h)) SDL_SetError("its header gives no size");
+  else if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) *fate = PICTURE_TOO_LARGE;
+  else if (png) decoded = IMG_LoadPNG_RW(source);
+  else if (bmp) decoded = IMG_LoadBMP_RW(source);
+  else decoded = IMG_LoadJPG_RW(source);
   SDL_RWclose(source);
   if (decoded) *fate = PICTURE_READ;
   return decoded;
@@ -152,17 +205,18 @@ SDL_Surface* plain_surface(int w, int h) {
   return made;
 }
 
-SDL_Surface* convert(SDL_Surface* decoded, int w, int h) {
-  SDL_Surface* converted = decoded ? SDL_DisplayFormat(decoded) : NULL;
-  return converted ? converted : plain_surface(w, h);
-}
+// The picture in the screen's format; NULL when the conversion fails (for
+// want of memory, a large picture on the console).
+SDL_Surface* convert(SDL_Surface* decoded) { return decoded ? SDL_DisplayFormat(decoded) : NULL; }
+
+SDL_Surface* or_plain(SDL_Surface* surface, int w, int h) { return surface ? surface : plain_surface(w, h); }
 
 void set_magenta_key(SDL_Surface* surface) {
   if (surface) SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 255, 0, 255));
 }
 
-SDL_Surface* keyed(SDL_Surface* decoded, int w, int h) {
-  SDL_Surface* converted = convert(decoded, w, h);
+SDL_Surface* keyed(SDL_Surface* decoded) {
+  SDL_Surface* converted = convert(decoded);
   set_magenta_key(converted);
   return converted;
 }
@@ -172,7 +226,7 @@ SDL_Surface* keyed(SDL_Surface* decoded, int w, int h) {
 // and bottom edges when larger), and a colour key or alpha the file carried
 // is dropped, so that every pixel of the screen is defined by them.
 SDL_Surface* screen_sized(SDL_Surface* decoded) {
-  SDL_Surface* converted = convert(decoded, 320, 240);
+  SDL_Surface* converted = convert(decoded);
   if (!converted) return NULL;
   SDL_SetColorKey(converted, 0, 0);
   SDL_SetAlpha(converted, 0, SDL_ALPHA_OPAQUE);
@@ -307,16 +361,23 @@ SDL_Surface* copy_of(SDL_Surface* surface) {
 
 SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
   SDL_Surface* decoded = decode_builtin_bmp(image);
-  SDL_Surface* converted = keyed(decoded, w, h);
+  SDL_Surface* converted = keyed(decoded);
   SDL_FreeSurface(decoded);
-  return converted;
+  return or_plain(converted, w, h);
 }
 
+// A picture that decoded but cannot be converted gives way to the built-in
+// one of its role, as one that cannot be decoded does.
 SDL_Surface* load_role(const SkinRole& role) {
   SDL_Surface* decoded = decode_role(role);
-  SDL_Surface* converted = keyed(decoded, role.picture->w, role.picture->h);
+  SDL_Surface* converted = keyed(decoded);
   SDL_FreeSurface(decoded);
-  return converted;
+  if (!converted) {
+    decoded = decode_builtin_png(*role.builtin);
+    converted = keyed(decoded);
+    SDL_FreeSurface(decoded);
+  }
+  return or_plain(converted, role.picture->w, role.picture->h);
 }
 
 void draw_button_glyph(uint8_t button, int x, int y) {
@@ -361,9 +422,36 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
   return decoded;
 }
 
+bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h) {
+  static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= 24 && memcmp(data, png_signature, 8) == 0) {
+    // The header chunk comes first: length, "IHDR", width, height.
+    if (memcmp(data + 12, "IHDR", 4) != 0) return false;
+    *w = side_of(big_endian(data + 16, 4), false);
+    *h = side_of(big_endian(data + 20, 4), false);
+    return true;
+  }
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+    // The file header, then the picture header: its own length, then the
+    // sides in 16 bits for the oldest header (12 bytes), else in 32.
+    if (size < 22) return false;
+    if (little_endian(data + 14, 4) == 12) {
+      *w = side_of(little_endian(data + 18, 2), false);
+      *h = side_of(little_endian(data + 20, 2), false);
+      return true;
+    }
+    if (size < 26) return false;
+    *w = side_of(little_endian(data + 18, 4), true);
+    *h = side_of(little_endian(data + 22, 4), true);
+    return true;
+  }
+  if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) return jpeg_size(data, size, w, h);
+  return false;
+}
+
 SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k) {
   const SkinPicture& p = skin_pictures[k >= 0 && k < SKIN_PICTURE_COUNT ? k : 0];
-  return p.keyed ? keyed(decoded, p.w, p.h) : screen_sized(decoded);
+  return p.keyed ? keyed(decoded) : screen_sized(decoded);
 }
 
 void draw_panel(SDL_Surface* target, int x, int y, int w, int h) {
@@ -394,13 +482,18 @@ void load_skin() {
     picture = widened(picture);
     // The three unchanged surfaces are one conversion and two copies of it.
     skin.background = screen_sized(picture);
+    if (!skin.background) {
+      SDL_FreeSurface(picture);
+      picture = widened(decode_builtin_png(builtin_bg_png));
+      skin.background = or_plain(screen_sized(picture), 320, 240);
+    }
     skin.backdrop = copy_of(skin.background);
     skin.canvas = copy_of(skin.background);
     // The header is the body's already darkened picture darkened once more.
     apply_gamma(picture);
-    skin.panel_tile = screen_sized(picture);
+    skin.panel_tile = or_plain(screen_sized(picture), 320, 240);
     apply_gamma(picture);
-    skin.header_tile = screen_sized(picture);
+    skin.header_tile = or_plain(screen_sized(picture), 320, 240);
   }
   SDL_FreeSurface(picture);
 
