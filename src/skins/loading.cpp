@@ -191,15 +191,16 @@ SDL_Surface* decode_role(const SkinRole& role) {
   return decoded;
 }
 
+// A surface in the screen's format, without colour key or alpha.
+SDL_Surface* screen_format_surface(int w, int h) {
+  if (!screen) return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+  const SDL_PixelFormat* f = screen->format;
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+}
+
 // A black surface in the screen's format, for pictures that cannot be had.
 SDL_Surface* plain_surface(int w, int h) {
-  SDL_Surface* made;
-  if (screen) {
-    const SDL_PixelFormat* f = screen->format;
-    made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
-  } else {
-    made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
-  }
+  SDL_Surface* made = screen_format_surface(w, h);
   if (made) SDL_FillRect(made, NULL, SDL_MapRGB(made->format, 0, 0, 0));
   return made;
 }
@@ -247,6 +248,19 @@ int byte_of_channel(int shift) {
 #endif
 }
 
+// Whether a picture has 3 bytes a pixel, each channel of red, green and
+// blue a whole byte of its own, and no alpha.
+bool three_whole_bytes(const SDL_Surface* decoded) {
+  const SDL_PixelFormat* f = decoded ? decoded->format : NULL;
+  if (!f || f->BytesPerPixel != 3 || f->palette || f->Amask != 0 || !decoded->pixels || SDL_MUSTLOCK(decoded))
+    return false;
+  const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+  const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
+  for (int c = 0; c < 3; c++)
+    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != static_cast<Uint32>(0xFF) << shifts[c]) return false;
+  return true;
+}
+
 // SDL converts a picture of 3 bytes a pixel to the screen's format through
 // its general converter, some 60 instructions a pixel, and one of 4 bytes
 // with 8-bit channels through a direct one, several times faster. The
@@ -256,13 +270,9 @@ int byte_of_channel(int shift) {
 // brightness passes and the conversions give the same pixels as on the
 // picture as decoded.
 SDL_Surface* widened(SDL_Surface* decoded) {
-  const SDL_PixelFormat* f = decoded ? decoded->format : NULL;
-  if (!f || f->BytesPerPixel != 3 || f->palette || f->Amask != 0 || !decoded->pixels || SDL_MUSTLOCK(decoded))
-    return decoded;
-  const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+  if (!three_whole_bytes(decoded)) return decoded;
+  const SDL_PixelFormat* f = decoded->format;
   const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
-  for (int c = 0; c < 3; c++)
-    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != static_cast<Uint32>(0xFF) << shifts[c]) return decoded;
   SDL_Surface* wide =
       SDL_CreateRGBSurface(SDL_SWSURFACE, decoded->w, decoded->h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
   if (!wide) return decoded;
@@ -276,6 +286,71 @@ SDL_Surface* widened(SDL_Surface* decoded) {
   }
   SDL_FreeSurface(decoded);
   return wide;
+}
+
+// The five plain background surfaces made in one pass over the picture, for
+// the usual one: 320x240, 3 bytes a pixel of 8-bit red, green and blue,
+// shown on a screen of 2 bytes a pixel. Each channel's value goes through
+// the brightness rule of apply_gamma none, one or two times (background,
+// backdrop and canvas; panel_tile; header_tile) and then to its bits in the
+// screen's format by dropping its lowest bits, as SDL's conversion does: the
+// same pixels as the general way below, without its five conversions and
+// two passes over the whole picture. Returns false, having made nothing,
+// for any other picture or screen.
+bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
+  if (!three_whole_bytes(decoded) || decoded->w != 320 || decoded->h != 240 || !screen) return false;
+  const SDL_PixelFormat* f = screen->format;
+  if (f->BytesPerPixel != 2 || f->palette) return false;
+  SDL_Surface* made[5];
+  for (int k = 0; k < 5; k++) {
+    made[k] = screen_format_surface(320, 240);
+    if (!made[k] || SDL_MUSTLOCK(made[k])) {
+      for (int j = 0; j <= k; j++) SDL_FreeSurface(made[j]);
+      return false;
+    }
+  }
+  // Each channel's bits in a screen pixel, by its value and by how many
+  // times the brightness rule went over it.
+  uint8_t once[256];
+  gamma_table(once);
+  Uint16 red[3][256], green[3][256], blue[3][256];
+  for (int v = 0; v < 256; v++) {
+    const int by_passes[3] = {v, once[v], once[once[v]]};
+    for (int passes = 0; passes < 3; passes++) {
+      const int c = by_passes[passes];
+      red[passes][v] = static_cast<Uint16>((c >> f->Rloss) << f->Rshift);
+      green[passes][v] = static_cast<Uint16>((c >> f->Gloss) << f->Gshift);
+      blue[passes][v] = static_cast<Uint16>((c >> f->Bloss) << f->Bshift);
+    }
+  }
+  const SDL_PixelFormat* from_format = decoded->format;
+  const int r = byte_of_channel(from_format->Rshift), g = byte_of_channel(from_format->Gshift),
+            b = byte_of_channel(from_format->Bshift);
+  SDL_Surface* plain = made[0];
+  SDL_Surface* body = made[3];
+  SDL_Surface* header = made[4];
+  for (int y = 0; y < 240; y++) {
+    const uint8_t* from = static_cast<const uint8_t*>(decoded->pixels) + static_cast<size_t>(y) * decoded->pitch;
+    Uint16* to_plain = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(plain->pixels) + static_cast<size_t>(y) * plain->pitch);
+    Uint16* to_body = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(body->pixels) + static_cast<size_t>(y) * body->pitch);
+    Uint16* to_header =
+        reinterpret_cast<Uint16*>(static_cast<uint8_t*>(header->pixels) + static_cast<size_t>(y) * header->pitch);
+    for (int x = 0; x < 320; x++, from += 3) {
+      const uint8_t cr = from[r], cg = from[g], cb = from[b];
+      to_plain[x] = static_cast<Uint16>(red[0][cr] | green[0][cg] | blue[0][cb]);
+      to_body[x] = static_cast<Uint16>(red[1][cr] | green[1][cg] | blue[1][cb]);
+      to_header[x] = static_cast<Uint16>(red[2][cr] | green[2][cg] | blue[2][cb]);
+    }
+  }
+  const size_t bytes = static_cast<size_t>(plain->pitch) * 240;
+  memcpy(made[1]->pixels, plain->pixels, bytes);
+  memcpy(made[2]->pixels, plain->pixels, bytes);
+  skin.background = made[0];
+  skin.backdrop = made[1];
+  skin.canvas = made[2];
+  skin.panel_tile = made[3];
+  skin.header_tile = made[4];
+  return true;
 }
 
 // A second surface holding the same pixels in the same format.
@@ -402,21 +477,24 @@ void load_skin() {
 
   skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);
 
-  SDL_Surface* picture = widened(decode_role(role_background));
-  // The three unchanged surfaces are one conversion and two copies of it.
-  skin.background = screen_sized(picture);
-  if (!skin.background) {
-    SDL_FreeSurface(picture);
-    picture = widened(decode_builtin_png(builtin_bg_png));
-    skin.background = or_plain(screen_sized(picture), 320, 240);
+  SDL_Surface* picture = decode_role(role_background);
+  if (!backgrounds_in_one_pass(picture)) {
+    picture = widened(picture);
+    // The three unchanged surfaces are one conversion and two copies of it.
+    skin.background = screen_sized(picture);
+    if (!skin.background) {
+      SDL_FreeSurface(picture);
+      picture = widened(decode_builtin_png(builtin_bg_png));
+      skin.background = or_plain(screen_sized(picture), 320, 240);
+    }
+    skin.backdrop = copy_of(skin.background);
+    skin.canvas = copy_of(skin.background);
+    // The header is the body's already darkened picture darkened once more.
+    apply_gamma(picture);
+    skin.panel_tile = or_plain(screen_sized(picture), 320, 240);
+    apply_gamma(picture);
+    skin.header_tile = or_plain(screen_sized(picture), 320, 240);
   }
-  skin.backdrop = copy_of(skin.background);
-  skin.canvas = copy_of(skin.background);
-  // The header is the body's already darkened picture darkened once more.
-  apply_gamma(picture);
-  skin.panel_tile = or_plain(screen_sized(picture), 320, 240);
-  apply_gamma(picture);
-  skin.header_tile = or_plain(screen_sized(picture), 320, 240);
   SDL_FreeSurface(picture);
 
   skin.logo = load_builtin_bmp(builtin_logo_bmp, 88, 15);

@@ -63,5 +63,9 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate);
 // 320x240 and opaque. Needs the video mode. NULL when the conversion fails.
 SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k);
 void apply_gamma(SDL_Surface* image);
+// The brightness rule on an 8-bit channel, for each of its 256 values: what
+// apply_gamma makes of the red, green and blue of a picture whose channels
+// have 8 bits each.
+void gamma_table(uint8_t table[256]);
 void draw_panel(SDL_Surface* target, int x, int y, int w, int h);
 void draw_header_panel(SDL_Surface* target, int x, int y, int w, int h);

@@ -1,7 +1,9 @@
-# Builds the card package and checks that the zip holds exactly the card
-# folder: vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the four
-# pictures of every shipped skin in vorpex/skin/<name>/ and vorpex/vorpex.vqa,
-# with the shipped files unchanged.
+# Builds the package and checks that the zip holds exactly the card folder:
+# vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the four pictures of
+# every shipped skin in vorpex/skin/<name>/, vorpex/vorpex.vqa and
+# vorpex/readme.txt, with the shipped files unchanged. CTest runs it on the
+# desktop build (vorpex-desktop-preview.zip); scripts/cross-check on the
+# console's (vorpex.zip).
 # Run by CTest: cmake -DBUILD_DIR=.. -DSOURCE_DIR=.. -DZIP=.. [-DCONFIG=..] -P check_package.cmake
 
 set(config_args)
@@ -32,7 +34,7 @@ file(GLOB languages RELATIVE "${SOURCE_DIR}/assets/lng" "${SOURCE_DIR}/assets/ln
 if(NOT languages)
   message(FATAL_ERROR "No language files in ${SOURCE_DIR}/assets/lng")
 endif()
-set(expected vorpex/vorpex.gpe vorpex/vorpex.vqa)
+set(expected vorpex/vorpex.gpe vorpex/vorpex.vqa vorpex/readme.txt)
 foreach(language IN LISTS languages)
   list(APPEND expected "vorpex/lng/${language}")
 endforeach()
@@ -67,7 +69,8 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Unpacking ${ZIP} failed:\n${error}")
 endif()
-set(pairs "${SOURCE_DIR}/assets/vorpex.vqa=vorpex/vorpex.vqa" ${skin_pairs})
+set(pairs "${SOURCE_DIR}/assets/vorpex.vqa=vorpex/vorpex.vqa" "${SOURCE_DIR}/assets/readme.txt=vorpex/readme.txt"
+          ${skin_pairs})
 foreach(language IN LISTS languages)
   list(APPEND pairs "${SOURCE_DIR}/assets/lng/${language}=vorpex/lng/${language}")
 endforeach()
