@@ -147,8 +147,7 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     reset_settings();
-    load_language("english");
-    write_file(dir.path + "lng/variant.lng", c.lines);
+    write_file(dir.path + "lng/variant.lng", read_file(dir.path + "lng/english.lng") + "\n" + c.lines);
     load_language("variant");
     const std::vector<Row> rows = opening_rows();
     script_clear();
