@@ -36,9 +36,3 @@ void run_frames(int extra = 1);
 // A pixel of the screen, as 16-bit value, and the screen format's colour.
 uint16_t pixel(int x, int y);
 uint16_t rgb(int r, int g, int b);
-// Whether the font's glyph of c in a colour row is on the screen at (x, y):
-// every inked pixel of the glyph has its colour there. A glyph with no ink
-// (space, codes without glyph) is never reported drawn.
-bool glyph_drawn(int x, int y, unsigned char c, int row);
-// Every cell of text, drawn from (x, y) in 6-pixel cells.
-bool text_drawn(int x, int y, const std::string& text, int row);
