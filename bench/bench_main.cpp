@@ -54,7 +54,7 @@ struct Places {
   std::string big, small;  // card folders of 8192 and 10 entries
   std::string rows;        // card folder of 17 entries
   std::string run_inproc;  // run folder of this process's start-up
-  std::string run_big, run_small; // run folders of the start-up program
+  std::string run_big, run_small, run_rows; // run folders of the start-up program
   std::string copy_source, copy_made, bare_made, cp_made;
   std::string exe_dir;     // where the helper programs are
 };
@@ -427,12 +427,18 @@ StartupFigures measure_startup() {
 // depend on what else the machine is doing.
 constexpr int COUNTED_FRAMES = 100;
 
-// The instructions callgrind counted in a run of the program (all of it, or
-// only what the program marked); -1 when it could not run.
-double instructions_of(const std::vector<std::string>& program, bool marked_only) {
+// What callgrind counts of a run: all of it, what the program marks with
+// its toggles, or the start-up program's run_to_first_frame (main up to
+// the first frame pushed).
+enum Counted { WHOLE_PROCESS, MARKED, FROM_MAIN_TO_FIRST_FRAME };
+
+// The instructions callgrind counted in a run of the program; -1 when it
+// could not run.
+double instructions_of(const std::vector<std::string>& program, Counted counted) {
   std::string out = places.work + "callgrind.out";
   std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
-  if (marked_only) args.push_back("--collect-atstart=no");
+  if (counted != WHOLE_PROCESS) args.push_back("--collect-atstart=no");
+  if (counted == FROM_MAIN_TO_FIRST_FRAME) args.push_back("--toggle-collect=run_to_first_frame*");
   args.insert(args.end(), program.begin(), program.end());
   unlink(out.c_str());
   if (run_process(args) < 0) return -1;
@@ -446,22 +452,33 @@ double instructions_of(const std::vector<std::string>& program, bool marked_only
 }
 
 struct InstructionFigures {
-  double startup = -1;         // program start to the first frame, 10-entry card
+  double startup = -1;         // main to the first frame pushed, 10-entry card
+  double startup_whole = -1;   // the same run, whole process (dynamic linking included)
   double sdl_only = -1;        // the bare SDL start, whole program
   double idle_frame = -1;      // a browser frame at 8192 entries, nothing pressed
   double scrolling_frame = -1; // the same with the cursor moving a row each frame
+  double drawn_big = -1;       // the timed frame: draw and push at 8192 entries
+  double drawn_rows = -1;      // the same at 17 entries
+  double blit = -1;            // the timed full-screen blit
 };
 
 InstructionFigures measure_instructions() {
   InstructionFigures f;
   const std::string product = helper("vorpex_bench_startup");
-  f.startup = instructions_of({product, places.run_small, places.small}, false);
-  f.sdl_only = instructions_of({helper("vorpex_bench_sdl_only")}, false);
+  f.startup = instructions_of({product, places.run_small, places.small}, FROM_MAIN_TO_FIRST_FRAME);
+  f.startup_whole = instructions_of({product, places.run_small, places.small}, WHOLE_PROCESS);
+  f.sdl_only = instructions_of({helper("vorpex_bench_sdl_only")}, WHOLE_PROCESS);
   const std::string frames = std::to_string(COUNTED_FRAMES);
-  double idle = instructions_of({product, places.run_big, places.big, "idle", frames}, true);
-  double scrolling = instructions_of({product, places.run_big, places.big, "scroll", frames}, true);
-  if (idle > 0) f.idle_frame = idle / COUNTED_FRAMES;
-  if (scrolling > 0) f.scrolling_frame = scrolling / COUNTED_FRAMES;
+  // Per frame, over COUNTED_FRAMES frames marked by the program.
+  auto per_frame = [&](const std::string& run, const std::string& card, const char* mode) {
+    double n = instructions_of({product, run, card, mode, frames}, MARKED);
+    return n > 0 ? n / COUNTED_FRAMES : -1;
+  };
+  f.idle_frame = per_frame(places.run_big, places.big, "idle");
+  f.scrolling_frame = per_frame(places.run_big, places.big, "scroll");
+  f.drawn_big = per_frame(places.run_big, places.big, "draw");
+  f.drawn_rows = per_frame(places.run_rows, places.rows, "draw");
+  f.blit = per_frame(places.run_big, places.big, "blit");
   return f;
 }
 
@@ -663,6 +680,7 @@ bool prepare(const std::string& base) {
   places.run_inproc = run_folder("run-inproc", places.big);
   places.run_big = run_folder("run-big", places.big);
   places.run_small = run_folder("run-small", places.small);
+  places.run_rows = run_folder("run-rows", places.rows);
 
   mkdir((places.work + "copy").c_str(), 0755);
   places.copy_source = places.work + "copy/source.bin";
@@ -751,23 +769,36 @@ int main(int argc, char** argv) {
   }
   timed(time_row("scan_directory, 8192 entries vs bare list + stat", get("scan/product"), get("scan/bare"), true, 1.3),
         "scan/product");
-  timed(time_row("browser frame, 8192 vs 17 entries, same 15 rows", get("frame/8192"), get("frame/17"), true, 1.05),
+  // The frames' goals in instructions, which the machine's other work
+  // does not move; their CPU times beside them for information.
+  {
+    Row r = ratio_row("browser frame, 8192 vs 17 entries, instructions", instructions_text(counted.drawn_big),
+                      instructions_text(counted.drawn_rows), counted.drawn_big, counted.drawn_rows, true, 1.05);
+    if (counted.drawn_big > 0) r.note = "console ~" + time_text(counted.drawn_big / CONSOLE_HZ);
+    rows.push_back(r);
+  }
+  timed(info_row(time_row("  (info) the same, CPU time", get("frame/8192"), get("frame/17"), true, 1.05)),
         "frame/8192");
-  timed(time_row("browser frame, 8192 entries vs full-screen blit", get("frame/8192"), get("blit/full_screen"), true, 4),
+  rows.push_back(ratio_row("browser frame, 8192 entries vs full-screen blit, instr.", instructions_text(counted.drawn_big),
+                           instructions_text(counted.blit), counted.drawn_big, counted.blit, true, 4));
+  timed(info_row(time_row("  (info) the same, CPU time", get("frame/8192"), get("blit/full_screen"), true, 4)),
         "frame/8192");
   rows.push_back(throughput_row("paste (copy_file) of 64 MiB vs bare 4096-byte loop", get("copy/copy_file"),
                                 get("copy/bare"), 0.95));
   rows.push_back(info_row(throughput_row("  (info) paste (copy_file) of 64 MiB vs cp + fsync", get("copy/copy_file"),
                                          get("copy/cp"), 1)));
   {
-    Row r = time_row("start-up to first frame vs SDL init + video mode", startup.product, startup.sdl_only, true, 1.4);
-    r.note = "wall " + time_text(startup.product_wall) + " vs " + time_text(startup.sdl_only_wall);
+    Row r = instructions_row("start-up, main to first frame, 10 entries, instr.", counted.startup, counted.sdl_only);
+    r.goal = "<= 10.00 M";
+    r.met = counted.startup > 0 && counted.startup <= 10e6;
     rows.push_back(r);
   }
+  rows.push_back(info_row(instructions_row("  (info) the same run, whole process, instructions", counted.startup_whole,
+                                           counted.sdl_only)));
   {
-    Row r = instructions_row("start-up to first frame, 10 entries, instructions", counted.startup, counted.sdl_only);
-    r.goal = "<= 30.00 M";
-    r.met = counted.startup > 0 && counted.startup <= 30e6;
+    Row r = info_row(
+        time_row("  (info) start-up vs SDL init + video mode, CPU time", startup.product, startup.sdl_only, true, 1));
+    r.note = "wall " + time_text(startup.product_wall) + " vs " + time_text(startup.sdl_only_wall);
     rows.push_back(r);
   }
   rows.push_back(info_row(instructions_row("  (info) browser frame, 8192 entries, idle, instructions", counted.idle_frame,
@@ -798,8 +829,9 @@ int main(int argc, char** argv) {
          "a repetition in the last column), randomly interleaved (Google Benchmark). Copies: wall time, %d\n"
          "repetitions each, on %s; copy_file and the bare loop go through one 4096-byte buffer and end with\n"
          "an fsync, cp is followed by one. Start-up: CPU time (user + system) of %d alternated runs of each\n"
-         "program. Instructions: valgrind's callgrind, whole programs for the start-up (SDL's dynamic\n"
-         "linking included), %d frames for a frame; the console time assumes 200 million a second. Heap:\n"
+         "program. Instructions: valgrind's callgrind, from main to the first frame pushed for the start-up\n"
+         "(and the whole process, SDL's dynamic linking included, for information; the SDL-only program's\n"
+         "whole process for scale), %d frames for a frame; the console time assumes 200 million a second. Heap:\n"
          "valgrind's massif, peak of useful + allocator bytes over the whole run; \"shown\" is the heap in\n"
          "use while the first frame is on the screen.\n\n",
          fast_repetitions(), REPETITION_SECONDS * 1e3, copy_repetitions(), fs_name.c_str(), startup.runs,

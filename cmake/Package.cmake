@@ -1,21 +1,28 @@
-# The card package. `cmake --build BUILD --target package` writes
-# BUILD/vorpex.zip, the folder to copy to the root of the console's card:
+# The card package. `cmake --build BUILD --target package` of a console
+# build (VORPEX_CONSOLE) writes BUILD/vorpex.zip, the folder to copy to the
+# root of the console's card:
 #
 #   vorpex/vorpex.gpe   the program (stripped)
 #   vorpex/lng/*.lng    the languages
-#   vorpex/skin/        empty: skins are folders put in there
+#   vorpex/skin/NAME/   the shipped skins (more are folders put in there)
 #   vorpex/vorpex.vqa   the associations
+#   vorpex/readme.txt   the buttons, the files, translating and skins
+#                       (assets/readme.txt)
 #
 # It is the install tree without skin-template/ and vorpex-check: those are
 # for translators and skin authors on a computer and have no use on the card
-# (`cmake --install` still lays them out).
+# (`cmake --install` still lays them out), and with the readme.
+#
+# A desktop build's program cannot run on the console: there the same target
+# writes BUILD/vorpex-desktop-preview.zip, the same folder with the desktop's
+# program, which the tests unpack to check the packing.
 #
 # Included from the top-level CMakeLists.txt, this file adds the target (and
 # the test package_contents); the target runs this same file as a script
 # (cmake -P) to stage and zip.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Script mode: BUILD_DIR, STAGE, ZIP and CONFIG are given with -D.
+  # Script mode: BUILD_DIR, SOURCE_DIR, STAGE, ZIP and CONFIG are given with -D.
   file(REMOVE_RECURSE "${STAGE}")
   file(REMOVE "${ZIP}")
   set(config_args)
@@ -31,6 +38,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE "${STAGE}/vorpex/skin-template")
   # The checker of language files and skins runs on the author's computer.
   file(REMOVE "${STAGE}/vorpex/vorpex-check")
+  configure_file("${SOURCE_DIR}/assets/readme.txt" "${STAGE}/vorpex/readme.txt" COPYONLY)
 
   # Files and empty folders, in a fixed order; the archive gets no entries
   # for the folders that hold files (unzipping makes them).
@@ -54,18 +62,29 @@ if(CMAKE_SCRIPT_MODE_FILE)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "Zipping ${ZIP} failed:\n${output}")
   endif()
-  message(STATUS "Card package: ${ZIP}")
+  message(STATUS "Package: ${ZIP}")
   return()
 endif()
 
-set(VORPEX_PACKAGE_FILE "${CMAKE_BINARY_DIR}/vorpex.zip")
+if(VORPEX_CONSOLE)
+  set(VORPEX_PACKAGE_FILE "${CMAKE_BINARY_DIR}/vorpex.zip")
+  set(what "the card folder")
+else()
+  set(VORPEX_PACKAGE_FILE "${CMAKE_BINARY_DIR}/vorpex-desktop-preview.zip")
+  set(what "the folder with the desktop's program (not for the console)")
+endif()
 add_custom_target(package
-  COMMAND "${CMAKE_COMMAND}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}" "-DSTAGE=${CMAKE_BINARY_DIR}/package-stage"
-          "-DZIP=${VORPEX_PACKAGE_FILE}" "-DCONFIG=$<CONFIG>" -P "${CMAKE_CURRENT_LIST_FILE}"
+  COMMAND "${CMAKE_COMMAND}" "-DBUILD_DIR=${CMAKE_BINARY_DIR}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "-DSTAGE=${CMAKE_BINARY_DIR}/package-stage" "-DZIP=${VORPEX_PACKAGE_FILE}" "-DCONFIG=$<CONFIG>"
+          -P "${CMAKE_CURRENT_LIST_FILE}"
   BYPRODUCTS "${VORPEX_PACKAGE_FILE}"
-  COMMENT "Packing the card folder into ${VORPEX_PACKAGE_FILE}"
+  COMMENT "Packing ${what} into ${VORPEX_PACKAGE_FILE}"
   VERBATIM)
 add_dependencies(package vorpex)
+# The shipped skins are pictures the build draws.
+if(TARGET vorpex_skins)
+  add_dependencies(package vorpex_skins)
+endif()
 
 if(VORPEX_TESTS AND NOT VORPEX_CONSOLE AND EXISTS "${PROJECT_SOURCE_DIR}/tests/package/check_package.cmake")
   add_test(NAME package_contents

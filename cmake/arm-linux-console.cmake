@@ -23,6 +23,16 @@
 #                           hard-float (gnueabihf) compiler
 #   VORPEX_PKG_CONFIG_PATH  extra folders of .pc files, searched before the
 #                           sysroot's
+#   VORPEX_STATIC           ON links the program wholly statically (SDL,
+#                           SDL_image and the libraries below from their .a
+#                           files, libstdc++ and the C library), as
+#                           cmake/arm-console-gcc4.cmake does; OFF (the
+#                           default here) links SDL and the C library
+#                           dynamically and carries only the C++ runtime
+#   VORPEX_STATIC_LIBS      with VORPEX_STATIC, what SDL and SDL_image need
+#                           after them on the link line; by default
+#                           -lpng -lz -lm -lpthread (add -ljpeg and others
+#                           when the sysroot's SDL_image was built with them)
 # The build is the console's (VORPEX_CONSOLE=ON) unless -DVORPEX_CONSOLE=OFF is
 # given. Test programs run under qemu-arm when it is installed, on an ARM926
 # (ARMv5TE, the oldest core that runs Debian's armel libraries) unless the
@@ -31,7 +41,8 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
-foreach(setting VORPEX_CROSS_PREFIX VORPEX_CROSS_BIN VORPEX_SYSROOT VORPEX_CROSS_FLAGS VORPEX_PKG_CONFIG_PATH)
+foreach(setting VORPEX_CROSS_PREFIX VORPEX_CROSS_BIN VORPEX_SYSROOT VORPEX_CROSS_FLAGS VORPEX_PKG_CONFIG_PATH
+        VORPEX_STATIC VORPEX_STATIC_LIBS)
   if(NOT DEFINED ${setting} AND DEFINED ENV{${setting}})
     set(${setting} "$ENV{${setting}}")
   endif()
@@ -51,9 +62,15 @@ set(VORPEX_CROSS_BIN "${VORPEX_CROSS_BIN}" CACHE PATH "Folder of the ARM compile
 set(VORPEX_SYSROOT "${VORPEX_SYSROOT}" CACHE PATH "Root of the console's headers and libraries (empty: multiarch folders)")
 set(VORPEX_CROSS_FLAGS "${VORPEX_CROSS_FLAGS}" CACHE STRING "Processor flags of the console build")
 set(VORPEX_PKG_CONFIG_PATH "${VORPEX_PKG_CONFIG_PATH}" CACHE STRING "Extra folders of .pc files, searched first")
+if(NOT DEFINED VORPEX_STATIC_LIBS)
+  set(VORPEX_STATIC_LIBS "-lpng -lz -lm -lpthread")
+endif()
+set(VORPEX_STATIC "${VORPEX_STATIC}" CACHE BOOL "Link the program wholly statically")
+set(VORPEX_STATIC_LIBS "${VORPEX_STATIC_LIBS}" CACHE STRING "Libraries after SDL and SDL_image in a static link")
 # The compiler checks run in projects of their own that read this file again.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
-  VORPEX_CROSS_PREFIX VORPEX_CROSS_BIN VORPEX_SYSROOT VORPEX_CROSS_FLAGS VORPEX_PKG_CONFIG_PATH)
+  VORPEX_CROSS_PREFIX VORPEX_CROSS_BIN VORPEX_SYSROOT VORPEX_CROSS_FLAGS VORPEX_PKG_CONFIG_PATH
+  VORPEX_STATIC VORPEX_STATIC_LIBS)
 
 set(VORPEX_CONSOLE ON CACHE BOOL "Build for the console (real clock register, no key translation, no scaling)")
 
@@ -66,9 +83,17 @@ set(CMAKE_C_COMPILER "${tool_path}gcc")
 set(CMAKE_CXX_COMPILER "${tool_path}g++")
 set(CMAKE_C_FLAGS_INIT "${VORPEX_CROSS_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${VORPEX_CROSS_FLAGS}")
-# The console's firmware has a C++ runtime far older than C++17: the
-# program carries its own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${VORPEX_CROSS_FLAGS} -static-libstdc++ -static-libgcc")
+if(VORPEX_STATIC)
+  # Everything from the sysroot's .a files: the firmware needs no library
+  # of the program's.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "${VORPEX_CROSS_FLAGS} -static")
+  set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "${VORPEX_STATIC_LIBS}")
+  set(CMAKE_C_STANDARD_LIBRARIES_INIT "${VORPEX_STATIC_LIBS}")
+else()
+  # A newer compiler's C++ runtime is newer than the firmware's: the
+  # program carries its own.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "${VORPEX_CROSS_FLAGS} -static-libstdc++ -static-libgcc")
+endif()
 
 string(REGEX REPLACE "-$" "" vorpex_triplet "${VORPEX_CROSS_PREFIX}")
 

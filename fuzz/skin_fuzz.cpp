@@ -62,13 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_browser_frame();
 
   PictureFate fate = PICTURE_MISSING;
-  if (size > 0) SDL_FreeSurface(decode_skin_picture(pictures[data[0] % 4], &fate));
+  SDL_Surface* decoded = size > 0 ? decode_skin_picture(pictures[data[0] % 4], &fate) : nullptr;
+  SDL_Surface* converted = decoded ? convert_skin_picture(decoded, data[0] % 4) : nullptr;
+  const bool refused = (fate != PICTURE_READ && fate != PICTURE_MISSING) || (decoded && !converted);
+  SDL_FreeSurface(converted);
+  SDL_FreeSurface(decoded);
   FuzzText findings;
   fuzz_open_text(&findings);
   CheckCount count = {0, 0};
   check_skin_folder("skin/fz/", findings.file, &count);
   const bool reported = fuzz_close_text(&findings).find(": error: ") != std::string::npos;
-  fuzz_require(reported == (fate != PICTURE_READ && fate != PICTURE_MISSING),
+  fuzz_require(reported == refused,
                "the checker calls a picture an error exactly when the loader refuses it");
   return 0;
 }

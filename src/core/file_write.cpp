@@ -6,6 +6,7 @@
 #include "core/file_write.h"
 
 #include "core/text.h"
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -34,7 +35,7 @@ std::string partial_name(const std::string& name, int n) {
 // card too. The file is complete under its name already when this fails,
 // so the outcome does not change.
 void sync_folder(const std::string& folder) {
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = platform_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
@@ -56,7 +57,7 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
     // name too long) leaves nowhere to write.
     if (errno != ENOENT) return false;
     if (rules & WRITE_NEW_NAME_IN_PLACE) {
-      w->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      w->fd = platform_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
       return w->fd >= 0;
     }
   } else if (S_ISLNK(status.st_mode)) {
@@ -85,7 +86,7 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
   const std::string name = w->name.substr(folder.size());
   for (int n = 1; n <= PARTIAL_TRIES && w->fd < 0; n++) {
     w->partial = folder + partial_name(name, n);
-    w->fd = open(w->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    w->fd = platform_open(w->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (w->fd < 0 && errno != EEXIST) break;
   }
   if (w->fd < 0) return false;

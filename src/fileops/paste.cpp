@@ -7,6 +7,7 @@
 #include "core/file_write.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "platform/platform.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
 
@@ -63,7 +64,7 @@ int copy_file(const std::string& source, const std::string& destination) {
   // The open may not wait: a named pipe with nobody at its other end would
   // hold the program forever. Regular files ignore O_NONBLOCK. (What is
   // written is always a file of its own, never a pipe in its place.)
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int in = platform_open(source.c_str(), O_RDONLY | O_NONBLOCK, 0);
   if (in < 0) return 0;
   struct stat status;
   if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -5,6 +5,7 @@
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "platform/platform.h"
 #include "settings/associations.h"
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 EntryTable entries;
 int32_t display_order[ENTRY_CAPACITY];
@@ -77,17 +79,24 @@ void put_two_digits(char* at, int v) {
   at[1] = static_cast<char>('0' + v % 10);
 }
 
-// Fills the description of entry i, whose name is set, from its status read
-// relative to the open folder with links followed (the same as stat of the
-// full path, without building one).
-void describe_entry(int dir_fd, int i) {
+// Fills the description of entry i, whose name is set, from its status with
+// links followed: the status of folder + name, where folder is empty when
+// the program works inside the scanned folder (path holds the full path
+// otherwise).
+void describe_entry(const std::string& folder, std::string* path, int i) {
   entries.kind[i] = kind_other;
   entries.icon[i] = icon_generic;
   entries.size[i] = 0;
   entries.date_text[i][0] = '\0';
   entries.time_text[i][0] = '\0';
   struct stat status;
-  if (fstatat(dir_fd, entries.name[i].c_str(), &status, 0) != 0) return;
+  const char* name = entries.name[i].c_str();
+  if (!folder.empty()) {
+    *path = folder;
+    *path += entries.name[i];
+    name = path->c_str();
+  }
+  if (stat(name, &status) != 0) return;
 
   entries.size[i] = static_cast<uint32_t>(status.st_size);
   entries.total_size += entries.size[i];
@@ -145,11 +154,11 @@ void describe_entry(int dir_fd, int i) {
   clock[8] = '\0';
 }
 
-void add_entry(int dir_fd, const char* name) {
+void add_entry(const std::string& folder, std::string* path, const char* name) {
   int i = entries.count;
   entries.name[i] = name;
   entries.name_length[i] = static_cast<int32_t>(entries.name[i].size());
-  describe_entry(dir_fd, i);
+  describe_entry(folder, path, i);
   entries.count++;
 }
 
@@ -183,11 +192,19 @@ void scan_directory() {
     printf("impossible d'ouvrir le dossier %s\n", current_path.c_str());
     return;
   }
-  int fd = dirfd(dir);
+  // Each entry's status is read by its name alone from inside the folder,
+  // as the program cannot name the open folder in the call (Linux 2.4 has
+  // no fstatat): no full path to build, and none to grow past the system's
+  // limit. The program goes back to its start directory after; where it
+  // cannot go in and back, the full path is used.
+  int back = platform_open(".", O_RDONLY | O_DIRECTORY, 0);
+  std::string folder = current_path;
+  std::string path;
+  if (back >= 0 && fchdir(dirfd(dir)) == 0) folder.clear();
   // The folder itself and its parent are always entries 0 and 1, whatever
   // order the file system lists them in.
-  add_entry(fd, ".");
-  add_entry(fd, "..");
+  add_entry(folder, &path, ".");
+  add_entry(folder, &path, "..");
   long left_out = 0;
   while (struct dirent* d = readdir(dir)) {
     if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0) continue;
@@ -195,9 +212,11 @@ void scan_directory() {
       left_out++;
       continue;
     }
-    add_entry(fd, d->d_name);
+    add_entry(folder, &path, d->d_name);
   }
   closedir(dir);
+  if (folder.empty() && fchdir(back) != 0) perror("fchdir");
+  if (back >= 0) close(back);
   if (left_out > 0) printf("dossier %s : %ld noms au-dela de %d ignores\n", current_path.c_str(), left_out, ENTRY_CAPACITY);
   for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
 

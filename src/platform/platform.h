@@ -34,6 +34,12 @@ uint32_t platform_ticks();
 // when that failed; then nothing has been run. Names are never cut short.
 void platform_exec(const char* dir, const char* path, char* const argv[]);
 
+// Opens path as open(2) does and marks the descriptor close-on-exec (with
+// fcntl after the open: the console's Linux 2.4 has no flag for it in
+// open), so that no program started later inherits it. Returns the
+// descriptor, or -1.
+int platform_open(const char* path, int flags, unsigned mode);
+
 // Total and free bytes of the card's file system; 0 on failure.
 int platform_card_space(uint64_t* block_size, uint64_t* free_blocks, uint64_t* total_blocks);
 

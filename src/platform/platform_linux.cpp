@@ -7,8 +7,14 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+int platform_open(const char* path, int flags, unsigned mode) {
+  int fd = open(path, flags, static_cast<mode_t>(mode));
+  if (fd >= 0) (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
 void platform_exec(const char* dir, const char* path, char* const argv[]) {
-  int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int back = platform_open(".", O_RDONLY | O_DIRECTORY, 0);
   if (dir && *dir && chdir(dir) != 0) {
     if (back >= 0) close(back);
     return;

@@ -2,6 +2,8 @@
 // plain file, and a line counts by its first two words.
 #include "settings/lines.h"
 
+#include "platform/platform.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,7 @@ bool is_blank(char c) {
 FILE* open_settings_file(const char* path) {
   // The open may not wait: a named pipe with nobody at its other end would
   // hold the program forever. Regular files ignore O_NONBLOCK.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = platform_open(path, O_RDONLY | O_NONBLOCK, 0);
   if (fd < 0) return NULL;
   struct stat st;
   FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : NULL;

@@ -100,6 +100,8 @@ inline Uint32 scaled_by_tables(Uint32 value, const Uint32 mask[4], const int shi
 
 } // namespace
 
+void gamma_table(uint8_t table[256]) { build_scale_table(settings.gamma, table); }
+
 void apply_gamma(SDL_Surface* image) {
   if (!image || !image->format) return;
   int bytes = image->format->BytesPerPixel;

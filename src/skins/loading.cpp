@@ -94,6 +94,53 @@ int picture_close(SDL_RWops* stream) {
 
 const long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
 
+unsigned long big_endian(const unsigned char* p, int bytes) {
+  unsigned long value = 0;
+  for (int k = 0; k < bytes; k++) value = value << 8 | p[k];
+  return value;
+}
+
+unsigned long little_endian(const unsigned char* p, int bytes) {
+  unsigned long value = 0;
+  for (int k = bytes - 1; k >= 0; k--) value = value << 8 | p[k];
+  return value;
+}
+
+// A side as a long, whatever the header's field held: a 32-bit field may
+// exceed a 32-bit long, and a BMP's height is negative for a picture
+// stored top row first.
+long side_of(unsigned long field, bool is_signed) {
+  long long value = static_cast<long long>(field & 0xFFFFFFFFUL);
+  if (is_signed && value >= 0x80000000LL) value = 0x100000000LL - value;
+  return value > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(value);
+}
+
+// The size in a JPEG's frame header (a SOF marker), found by walking the
+// markers from the start as the decoder does: bytes before a marker's 0xFF
+// are skipped, and so are fill bytes and stuffed zeros; a scan or the end
+// before any frame header leaves the size unknown.
+bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
+  size_t at = 2;
+  for (;;) {
+    while (at < size && data[at] != 0xFF) at++;
+    while (at < size && data[at] == 0xFF) at++;
+    if (at >= size) return false;
+    const unsigned char marker = data[at++];
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return false;
+    if (size - at < 2) return false;
+    const size_t length = big_endian(data + at, 2);
+    if (length < 2) return false;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (size - at < 7) return false;
+      *h = side_of(big_endian(data + at + 3, 2), false);
+      *w = side_of(big_endian(data + at + 5, 2), false);
+      return true;
+    }
+    at += length;
+  }
+}
+
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
@@ -119,10 +166,16 @@ SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   source->hidden.unknown.data1 = &bytes;
   SDL_Surface* decoded = NULL;
   *fate = PICTURE_UNDECODABLE;
-  if (IMG_isPNG(source)) decoded = IMG_LoadPNG_RW(source);
-  else if (IMG_isBMP(source)) decoded = IMG_LoadBMP_RW(source);
-  else if (IMG_isJPG(source)) decoded = IMG_LoadJPG_RW(source);
-  else *fate = PICTURE_UNKNOWN_FORM;
+  const bool png = IMG_isPNG(source) != 0, bmp = !png && IMG_isBMP(source), jpeg = !png && !bmp && IMG_isJPG(source);
+  long w = 0, h = 0;
+  // The size is judged before the decoder sees the picture: it would take
+  // the memory for all the pixels a header declares.
+  if (!png && !bmp && !jpeg) *fate = PICTURE_UNKNOWN_FORM;
+  else if (!picture_declared_size(&bytes.data[0], bytes.data.size(), &w, &h)) SDL_SetError("its header gives no size");
+  else if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) *fate = PICTURE_TOO_LARGE;
+  else if (png) decoded = IMG_LoadPNG_RW(source);
+  else if (bmp) decoded = IMG_LoadBMP_RW(source);
+  else decoded = IMG_LoadJPG_RW(source);
   SDL_RWclose(source);
   if (decoded) *fate = PICTURE_READ;
   return decoded;
@@ -138,30 +191,32 @@ SDL_Surface* decode_role(const SkinRole& role) {
   return decoded;
 }
 
+// A surface in the screen's format, without colour key or alpha.
+SDL_Surface* screen_format_surface(int w, int h) {
+  if (!screen) return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+  const SDL_PixelFormat* f = screen->format;
+  return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+}
+
 // A black surface in the screen's format, for pictures that cannot be had.
 SDL_Surface* plain_surface(int w, int h) {
-  SDL_Surface* made;
-  if (screen) {
-    const SDL_PixelFormat* f = screen->format;
-    made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
-  } else {
-    made = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
-  }
+  SDL_Surface* made = screen_format_surface(w, h);
   if (made) SDL_FillRect(made, NULL, SDL_MapRGB(made->format, 0, 0, 0));
   return made;
 }
 
-SDL_Surface* convert(SDL_Surface* decoded, int w, int h) {
-  SDL_Surface* converted = decoded ? SDL_DisplayFormat(decoded) : NULL;
-  return converted ? converted : plain_surface(w, h);
-}
+// The picture in the screen's format; NULL when the conversion fails (for
+// want of memory, a large picture on the console).
+SDL_Surface* convert(SDL_Surface* decoded) { return decoded ? SDL_DisplayFormat(decoded) : NULL; }
+
+SDL_Surface* or_plain(SDL_Surface* surface, int w, int h) { return surface ? surface : plain_surface(w, h); }
 
 void set_magenta_key(SDL_Surface* surface) {
   if (surface) SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 255, 0, 255));
 }
 
-SDL_Surface* keyed(SDL_Surface* decoded, int w, int h) {
-  SDL_Surface* converted = convert(decoded, w, h);
+SDL_Surface* keyed(SDL_Surface* decoded) {
+  SDL_Surface* converted = convert(decoded);
   set_magenta_key(converted);
   return converted;
 }
@@ -171,7 +226,7 @@ SDL_Surface* keyed(SDL_Surface* decoded, int w, int h) {
 // and bottom edges when larger), and a colour key or alpha the file carried
 // is dropped, so that every pixel of the screen is defined by them.
 SDL_Surface* screen_sized(SDL_Surface* decoded) {
-  SDL_Surface* converted = convert(decoded, 320, 240);
+  SDL_Surface* converted = convert(decoded);
   if (!converted) return NULL;
   SDL_SetColorKey(converted, 0, 0);
   SDL_SetAlpha(converted, 0, SDL_ALPHA_OPAQUE);
@@ -193,6 +248,19 @@ int byte_of_channel(int shift) {
 #endif
 }
 
+// Whether a picture has 3 bytes a pixel, each channel of red, green and
+// blue a whole byte of its own, and no alpha.
+bool three_whole_bytes(const SDL_Surface* decoded) {
+  const SDL_PixelFormat* f = decoded ? decoded->format : NULL;
+  if (!f || f->BytesPerPixel != 3 || f->palette || f->Amask != 0 || !decoded->pixels || SDL_MUSTLOCK(decoded))
+    return false;
+  const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+  const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
+  for (int c = 0; c < 3; c++)
+    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != static_cast<Uint32>(0xFF) << shifts[c]) return false;
+  return true;
+}
+
 // SDL converts a picture of 3 bytes a pixel to the screen's format through
 // its general converter, some 60 instructions a pixel, and one of 4 bytes
 // with 8-bit channels through a direct one, several times faster. The
@@ -202,13 +270,9 @@ int byte_of_channel(int shift) {
 // brightness passes and the conversions give the same pixels as on the
 // picture as decoded.
 SDL_Surface* widened(SDL_Surface* decoded) {
-  const SDL_PixelFormat* f = decoded ? decoded->format : NULL;
-  if (!f || f->BytesPerPixel != 3 || f->palette || f->Amask != 0 || !decoded->pixels || SDL_MUSTLOCK(decoded))
-    return decoded;
-  const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+  if (!three_whole_bytes(decoded)) return decoded;
+  const SDL_PixelFormat* f = decoded->format;
   const int shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
-  for (int c = 0; c < 3; c++)
-    if (shifts[c] % 8 != 0 || shifts[c] > 16 || masks[c] != static_cast<Uint32>(0xFF) << shifts[c]) return decoded;
   SDL_Surface* wide =
       SDL_CreateRGBSurface(SDL_SWSURFACE, decoded->w, decoded->h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
   if (!wide) return decoded;
@@ -224,6 +288,71 @@ SDL_Surface* widened(SDL_Surface* decoded) {
   return wide;
 }
 
+// The five plain background surfaces made in one pass over the picture, for
+// the usual one: 320x240, 3 bytes a pixel of 8-bit red, green and blue,
+// shown on a screen of 2 bytes a pixel. Each channel's value goes through
+// the brightness rule of apply_gamma none, one or two times (background,
+// backdrop and canvas; panel_tile; header_tile) and then to its bits in the
+// screen's format by dropping its lowest bits, as SDL's conversion does: the
+// same pixels as the general way below, without its five conversions and
+// two passes over the whole picture. Returns false, having made nothing,
+// for any other picture or screen.
+bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
+  if (!three_whole_bytes(decoded) || decoded->w != 320 || decoded->h != 240 || !screen) return false;
+  const SDL_PixelFormat* f = screen->format;
+  if (f->BytesPerPixel != 2 || f->palette) return false;
+  SDL_Surface* made[5];
+  for (int k = 0; k < 5; k++) {
+    made[k] = screen_format_surface(320, 240);
+    if (!made[k] || SDL_MUSTLOCK(made[k])) {
+      for (int j = 0; j <= k; j++) SDL_FreeSurface(made[j]);
+      return false;
+    }
+  }
+  // Each channel's bits in a screen pixel, by its value and by how many
+  // times the brightness rule went over it.
+  uint8_t once[256];
+  gamma_table(once);
+  Uint16 red[3][256], green[3][256], blue[3][256];
+  for (int v = 0; v < 256; v++) {
+    const int by_passes[3] = {v, once[v], once[once[v]]};
+    for (int passes = 0; passes < 3; passes++) {
+      const int c = by_passes[passes];
+      red[passes][v] = static_cast<Uint16>((c >> f->Rloss) << f->Rshift);
+      green[passes][v] = static_cast<Uint16>((c >> f->Gloss) << f->Gshift);
+      blue[passes][v] = static_cast<Uint16>((c >> f->Bloss) << f->Bshift);
+    }
+  }
+  const SDL_PixelFormat* from_format = decoded->format;
+  const int r = byte_of_channel(from_format->Rshift), g = byte_of_channel(from_format->Gshift),
+            b = byte_of_channel(from_format->Bshift);
+  SDL_Surface* plain = made[0];
+  SDL_Surface* body = made[3];
+  SDL_Surface* header = made[4];
+  for (int y = 0; y < 240; y++) {
+    const uint8_t* from = static_cast<const uint8_t*>(decoded->pixels) + static_cast<size_t>(y) * decoded->pitch;
+    Uint16* to_plain = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(plain->pixels) + static_cast<size_t>(y) * plain->pitch);
+    Uint16* to_body = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(body->pixels) + static_cast<size_t>(y) * body->pitch);
+    Uint16* to_header =
+        reinterpret_cast<Uint16*>(static_cast<uint8_t*>(header->pixels) + static_cast<size_t>(y) * header->pitch);
+    for (int x = 0; x < 320; x++, from += 3) {
+      const uint8_t cr = from[r], cg = from[g], cb = from[b];
+      to_plain[x] = static_cast<Uint16>(red[0][cr] | green[0][cg] | blue[0][cb]);
+      to_body[x] = static_cast<Uint16>(red[1][cr] | green[1][cg] | blue[1][cb]);
+      to_header[x] = static_cast<Uint16>(red[2][cr] | green[2][cg] | blue[2][cb]);
+    }
+  }
+  const size_t bytes = static_cast<size_t>(plain->pitch) * 240;
+  memcpy(made[1]->pixels, plain->pixels, bytes);
+  memcpy(made[2]->pixels, plain->pixels, bytes);
+  skin.background = made[0];
+  skin.backdrop = made[1];
+  skin.canvas = made[2];
+  skin.panel_tile = made[3];
+  skin.header_tile = made[4];
+  return true;
+}
+
 // A second surface holding the same pixels in the same format.
 SDL_Surface* copy_of(SDL_Surface* surface) {
   SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : NULL;
@@ -232,16 +361,23 @@ SDL_Surface* copy_of(SDL_Surface* surface) {
 
 SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
   SDL_Surface* decoded = decode_builtin_bmp(image);
-  SDL_Surface* converted = keyed(decoded, w, h);
+  SDL_Surface* converted = keyed(decoded);
   SDL_FreeSurface(decoded);
-  return converted;
+  return or_plain(converted, w, h);
 }
 
+// A picture that decoded but cannot be converted gives way to the built-in
+// one of its role, as one that cannot be decoded does.
 SDL_Surface* load_role(const SkinRole& role) {
   SDL_Surface* decoded = decode_role(role);
-  SDL_Surface* converted = keyed(decoded, role.picture->w, role.picture->h);
+  SDL_Surface* converted = keyed(decoded);
   SDL_FreeSurface(decoded);
-  return converted;
+  if (!converted) {
+    decoded = decode_builtin_png(*role.builtin);
+    converted = keyed(decoded);
+    SDL_FreeSurface(decoded);
+  }
+  return or_plain(converted, role.picture->w, role.picture->h);
 }
 
 void draw_button_glyph(uint8_t button, int x, int y) {
@@ -286,9 +422,36 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
   return decoded;
 }
 
+bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h) {
+  static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= 24 && memcmp(data, png_signature, 8) == 0) {
+    // The header chunk comes first: length, "IHDR", width, height.
+    if (memcmp(data + 12, "IHDR", 4) != 0) return false;
+    *w = side_of(big_endian(data + 16, 4), false);
+    *h = side_of(big_endian(data + 20, 4), false);
+    return true;
+  }
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+    // The file header, then the picture header: its own length, then the
+    // sides in 16 bits for the oldest header (12 bytes), else in 32.
+    if (size < 22) return false;
+    if (little_endian(data + 14, 4) == 12) {
+      *w = side_of(little_endian(data + 18, 2), false);
+      *h = side_of(little_endian(data + 20, 2), false);
+      return true;
+    }
+    if (size < 26) return false;
+    *w = side_of(little_endian(data + 18, 4), true);
+    *h = side_of(little_endian(data + 22, 4), true);
+    return true;
+  }
+  if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) return jpeg_size(data, size, w, h);
+  return false;
+}
+
 SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k) {
   const SkinPicture& p = skin_pictures[k >= 0 && k < SKIN_PICTURE_COUNT ? k : 0];
-  return p.keyed ? keyed(decoded, p.w, p.h) : screen_sized(decoded);
+  return p.keyed ? keyed(decoded) : screen_sized(decoded);
 }
 
 void draw_panel(SDL_Surface* target, int x, int y, int w, int h) {
@@ -314,16 +477,24 @@ void load_skin() {
 
   skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);
 
-  SDL_Surface* picture = widened(decode_role(role_background));
-  // The three unchanged surfaces are one conversion and two copies of it.
-  skin.background = screen_sized(picture);
-  skin.backdrop = copy_of(skin.background);
-  skin.canvas = copy_of(skin.background);
-  // The header is the body's already darkened picture darkened once more.
-  apply_gamma(picture);
-  skin.panel_tile = screen_sized(picture);
-  apply_gamma(picture);
-  skin.header_tile = screen_sized(picture);
+  SDL_Surface* picture = decode_role(role_background);
+  if (!backgrounds_in_one_pass(picture)) {
+    picture = widened(picture);
+    // The three unchanged surfaces are one conversion and two copies of it.
+    skin.background = screen_sized(picture);
+    if (!skin.background) {
+      SDL_FreeSurface(picture);
+      picture = widened(decode_builtin_png(builtin_bg_png));
+      skin.background = or_plain(screen_sized(picture), 320, 240);
+    }
+    skin.backdrop = copy_of(skin.background);
+    skin.canvas = copy_of(skin.background);
+    // The header is the body's already darkened picture darkened once more.
+    apply_gamma(picture);
+    skin.panel_tile = or_plain(screen_sized(picture), 320, 240);
+    apply_gamma(picture);
+    skin.header_tile = or_plain(screen_sized(picture), 320, 240);
+  }
   SDL_FreeSurface(picture);
 
   skin.logo = load_builtin_bmp(builtin_logo_bmp, 88, 15);

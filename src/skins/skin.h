@@ -46,15 +46,26 @@ enum PictureFate {
   PICTURE_UNREADABLE,    // could not be read whole, or larger than 16 MiB
   PICTURE_UNKNOWN_FORM,  // neither PNG, BMP nor JPEG
   PICTURE_UNDECODABLE,   // the decoder gave up on it
-  PICTURE_UNCONVERTIBLE // decoded without the palette its pixels need
+  PICTURE_UNCONVERTIBLE, // decoded without the palette its pixels need
+  PICTURE_TOO_LARGE      // declares more than PICTURE_SIDE_MAX pixels a side
 };
+// A picture larger than this a side is refused before it is decoded: no
+// role needs one, and decoding it could take the console's whole memory.
+const long PICTURE_SIDE_MAX = 2048;
+// The width and height that the header of a PNG, BMP or JPEG picture
+// declares, read from its bytes; false when the header cannot be read.
+bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h);
 // Decodes a skin's picture file as load_skin does; NULL, with the reason in
 // *fate, when the built-in picture is shown in its place.
 SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate);
 // The surface the screens draw from a decoded picture of skin_pictures[k]:
 // in the screen's format, keyed when the picture is; the background always
-// 320x240 and opaque. Needs the video mode.
+// 320x240 and opaque. Needs the video mode. NULL when the conversion fails.
 SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k);
 void apply_gamma(SDL_Surface* image);
+// The brightness rule on an 8-bit channel, for each of its 256 values: what
+// apply_gamma makes of the red, green and blue of a picture whose channels
+// have 8 bits each.
+void gamma_table(uint8_t table[256]);
 void draw_panel(SDL_Surface* target, int x, int y, int w, int h);
 void draw_header_panel(SDL_Surface* target, int x, int y, int w, int h);

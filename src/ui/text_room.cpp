@@ -89,6 +89,10 @@ const TextRoom text_rooms[] = {
     // Skin names of up to 16 characters.
     {"settings row 8 with a skin name", {35, -1, -1}, -1, 17 * CHAR_WIDTH, false, SCREEN_LINE},
     {"settings row 9 with the date format", {36, -1, -1}, -1, 11 * CHAR_WIDTH, false, SCREEN_LINE},
+    // The screen is laid out for a date format of ten characters after the
+    // row's name: a longer one runs past the panel.
+    {"settings row 9 (the date format, day first)", {6, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
+    {"settings row 9 (the date format, month first)", {7, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
     {"settings row 10", {37, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"settings row 11", {38, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"settings row 12", {39, -1, -1}, -1, 0, false, SCREEN_LINE},

@@ -360,3 +360,28 @@ TEST(LaunchDialog, AProgramPathWiderThanTheScreenIsClippedAtItsEdges) {
 }
 
 } // namespace
+
+// The started program inherits no descriptor of Vorpex's: the start
+// directory that the launcher keeps open to come back to is closed on exec.
+TEST(LaunchDialog, TheStartedProgramInheritsNoDescriptorOfVorpex) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  const std::string record = dir.path + "descriptors.txt";
+  write_file(card + "prog", "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > \"" + record + "\"\nexit 42\n");
+  chmod((card + "prog").c_str(), 0755);
+  scan_directory();
+  const int32_t prog = entry_named("prog");
+  ASSERT_GE(prog, 0);
+  const int status = run_in_child([&] {
+    script_clear();
+    script_set_idle_limit(50);
+    hold_opening_press();
+    script_release(settings.button_validate);
+    script_press(settings.button_validate);
+    launch_program_dialog(prog);
+  });
+  ASSERT_EQ(status, 42);
+  const std::string open_files = read_file(record);
+  EXPECT_FALSE(open_files.empty());
+  EXPECT_EQ(open_files.find(real(dir.path) + "\n"), std::string::npos) << open_files;
+}

@@ -1,6 +1,9 @@
-# Builds the card package and checks that the zip holds exactly the card
-# folder: vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the empty
-# vorpex/skin/ and vorpex/vorpex.vqa, with the shipped files unchanged.
+# Builds the package and checks that the zip holds exactly the card folder:
+# vorpex/vorpex.gpe, vorpex/lng/<every shipped .lng>, the four pictures of
+# every shipped skin in vorpex/skin/<name>/, vorpex/vorpex.vqa and
+# vorpex/readme.txt, with the shipped files unchanged. CTest runs it on the
+# desktop build (vorpex-desktop-preview.zip); scripts/cross-check on the
+# console's (vorpex.zip).
 # Run by CTest: cmake -DBUILD_DIR=.. -DSOURCE_DIR=.. -DZIP=.. [-DCONFIG=..] -P check_package.cmake
 
 set(config_args)
@@ -31,9 +34,18 @@ file(GLOB languages RELATIVE "${SOURCE_DIR}/assets/lng" "${SOURCE_DIR}/assets/ln
 if(NOT languages)
   message(FATAL_ERROR "No language files in ${SOURCE_DIR}/assets/lng")
 endif()
-set(expected vorpex/vorpex.gpe vorpex/skin/ vorpex/vorpex.vqa)
+set(expected vorpex/vorpex.gpe vorpex/vorpex.vqa vorpex/readme.txt)
 foreach(language IN LISTS languages)
   list(APPEND expected "vorpex/lng/${language}")
+endforeach()
+# The shipped skins, drawn by the build from their sources in assets/skins/.
+file(GLOB skins LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/assets/skins" "${SOURCE_DIR}/assets/skins/*")
+set(skin_pairs)
+foreach(skin IN LISTS skins)
+  foreach(picture bg.png fonte.png icones.png outils.png)
+    list(APPEND expected "vorpex/skin/${skin}/${picture}")
+    list(APPEND skin_pairs "${BUILD_DIR}/assets/images/skins/${skin}/${picture}=vorpex/skin/${skin}/${picture}")
+  endforeach()
 endforeach()
 list(SORT expected)
 
@@ -57,15 +69,16 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Unpacking ${ZIP} failed:\n${error}")
 endif()
-set(pairs "assets/vorpex.vqa=vorpex/vorpex.vqa")
+set(pairs "${SOURCE_DIR}/assets/vorpex.vqa=vorpex/vorpex.vqa" "${SOURCE_DIR}/assets/readme.txt=vorpex/readme.txt"
+          ${skin_pairs})
 foreach(language IN LISTS languages)
-  list(APPEND pairs "assets/lng/${language}=vorpex/lng/${language}")
+  list(APPEND pairs "${SOURCE_DIR}/assets/lng/${language}=vorpex/lng/${language}")
 endforeach()
 foreach(pair IN LISTS pairs)
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 shipped)
   list(GET pair 1 packed)
-  file(SHA256 "${SOURCE_DIR}/${shipped}" want)
+  file(SHA256 "${shipped}" want)
   file(SHA256 "${unpacked}/${packed}" got)
   if(NOT want STREQUAL got)
     message(FATAL_ERROR "${packed} in the package differs from ${shipped}")
@@ -74,10 +87,6 @@ endforeach()
 file(READ "${unpacked}/vorpex/vorpex.gpe" magic LIMIT 4 HEX)
 if(NOT magic STREQUAL "7f454c46")
   message(FATAL_ERROR "vorpex/vorpex.gpe in the package is no ELF program")
-endif()
-file(GLOB in_skin "${unpacked}/vorpex/skin/*")
-if(NOT IS_DIRECTORY "${unpacked}/vorpex/skin" OR in_skin)
-  message(FATAL_ERROR "vorpex/skin/ in the package is not an empty folder")
 endif()
 file(REMOVE_RECURSE "${unpacked}")
 list(LENGTH found count)

@@ -8,12 +8,15 @@
 #include "core/settings_record.h"
 #include "support/fixture.h"
 #include "support/gamma_rule.h"
+#include "support/memory_limit.h"
 
 #include "builtin_images.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -431,5 +434,163 @@ TEST_F(Composed, PicturesSitWhereTheLayoutPutsThem) {
     expect_drawn(label, 0, 0, 19, 5, 236, 15, 0);
   }
 }
+
+} // namespace
+
+namespace {
+
+// ---- pictures that declare more than any role needs ----
+
+std::string be16(unsigned v) { return {char(v >> 8), char(v & 0xFF)}; }
+std::string be32(unsigned long v) { return be16(unsigned(v >> 16 & 0xFFFF)) + be16(unsigned(v & 0xFFFF)); }
+std::string le16(unsigned v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string le32(unsigned long v) { return le16(unsigned(v & 0xFFFF)) + le16(unsigned(v >> 16 & 0xFFFF)); }
+
+// Headers as the forms lay them out, followed by noise where the pixels
+// would be.
+std::string png_header(unsigned long w, unsigned long h) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x02\0\0\0", 5) +
+         std::string(600, '\x5a');
+}
+std::string bmp_header(unsigned header_size, long w, long h) {
+  std::string out = "BM" + le32(0) + le32(0) + le32(54) + le32(header_size);
+  if (header_size == 12) out += le16(unsigned(w)) + le16(unsigned(h)) + le16(1) + le16(24);
+  else out += le32(static_cast<unsigned long>(w)) + le32(static_cast<unsigned long>(h)) + le16(1) + le16(24) + std::string(24, '\0');
+  return out + std::string(600, '\x5a');
+}
+// SOI, an APP0 segment, fill bytes, the frame header (SOF0 or SOF2), then
+// the header of a scan; stray bytes before the frame header when asked
+// (the decoder skips them).
+std::string jpeg_header(unsigned w, unsigned h, char sof = '\xC0', bool stray = false) {
+  return std::string("\xFF\xD8\xFF\xE0", 4) + be16(16) + "JFIF" + std::string(10, '\0') +
+         (stray ? std::string("\x12\x34\xFF\x00", 4) : std::string()) + std::string("\xFF\xFF\xFF", 3) + sof + be16(17) +
+         "\x08" + be16(h) + be16(w) + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10) +
+         std::string("\xFF\xDA", 2) + be16(12) + std::string("\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 10) +
+         std::string(600, '\x5a');
+}
+
+struct DeclaredSize {
+  const char* name;
+  std::string bytes;
+  bool known;
+  long w, h;
+};
+
+const DeclaredSize declared_sizes[] = {
+    {"png", png_header(16000, 30000), true, 16000, 30000},
+    {"png beyond 2^31", png_header(0xFFFFFFFFUL, 1), true, 0x7FFFFFFFL, 1},
+    {"png whose first chunk is no header", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" + be32(1) + be32(1), false, 0, 0},
+    {"png cut in its header", png_header(10, 10).substr(0, 20), false, 0, 0},
+    {"bmp", bmp_header(40, 2600, 2600), true, 2600, 2600},
+    {"bmp stored top row first", bmp_header(40, 320, -240), true, 320, 240},
+    {"bmp of the lowest height", bmp_header(40, 1, -2147483647L - 1), true, 1, 0x7FFFFFFFL},
+    {"bmp with the oldest header", bmp_header(12, 3000, 20), true, 3000, 20},
+    {"bmp cut in its header", bmp_header(40, 5, 5).substr(0, 24), false, 0, 0},
+    {"jpeg", jpeg_header(16000, 30000), true, 16000, 30000},
+    {"progressive jpeg", jpeg_header(2049, 7, '\xC2'), true, 2049, 7},
+    {"jpeg with stray bytes before its frame header", jpeg_header(640, 480, '\xC0', true), true, 640, 480},
+    {"jpeg whose scan comes before a frame header", std::string("\xFF\xD8\xFF\xDA", 4) + be16(2) + jpeg_header(9000, 9000), false, 0, 0},
+    {"jpeg cut in its frame header", jpeg_header(100, 100).substr(0, 30), false, 0, 0},
+    {"jpeg with a segment length past the end", std::string("\xFF\xD8\xFF\xE1\xFF\xFF", 6), false, 0, 0},
+    {"no picture", "GIF89a" + std::string(40, '\0'), false, 0, 0},
+};
+
+TEST(PictureHeader, DeclaredSizeIsReadFromTheBytes) {
+  for (const DeclaredSize& c : declared_sizes) {
+    long w = -1, h = -1;
+    const bool known =
+        picture_declared_size(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), &w, &h);
+    EXPECT_EQ(known, c.known) << c.name;
+    if (known && c.known) {
+      EXPECT_EQ(w, c.w) << c.name;
+      EXPECT_EQ(h, c.h) << c.name;
+    }
+  }
+}
+
+struct TooLarge {
+  const char* name;
+  std::string bytes;
+  PictureFate fate;
+};
+
+// Over 2048 a side the picture never reaches the decoder; at 2048 it does
+// (and the decoder gives up on the noise after the header).
+const TooLarge too_large[] = {
+    {"a 629-byte jpeg of 16000x30000", jpeg_header(16000, 30000).substr(0, 629), PICTURE_TOO_LARGE},
+    {"a png of 2049x1", png_header(2049, 1), PICTURE_TOO_LARGE},
+    {"a png of 1x2049", png_header(1, 2049), PICTURE_TOO_LARGE},
+    {"a png of 2048x2048", png_header(2048, 2048), PICTURE_UNDECODABLE},
+    {"a bmp of 2600x2600", bmp_header(40, 2600, 2600), PICTURE_TOO_LARGE},
+    {"a bmp of 2600 rows stored top first", bmp_header(40, 10, -2600), PICTURE_TOO_LARGE},
+    {"a jpeg of 2049x2048", jpeg_header(2049, 2048, '\xC2'), PICTURE_TOO_LARGE},
+    {"a jpeg whose size cannot be read", std::string("\xFF\xD8\xFF\xD9", 4) + std::string(600, '\x5a'), PICTURE_UNDECODABLE},
+};
+
+TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {
+  const std::string folder = use_skin("large");
+  for (const TooLarge& c : too_large) {
+    for (const Role& role : roles) {
+      SCOPED_TRACE(std::string(c.name) + " as " + role.file);
+      write_file(folder + role.file, c.bytes);
+      PictureFate fate = PICTURE_READ;
+      SDL_Surface* decoded = decode_skin_picture((folder + role.file).c_str(), &fate);
+      EXPECT_EQ(decoded, nullptr);
+      EXPECT_EQ(fate, c.fate);
+      SDL_FreeSurface(decoded);
+      load_skin();
+      SDL_Surface* expected = builtin(*role.image, true);
+      EXPECT_TRUE(same_pixels(skin.*role.surface, expected));
+      SDL_FreeSurface(expected);
+      unlink((folder + role.file).c_str());
+    }
+  }
+}
+
+// ---- a picture that decodes but cannot be converted ----
+
+// A 2048x2048 picture (12 MiB of 24-bit pixels once decoded) under an
+// address-space limit that leaves room to decode it but not the 8 MiB of
+// its conversion to the 16-bit screen, as a console of 64 MiB would after
+// decoding a larger one: the built-in picture of the role is shown, not a
+// black surface. The check runs in a child process, which alone gets the
+// limit.
+struct ConversionFails : SkinLoad, ::testing::WithParamInterface<Role> {};
+
+TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
+  const std::string unusable = memory_limit_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
+  const Role& role = GetParam();
+  const std::string path = use_skin("huge") + role.file;
+  ASSERT_TRUE(write_plain_png(path, 2048, 20, 40, 60));
+  int k = 0;
+  while (k < SKIN_PICTURE_COUNT && strcmp(skin_pictures[k].file, role.file) != 0) k++;
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!limit_memory_to_now_plus((12 << 20) + (5 << 20))) _exit(3);
+    // The limit is as meant: the picture decodes, its conversion fails.
+    PictureFate fate;
+    SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+    if (!decoded) _exit(4);
+    SDL_Surface* converted = convert_skin_picture(decoded, k);
+    if (converted) _exit(5);
+    SDL_FreeSurface(decoded);
+    load_skin();
+    SDL_Surface* expected = builtin(*role.image, true);
+    _exit(same_pixels(skin.*role.surface, expected) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Without the limit the same picture is shown.
+  load_skin();
+  ASSERT_NE(skin.*role.surface, nullptr);
+  EXPECT_EQ(pixel(skin.*role.surface, 5, 5), map(20, 40, 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, ConversionFails, ::testing::ValuesIn(roles));
 
 } // namespace

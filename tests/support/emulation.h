@@ -1,8 +1,9 @@
-// Whether the tests run under an emulator of another processor (qemu-arm
+// Whether the tests run under an emulator of another processor whose
+// programs the build machine's kernel cannot start by itself (qemu-arm
 // started by scripts/cross-check, which sets VORPEX_UNDER_EMULATION to the
-// emulator's command line). There a test's process cannot start a program of
-// the emulated processor by itself: the kernel of the build machine does not
-// know its format. A test that starts one of the build's programs does it
+// emulator's command line where it cannot register qemu-arm with the kernel
+// for its run). There a test's process cannot start a program of the
+// emulated processor by itself: the kernel does not know its format. A test that starts one of the build's programs does it
 // through the emulator (program_command); a test whose program starts
 // another one in turn is skipped with GTEST_SKIP() and a reason, and the
 // script runs that program through the emulator instead.

@@ -1,13 +1,21 @@
-// vorpex-check run as a process: on every shipped language and the built-in
+// vorpex-check run as a process (and its checks in a child process where the
+// process needs a limit): on every shipped language and the built-in
 // skin pictures it finds nothing; on small files with one fault each it
 // reports that fault, on its line, and exits 1 exactly when there are errors.
+#include "check.h"
+
+#include "core/frame.h"
 #include "support/emulation.h"
 #include "support/fixture.h"
+#include "support/memory_limit.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <dirent.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,6 +109,7 @@ TEST(Check, LanguageFileWithOneFault) {
   const std::string f = "lng/faulty.lng:";
   const std::string l44 = std::to_string(english_line("44:"));
   const std::string l3 = std::to_string(english_line("3:"));
+  const std::string l7 = std::to_string(english_line("7:"));
   int lines = 1;
   for (char c : english) lines += c == '\n';
   const std::string end = std::to_string(lines);
@@ -109,6 +118,8 @@ TEST(Check, LanguageFileWithOneFault) {
       {"unset message", english_with("45:", ""), f + "1: error: message 45 is not set", 1},
       {"too long for its place", english_with("44:", "44: Confirm_and_go_on_with_the_operation_now"),
        f + l44 + ": error: message 44 is too long for the confirm footer", 1},
+      {"date format too long", english_with("7:", "7: " + std::string(60, 'm')),
+       f + l7 + ": error: message 7 is too long for settings row 9", 1},
       {"no glyph", english_with("3:", "3: Gr\xc3\xb6sse"), f + l3 + ": error: message 3: byte \\xC3 has no glyph", 1},
       {"set twice", english_with("", "", "9: Ja\n"), f + end + ": warning: message 9 set again", 0},
       {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number", 0},
@@ -226,6 +237,15 @@ void write_png_transparent_index(const std::string& path, int w, int h) {
   write_png_bytes(path, w, h, true, pixels);
 }
 
+// The signature and header chunk of a PNG picture of the size given, and
+// no pixels.
+std::string png_header_declaring(unsigned long w, unsigned long h) {
+  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (unsigned long side : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(side >> shift & 0xFF);
+  return out + std::string("\x08\x02\0\0\0", 5) + std::string(600, 'x');
+}
+
 // The built-in pictures, as the build made them: a complete, faultless skin.
 const std::string builtin_dir = VORPEX_BINARY_DIR "/assets/images/generated/";
 void copy_builtin(const std::string& skin) {
@@ -243,6 +263,28 @@ TEST(Check, BuiltinPicturesAsASkinHaveNoFinding) {
   EXPECT_EQ(run.output, "0 errors, 0 warnings\n");
 }
 
+// The skins shipped in skin/, as the build drew them.
+TEST(Check, EveryShippedSkinHasNoFinding) {
+  const std::string drawn = VORPEX_BINARY_DIR "/assets/images/skins/";
+  std::vector<std::string> skins;
+  if (DIR* d = opendir((source_dir + "/assets/skins").c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') skins.push_back(e->d_name);
+    closedir(d);
+  }
+  ASSERT_GE(skins.size(), 2u);
+  for (const std::string& name : skins) {
+    TempDir dir;
+    make_dir(dir.path + "skin");
+    make_dir(dir.path + "skin/" + name);
+    for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"})
+      write_file(dir.path + "skin/" + name + "/" + picture, read_file(drawn + name + "/" + picture));
+    CheckRun run = check(dir.path, "skin/" + name + "/");
+    EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+    EXPECT_EQ(run.output, "0 errors, 0 warnings\n") << name;
+  }
+}
+
 struct SkinFault {
   const char* name;
   const char* file;                       // the picture changed
@@ -258,6 +300,8 @@ const SkinFault skin_faults[] = {
      "error: is neither a PNG, a BMP nor a JPEG picture", 1},
     {"cut short", "bg.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
      "error: cannot be decoded", 1},
+    {"declares too much", "bg.png", [](const std::string& p) { write_file(p, png_header_declaring(16000, 30000)); },
+     "error: declares 16000x30000 pixels, more than the 2048 a side that a picture may have", 1},
     {"a folder", "outils.png", [](const std::string& p) { remove(p.c_str()); make_dir(p); },
      "error: is not a plain file", 1},
     {"wrong size", "fonte.png", [](const std::string& p) { write_png(p, 100, 36, [](int, int) { return Rgba{255, 0, 255, 255}; }); },
@@ -288,6 +332,41 @@ TEST(Check, SkinWithOneFault) {
     EXPECT_NE(run.output.find(std::string("skin/s/") + fault.file + ":1: " + fault.finding), std::string::npos)
         << fault.name << "\n" << run.output;
   }
+}
+
+// A picture that decodes but whose conversion to the screen's colours fails
+// for want of memory is an error, with its size. Checked in a child process
+// of this one under an address-space limit (see support/memory_limit.h):
+// the checker's own code, with the video mode vorpex-check sets.
+TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
+  const std::string unusable = memory_limit_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/s");
+  copy_builtin(dir.path + "skin/s/");
+  ASSERT_TRUE(write_plain_png(dir.path + "skin/s/fonte.png", 2048, 20, 40, 60));
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !(screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE))) _exit(2);
+    FILE* findings = fopen((dir.path + "findings.txt").c_str(), "w");
+    // Room to decode the picture (12 MiB), not to convert it (8 MiB more).
+    if (!findings || !limit_memory_to_now_plus((12 << 20) + (5 << 20))) _exit(3);
+    CheckCount count = {0, 0};
+    check_skin_folder((dir.path + "skin/s/").c_str(), findings, &count);
+    fclose(findings);
+    _exit(count.errors == 1 ? 0 : 1); // and the warning on its size
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string findings = read_file(dir.path + "findings.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << findings;
+  EXPECT_NE(findings.find("skin/s/fonte.png:1: error: cannot be converted to the screen's colours at 2048x2048"),
+            std::string::npos)
+      << findings;
 }
 
 TEST(Check, SkinFolderItself) {

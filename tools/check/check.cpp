@@ -228,6 +228,18 @@ void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface
     report(f, 1, false, "%ld pixels close to magenta become transparent too (the screen has 16-bit colour)", near_magenta);
 }
 
+// The bytes of a file, up to the 16 MiB the loader reads.
+std::string file_start(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    size_t got;
+    while (bytes.size() <= (16u << 20) && (got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    fclose(file);
+  }
+  return bytes;
+}
+
 void judge_picture(Findings* f, const std::string& folder, int k) {
   const SkinPicture& picture = skin_pictures[k];
   const std::string path = folder + picture.file;
@@ -256,6 +268,14 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     report(f, 1, true, "cannot be decoded (%s): %s", shown(SDL_GetError(), true).c_str(), instead);
     break;
   case PICTURE_UNCONVERTIBLE: report(f, 1, true, "has pixels of a palette it does not hold: %s", instead); break;
+  case PICTURE_TOO_LARGE: {
+    long w = 0, h = 0;
+    const std::string bytes = file_start(path);
+    picture_declared_size(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &w, &h);
+    report(f, 1, true, "declares %ldx%ld pixels, more than the %ld a side that a picture may have: %s", w, h,
+           PICTURE_SIDE_MAX, instead);
+    break;
+  }
   case PICTURE_READ: break;
   }
   if (!decoded) return;
@@ -267,6 +287,9 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
   }
   SDL_Surface* converted = convert_skin_picture(decoded, k);
   if (converted) judge_colours(f, decoded, converted, picture);
+  else
+    report(f, 1, true, "cannot be converted to the screen's colours at %dx%d (%s): %s", decoded->w, decoded->h,
+           shown(SDL_GetError(), true).c_str(), instead);
   SDL_FreeSurface(converted);
   SDL_FreeSurface(decoded);
 }

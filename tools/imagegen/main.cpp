@@ -2,7 +2,12 @@
 // assets/images, and turns picture files into a C++ source.
 //
 //   vorpex_imagegen images SOURCE_DIR OUTPUT_DIR [--preview DIR]
+//   vorpex_imagegen skin SOURCE_DIR OUTPUT_DIR
 //   vorpex_imagegen embed HEADER SOURCE SYMBOL=FILE...
+//
+// "skin" draws the four pictures of an installable skin (bg.png, fonte.png,
+// icones.png, outils.png) from background.txt, font.txt, icons.txt and
+// tools.txt in SOURCE_DIR.
 #include "background.h"
 #include "embed.h"
 #include "preview.h"
@@ -22,8 +27,11 @@ namespace {
 const Rgb FONT_PALETTE[] = {KEY_MAGENTA, {192, 192, 192}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
 const int FONT_ROW_INK[] = {4, 3, 2, 1}; // white, red, green, grey
 
-IndexedImage font_image(const GlyphSet& glyphs) {
-  IndexedImage image(GLYPH_COUNT * GLYPH_WIDTH, 4 * GLYPH_HEIGHT, {std::begin(FONT_PALETTE), std::end(FONT_PALETTE)});
+IndexedImage font_image(const FontSource& font) {
+  std::vector<Rgb> palette(std::begin(FONT_PALETTE), std::end(FONT_PALETTE));
+  for (size_t band = 0; band < font.inks.size() && band < 4; ++band) palette[size_t(FONT_ROW_INK[band])] = font.inks[band];
+  const GlyphSet& glyphs = font.glyphs;
+  IndexedImage image(GLYPH_COUNT * GLYPH_WIDTH, 4 * GLYPH_HEIGHT, palette);
   for (int band = 0; band < 4; ++band)
     for (int g = 0; g < GLYPH_COUNT; ++g)
       for (int y = 0; y < GLYPH_HEIGHT; ++y)
@@ -40,6 +48,8 @@ struct SheetJob {
   bool bmp; // a 16-colour BMP (and a palette PNG copy); otherwise a true-colour PNG
 };
 
+// The first two are the pictures a skin replaces.
+constexpr size_t SKIN_SHEETS = 2;
 const SheetJob SHEETS[] = {
     {"icons.txt", "icones", 12, 320, false},
     {"tools.txt", "outils", 136, 32, false},
@@ -56,17 +66,18 @@ void check_size(const std::string& path, int width, int height, int want_width, 
                              std::to_string(height));
 }
 
-int make_images(const std::string& source_dir, const std::string& output_dir, const std::string& preview_dir) {
-  Artwork art;
+// Draws the pictures of the first count sheets and those of the background
+// and the font.
+void draw_pictures(const std::string& source_dir, const std::string& output_dir, size_t count, Artwork& art) {
   art.background = paint_background(source_dir + "/background.txt", 320, 240);
   write_png(output_dir + "/bg.png", art.background);
 
-  const IndexedImage font = font_image(load_glyphs(source_dir + "/font.txt"));
+  const IndexedImage font = font_image(load_font(source_dir + "/font.txt"));
   write_png(output_dir + "/fonte.png", font);
   art.font = to_rgb(font);
 
   RgbImage* shown[] = {&art.icons, &art.tools, &art.button_glyphs, &art.logo, &art.sort_arrows, &art.version_label};
-  for (size_t i = 0; i < std::size(SHEETS); ++i) {
+  for (size_t i = 0; i < count && i < std::size(SHEETS); ++i) {
     const SheetJob& job = SHEETS[i];
     const std::string path = source_dir + "/" + job.source;
     const IndexedImage image = load_sheet(path);
@@ -81,7 +92,11 @@ int make_images(const std::string& source_dir, const std::string& output_dir, co
     }
     *shown[i] = to_rgb(image);
   }
+}
 
+int make_images(const std::string& source_dir, const std::string& output_dir, const std::string& preview_dir) {
+  Artwork art;
+  draw_pictures(source_dir, output_dir, std::size(SHEETS), art);
   if (!preview_dir.empty()) {
     write_enlarged(preview_dir + "/bg.png", art.background, 3);
     write_enlarged(preview_dir + "/fonte.png", glyph_table(art.font, 16), 8);
@@ -109,6 +124,7 @@ int embed(const std::string& header, const std::string& source, const std::vecto
 
 int usage() {
   std::cerr << "usage: vorpex_imagegen images SOURCE_DIR OUTPUT_DIR [--preview DIR]\n"
+               "       vorpex_imagegen skin SOURCE_DIR OUTPUT_DIR\n"
                "       vorpex_imagegen embed HEADER SOURCE SYMBOL=FILE...\n";
   return 2;
 }
@@ -125,6 +141,11 @@ int main(int argc, char** argv) {
       else if (args.size() != 3)
         return usage();
       return make_images(args[1], args[2], preview);
+    }
+    if (args.size() == 3 && args[0] == "skin") {
+      Artwork art;
+      draw_pictures(args[1], args[2], SKIN_SHEETS, art);
+      return 0;
     }
     if (args.size() >= 4 && args[0] == "embed") return embed(args[1], args[2], {args.begin() + 3, args.end()});
     return usage();

@@ -45,13 +45,42 @@ int read_int(std::istringstream& words, const Lines& lines, const char* what, in
 
 } // namespace
 
-IndexedImage load_sheet(const std::string& path) {
-  Lines lines(path);
+namespace {
+
+// A path named in a source, relative to that source's folder.
+std::string beside(const std::string& source, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  const size_t slash = source.rfind('/');
+  return slash == std::string::npos ? name : source.substr(0, slash + 1) + name;
+}
+
+Rgb read_colour(std::istringstream& words, const Lines& lines) {
+  Rgb c;
+  c.r = uint8_t(read_int(words, lines, "red", 0, 255));
+  c.g = uint8_t(read_int(words, lines, "green", 0, 255));
+  c.b = uint8_t(read_int(words, lines, "blue", 0, 255));
+  return c;
+}
+
+struct Sheet {
   int width = 0, height = 0, cell_w = 0, cell_h = 0;
   std::map<char, uint8_t> legend;
   std::vector<Rgb> palette;
-  std::vector<bool> cell_drawn;
   IndexedImage image;
+};
+
+Sheet read_sheet(const std::string& path, int depth) {
+  Lines lines(path);
+  Sheet sheet;
+  int& width = sheet.width;
+  int& height = sheet.height;
+  int& cell_w = sheet.cell_w;
+  int& cell_h = sheet.cell_h;
+  std::map<char, uint8_t>& legend = sheet.legend;
+  std::vector<Rgb>& palette = sheet.palette;
+  IndexedImage& image = sheet.image;
+  std::vector<bool> cell_drawn;
+  bool first_line = true;
 
   while (!lines.done()) {
     const std::string& line = lines.text[lines.next++];
@@ -59,7 +88,22 @@ IndexedImage load_sheet(const std::string& path) {
     std::istringstream words(line);
     std::string keyword;
     words >> keyword;
-    if (keyword == "size") {
+    const bool at_start = first_line;
+    first_line = false;
+    if (keyword == "include") {
+      std::string name;
+      if (!at_start || !(words >> name)) lines.fail("include FILE comes first, before anything else");
+      if (depth >= 8) lines.fail("includes nest too deep");
+      sheet = read_sheet(beside(path, name), depth + 1);
+      if (!image.pixels.empty()) cell_drawn.assign(size_t((width / cell_w) * (height / cell_h)), false);
+    } else if (keyword == "recolour") {
+      std::string symbol;
+      if (!(words >> symbol) || symbol.size() != 1 || !legend.count(symbol[0]))
+        lines.fail("recolour names a character of the legend");
+      const Rgb c = read_colour(words, lines);
+      palette[legend[symbol[0]]] = c;
+      if (!image.pixels.empty()) image.palette[legend[symbol[0]]] = c;
+    } else if (keyword == "size") {
       width = read_int(words, lines, "width", 1, 4096);
       height = read_int(words, lines, "height", 1, 4096);
     } else if (keyword == "cell") {
@@ -70,10 +114,7 @@ IndexedImage load_sheet(const std::string& path) {
       if (!(words >> symbol) || symbol.size() != 1) lines.fail("a legend entry names one character");
       if (legend.count(symbol[0])) lines.fail("'" + symbol + "' is already in the legend");
       if (palette.size() == 256) lines.fail("a legend holds at most 256 colours");
-      Rgb c;
-      c.r = uint8_t(read_int(words, lines, "red", 0, 255));
-      c.g = uint8_t(read_int(words, lines, "green", 0, 255));
-      c.b = uint8_t(read_int(words, lines, "blue", 0, 255));
+      const Rgb c = read_colour(words, lines);
       legend[symbol[0]] = uint8_t(palette.size());
       palette.push_back(c);
     } else if (keyword == "art") {
@@ -108,13 +149,15 @@ IndexedImage load_sheet(const std::string& path) {
     if (!width || palette.empty()) throw std::runtime_error(path + ": no size or no legend");
     image = IndexedImage(width, height, palette); // nothing drawn: all first colour
   }
-  return image;
+  return sheet;
 }
 
-GlyphSet load_glyphs(const std::string& path) {
+FontSource read_font(const std::string& path, int depth) {
   Lines lines(path);
-  GlyphSet ink{};
-  std::vector<bool> defined(GLYPH_COUNT, false);
+  FontSource font;
+  GlyphSet& ink = font.glyphs;
+  std::vector<bool> defined(GLYPH_COUNT, false), drawn_here(GLYPH_COUNT, false);
+  bool first_line = true;
 
   while (!lines.done()) {
     const std::string& line = lines.text[lines.next++];
@@ -122,13 +165,27 @@ GlyphSet load_glyphs(const std::string& path) {
     std::istringstream words(line);
     std::string keyword, name;
     words >> keyword;
+    const bool at_start = first_line;
+    first_line = false;
+    if (keyword == "include") {
+      if (!at_start || !(words >> name)) lines.fail("include FILE comes first, before anything else");
+      if (depth >= 8) lines.fail("includes nest too deep");
+      font = read_font(beside(path, name), depth + 1);
+      defined.assign(GLYPH_COUNT, true);
+      continue;
+    }
+    if (keyword == "ink") {
+      if (font.inks.size() == 4) lines.fail("four inks at most: the white, red, green and grey rows");
+      font.inks.push_back(read_colour(words, lines));
+      continue;
+    }
     if (keyword != "glyphs") lines.fail("unknown keyword '" + keyword + "'");
     std::vector<int> codes;
     while (words >> name) {
       int code = name == "space" ? ' ' : name.size() == 1 ? static_cast<unsigned char>(name[0]) : -1;
       if (code < GLYPH_FIRST || code > GLYPH_LAST) lines.fail("'" + name + "' is not a printable character or \"space\"");
-      if (defined[size_t(code - GLYPH_FIRST)]) lines.fail("'" + name + "' is drawn twice");
-      defined[size_t(code - GLYPH_FIRST)] = true;
+      if (drawn_here[size_t(code - GLYPH_FIRST)]) lines.fail("'" + name + "' is drawn twice");
+      defined[size_t(code - GLYPH_FIRST)] = drawn_here[size_t(code - GLYPH_FIRST)] = true;
       codes.push_back(code);
     }
     if (codes.empty()) lines.fail("glyphs names at least one character");
@@ -154,5 +211,13 @@ GlyphSet load_glyphs(const std::string& path) {
   for (int i = 0; i < GLYPH_COUNT; ++i)
     if (!defined[size_t(i)])
       throw std::runtime_error(path + ": no glyph for character code " + std::to_string(i + GLYPH_FIRST));
-  return ink;
+  if (!font.inks.empty() && font.inks.size() != 4)
+    throw std::runtime_error(path + ": give all four inks (white, red, green and grey rows) or none");
+  return font;
 }
+
+} // namespace
+
+IndexedImage load_sheet(const std::string& path) { return read_sheet(path, 0).image; }
+
+FontSource load_font(const std::string& path) { return read_font(path, 0); }

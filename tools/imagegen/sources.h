@@ -25,12 +25,21 @@
 //           single spaces)
 //
 // A name is the character itself or the word "space".
+//
+// A skin's sources may build on others: "include FILE" as the first line
+// (FILE relative to the including one) takes that file's picture or glyphs,
+// which the lines after it change. In a sheet, "recolour C R G B" gives the
+// legend's character C another colour, and art blocks redraw whole cells;
+// in a font, glyph blocks redraw characters, and four "ink R G B" lines
+// give the colours of the font's rows (ordinary, marked, paste target,
+// dimmed text), which are otherwise the built-in skin's.
 #pragma once
 
 #include "image.h"
 
 #include <array>
 #include <string>
+#include <vector>
 
 IndexedImage load_sheet(const std::string& path);
 
@@ -39,4 +48,8 @@ constexpr int GLYPH_WIDTH = 6, GLYPH_HEIGHT = 9;
 
 // ink[code - GLYPH_FIRST][row][column]
 using GlyphSet = std::array<std::array<std::array<bool, GLYPH_WIDTH>, GLYPH_HEIGHT>, GLYPH_COUNT>;
-GlyphSet load_glyphs(const std::string& path);
+struct FontSource {
+  GlyphSet glyphs{};
+  std::vector<Rgb> inks; // none, or the four rows' colours from the top
+};
+FontSource load_font(const std::string& path);

@@ -15,6 +15,14 @@
 // current folder, and every screenshot it takes becomes a cell of one PNG
 // grid, with the screen's name under it (the shot's file name without its
 // number and ending).
+//
+// vorpex-replay [--card FOLDER] --contrast [--skin NAME] [--language NAME] [SCRIPT]:
+// the contrast of the text on every screen of the contact sheet (see
+// contrast.h), one line a screen: its text pixels, the lowest contrast
+// ratio among them, and the share of them under 4.5:1 and under 7:1; the
+// skin is "default" unless one is given.
+#include "contrast.h"
+
 #include "app/program.h"
 #include "platform/platform.h"
 #include "platform/script.h"
@@ -37,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin_images.h"
 #include "sheet_script.h"
 
 namespace {
@@ -123,6 +132,7 @@ constexpr int SHEET_GAP = 4;      // pixels around every cell
 constexpr int SHEET_CAPTION = 13; // height of the name under a screen
 
 struct Sheet {
+  std::string font;     // for the contrast: the font picture the skin is played with
   std::string out;      // the PNG to write (absolute)
   std::string skin;     // "" keeps the one of vorpex.ini
   std::string language; // likewise
@@ -137,6 +147,29 @@ std::string absolute(const std::string& path) {
   return std::string(here.data()) + "/" + path;
 }
 
+// For the contrast: skin/ as here, but the skin played has the font given
+// (its other pictures are links to the skin's own).
+bool make_skin_folder(const Sheet& sheet, const std::string& here) {
+  const std::string skins = sheet.folder + "skin/", own = skins + sheet.skin + "/";
+  if (mkdir(skins.c_str(), 0777) != 0) return false;
+  if (DIR* dir = opendir((here + "skin").c_str())) {
+    while (struct dirent* e = readdir(dir))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 && e->d_name != sheet.skin &&
+          symlink((here + "skin/" + e->d_name).c_str(), (skins + e->d_name).c_str()) != 0) {
+        closedir(dir);
+        return false;
+      }
+    closedir(dir);
+  }
+  if (mkdir(own.c_str(), 0777) != 0) return false;
+  for (const char* name : {"bg.png", "icones.png", "outils.png"})
+    if (symlink((here + "skin/" + sheet.skin + "/" + name).c_str(), (own + name).c_str()) != 0) return false;
+  std::ifstream font(sheet.font, std::ios::binary);
+  std::ofstream copy(own + "fonte.png", std::ios::binary);
+  copy << font.rdbuf();
+  return static_cast<bool>(copy);
+}
+
 // A run folder of its own, so that nothing of the current folder changes:
 // lng/, skin/ and vorpex.vqa are links to the current folder's, vorpex.ini
 // is a copy that chooses the skin and the language, and the script's
@@ -147,8 +180,10 @@ bool make_run_folder(Sheet* sheet) {
   sheet->folder = std::string(pattern) + "/";
   const std::string here = absolute(".") + "/";
   for (const char* name : {"lng", "skin", "vorpex.vqa"})
-    if (access((here + name).c_str(), F_OK) == 0 && symlink((here + name).c_str(), (sheet->folder + name).c_str()) != 0)
+    if ((sheet->font.empty() || strcmp(name, "skin") != 0) && access((here + name).c_str(), F_OK) == 0 &&
+        symlink((here + name).c_str(), (sheet->folder + name).c_str()) != 0)
       return false;
+  if (!sheet->font.empty() && !make_skin_folder(*sheet, here)) return false;
   if (mkdir((sheet->folder + "shots").c_str(), 0777) != 0) return false;
   // The settings of this folder, with the skin and the language given
   // (a key given twice takes its later value).
@@ -160,7 +195,24 @@ bool make_run_folder(Sheet* sheet) {
   return static_cast<bool>(ini);
 }
 
+// Removes a folder and everything in it (links are removed, not followed).
+void remove_tree(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    if (DIR* dir = opendir(path.c_str())) {
+      while (struct dirent* e = readdir(dir))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) remove_tree(path + "/" + e->d_name);
+      closedir(dir);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
 void remove_run_folder(const Sheet& sheet) {
+  if (!sheet.font.empty()) remove_tree(sheet.folder + "skin");
   if (DIR* dir = opendir((sheet.folder + "shots").c_str())) {
     while (struct dirent* e = readdir(dir))
       if (e->d_name[0] != '.') unlink((sheet.folder + "shots/" + e->d_name).c_str());
@@ -247,20 +299,25 @@ int compose(const Sheet& sheet) {
   return status;
 }
 
-// The script plays in a child process (the program ends its process when
-// the script ends); this one lays out its screenshots.
-int make_sheet(Sheet* sheet) {
+// Whether the skin and the language exist here; prints why not.
+bool skin_and_language_here(const Sheet& sheet) {
   struct stat status;
-  if (!sheet->skin.empty() && sheet->skin != "default" &&
-      (stat(("skin/" + sheet->skin).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
-    fprintf(stderr, "vorpex-replay: there is no skin/%s/ here\n", sheet->skin.c_str());
-    return 2;
+  if (!sheet.skin.empty() && sheet.skin != "default" &&
+      (stat(("skin/" + sheet.skin).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
+    fprintf(stderr, "vorpex-replay: there is no skin/%s/ here\n", sheet.skin.c_str());
+    return false;
   }
-  if (!sheet->language.empty() && access(("lng/" + sheet->language + ".lng").c_str(), R_OK) != 0) {
-    fprintf(stderr, "vorpex-replay: there is no lng/%s.lng here\n", sheet->language.c_str());
-    return 2;
+  if (!sheet.language.empty() && access(("lng/" + sheet.language + ".lng").c_str(), R_OK) != 0) {
+    fprintf(stderr, "vorpex-replay: there is no lng/%s.lng here\n", sheet.language.c_str());
+    return false;
   }
-  sheet->out = absolute(sheet->out);
+  return true;
+}
+
+// Makes the run folder and plays the script there in a child process (the
+// program ends its process when the script ends); 0 when it played to its
+// end, with the screenshots in the run folder's shots/.
+int play_sheet_script(Sheet* sheet) {
   if (!sheet->script.empty()) sheet->script = absolute(sheet->script);
   if (!make_run_folder(sheet)) {
     fprintf(stderr, "vorpex-replay: cannot make a run folder in /tmp\n");
@@ -276,29 +333,207 @@ int make_sheet(Sheet* sheet) {
   }
   int played = -1;
   if (child > 0) waitpid(child, &played, 0);
-  int result = 1;
-  if (child > 0 && WIFEXITED(played) && WEXITSTATUS(played) == 0) result = compose(*sheet);
-  else fprintf(stderr, "vorpex-replay: the script did not play to its end\n");
+  if (child > 0 && WIFEXITED(played) && WEXITSTATUS(played) == 0) return 0;
+  fprintf(stderr, "vorpex-replay: the script did not play to its end\n");
+  return 1;
+}
+
+// This process lays out the screenshots of the script played.
+int make_sheet(Sheet* sheet) {
+  if (!skin_and_language_here(*sheet)) return 2;
+  sheet->out = absolute(sheet->out);
+  const int played = play_sheet_script(sheet);
+  const int result = played == 0 ? compose(*sheet) : played;
   remove_run_folder(*sheet);
   return result;
 }
 
+// ---- the contrast of the text ----
+
+SDL_Surface* decode_builtin_font() {
+  SDL_RWops* source = SDL_RWFromConstMem(builtin_fonte_png.data, static_cast<int>(builtin_fonte_png.size));
+  SDL_Surface* decoded = source ? IMG_LoadPNG_RW(source) : nullptr;
+  if (source) SDL_RWclose(source);
+  return decoded;
+}
+
+// The font the program shows with the skin (its own, else the built-in
+// one) in the 16-bit colours of the screen, keyed as the program keys it.
+SDL_Surface* shown_font(const std::string& skin_name) {
+  SDL_Surface* format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if (!format) return nullptr;
+  PictureFate fate;
+  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/fonte.png").c_str(), &fate);
+  SDL_Surface* font = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
+  SDL_FreeSurface(decoded);
+  if (!font) {
+    decoded = decode_builtin_font();
+    font = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
+    SDL_FreeSurface(decoded);
+  }
+  SDL_FreeSurface(format);
+  return font;
+}
+
+// The font with every glyph pixel (every one not of the key colour) in the
+// ink given, or transparent too when blank; written as a PNG.
+bool write_font_variant(SDL_Surface* font, bool blank, Uint8 ink, const std::string& path) {
+  SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, font->w, font->h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  if (!out) return false;
+  const Uint32 key = SDL_MapRGB(font->format, 255, 0, 255);
+  const Uint32 magenta = SDL_MapRGB(out->format, 255, 0, 255), inked = SDL_MapRGB(out->format, ink, ink, ink);
+  for (int y = 0; y < font->h; y++)
+    for (int x = 0; x < font->w; x++) {
+      Uint16 value;
+      memcpy(&value, static_cast<const Uint8*>(font->pixels) + y * font->pitch + 2 * x, 2);
+      SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+      SDL_FillRect(out, &at, blank || value == key ? magenta : inked);
+    }
+  const bool written = save_surface_png(out, path);
+  SDL_FreeSurface(out);
+  return written;
+}
+
+bool read_screenshot(const std::string& path, Screenshot* shot) {
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) return false;
+  SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  if (rgb) SDL_BlitSurface(s, nullptr, rgb, nullptr);
+  SDL_FreeSurface(s);
+  if (!rgb) return false;
+  shot->w = rgb->w;
+  shot->h = rgb->h;
+  shot->pixels.clear();
+  for (int y = 0; y < rgb->h; y++)
+    for (int x = 0; x < rgb->w; x++) {
+      Uint32 v;
+      memcpy(&v, static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + 4 * x, 4);
+      shot->pixels.push_back(Rgb8{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
+  SDL_FreeSurface(rgb);
+  return true;
+}
+
+void print_figures(const std::string& name, const ContrastFigures& f) {
+  const double share = f.text_pixels > 0 ? 100.0 / static_cast<double>(f.text_pixels) : 0;
+  printf("%-28s %7ld %8.2f %10.2f%% %9.2f%%\n", name.c_str(), f.text_pixels, f.lowest, f.under_4_5 * share,
+         f.under_7 * share);
+}
+
+// Runs a program with its arguments; true when it exits with status 0.
+bool run_command(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[0], argv.data());
+    _Exit(127);
+  }
+  int status = -1;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The script changes the card (it copies, moves and makes folders): the
+// card as it was is kept aside and put back before each further play and
+// at the end, with its dates, so that every play starts from the same card.
+bool keep_card(const std::string& card, const std::string& kept) {
+  return run_command({"cp", "-a", card + ".", kept});
+}
+
+bool restore_card(const std::string& card, const std::string& kept) {
+  bool emptied = true;
+  if (DIR* dir = opendir(card.c_str())) {
+    while (struct dirent* e = readdir(dir))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+        emptied = run_command({"rm", "-rf", "--", card + e->d_name}) && emptied;
+    closedir(dir);
+  }
+  return emptied && run_command({"cp", "-a", kept + ".", card});
+}
+
+// Plays the sheet's script four times: as the skin is, with its font blank,
+// with every glyph pixel black, and white; then compares the screenshots.
+int measure_sheet_contrast(Sheet* sheet) {
+  if (sheet->skin.empty()) sheet->skin = "default";
+  if (!skin_and_language_here(*sheet)) return 2;
+  SDL_Surface* font = shown_font(sheet->skin);
+  if (!font) {
+    fprintf(stderr, "vorpex-replay: cannot read the font of the skin %s\n", sheet->skin.c_str());
+    return 1;
+  }
+  char stage[] = "/tmp/vorpex-contrast-XXXXXX";
+  if (!mkdtemp(stage)) return 1;
+  const std::string fonts = std::string(stage) + "/", card = platform_card_root(), kept = fonts + "card/";
+  // Nothing plays, and the card is never put back, unless it was kept whole.
+  const bool card_kept = mkdir(kept.c_str(), 0777) == 0 && keep_card(card, kept);
+  const bool written = card_kept && write_font_variant(font, true, 0, fonts + "blank.png") &&
+                       write_font_variant(font, false, 0, fonts + "black.png") &&
+                       write_font_variant(font, false, 255, fonts + "white.png");
+  SDL_FreeSurface(font);
+  const std::string variants[4] = {"", fonts + "blank.png", fonts + "black.png", fonts + "white.png"};
+  std::vector<std::vector<Screenshot>> renders(4);
+  std::vector<std::string> names;
+  int status = written ? 0 : 1;
+  for (int v = 0; v < 4 && status == 0; v++) {
+    Sheet run = *sheet;
+    run.font = variants[v];
+    if (v > 0 && !restore_card(card, kept)) {
+      fprintf(stderr, "vorpex-replay: cannot put the card %s back as it was\n", card.c_str());
+      status = 1;
+      break;
+    }
+    status = play_sheet_script(&run);
+    const std::vector<std::string> shots = status == 0 ? shots_of(run) : std::vector<std::string>();
+    if (v == 0) names = shots;
+    if (status == 0 && (shots != names || shots.empty())) {
+      fprintf(stderr, "vorpex-replay: the renders of the script took different screenshots\n");
+      status = 1;
+    }
+    for (size_t k = 0; k < shots.size() && status == 0; k++) {
+      Screenshot shot;
+      if (!read_screenshot(run.folder + "shots/" + shots[k], &shot)) status = 1;
+      renders[size_t(v)].push_back(shot);
+    }
+    remove_run_folder(run);
+  }
+  // The card is left as it was found.
+  if (card_kept && !restore_card(card, kept)) status = 1;
+  for (const char* name : {"blank.png", "black.png", "white.png"}) unlink((fonts + name).c_str());
+  remove_tree(kept);
+  rmdir(stage);
+  if (status != 0) return status;
+
+  printf("%-28s %7s %8s %11s %10s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1");
+  ContrastFigures total;
+  for (size_t k = 0; k < names.size(); k++) {
+    const ContrastFigures f = measure_contrast(renders[0][k], renders[1][k], renders[2][k], renders[3][k]);
+    add_figures(&total, f);
+    print_figures(caption_of(names[k]), f);
+  }
+  print_figures("every screen", total);
+  return 0;
+}
+
 const char* const usage =
     "usage: vorpex-replay [--card FOLDER] SCRIPT\n"
-    "       vorpex-replay [--card FOLDER] --sheet OUT.png [--skin NAME] [--language NAME] [SCRIPT]\n";
+    "       vorpex-replay [--card FOLDER] --sheet OUT.png [--skin NAME] [--language NAME] [SCRIPT]\n"
+    "       vorpex-replay [--card FOLDER] --contrast [--skin NAME] [--language NAME] [SCRIPT]\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
   std::string card;
   Sheet sheet;
-  bool sheet_wanted = false;
+  bool sheet_wanted = false, contrast_wanted = false;
   const char* script = nullptr;
   for (int k = 1; k < argc; k++) {
     const std::string option = argv[k];
     const bool has_value = k + 1 < argc;
     if (option == "--card" && has_value) card = argv[++k];
     else if (option == "--sheet" && has_value) sheet_wanted = true, sheet.out = argv[++k];
+    else if (option == "--contrast") contrast_wanted = true;
     else if (option == "--skin" && has_value) sheet.skin = argv[++k];
     else if (option == "--language" && has_value) sheet.language = argv[++k];
     else if (option.compare(0, 2, "--") != 0 && !script) script = argv[k];
@@ -307,13 +542,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if ((!sheet_wanted && (!script || !sheet.skin.empty() || !sheet.language.empty())) || (sheet_wanted && sheet.out.empty())) {
+  const bool played_as_sheet = sheet_wanted || contrast_wanted;
+  if ((!played_as_sheet && (!script || !sheet.skin.empty() || !sheet.language.empty())) ||
+      (sheet_wanted && sheet.out.empty()) || (sheet_wanted && contrast_wanted)) {
     fprintf(stderr, "%s", usage);
     return 2;
   }
   if (!card.empty()) {
     // The sheet plays in a folder of its own.
-    if (sheet_wanted) {
+    if (played_as_sheet) {
       char* whole = realpath(card.c_str(), nullptr);
       card = whole ? whole : absolute(card);
       free(whole);
@@ -322,7 +559,7 @@ int main(int argc, char** argv) {
     platform_set_card_root(card.c_str());
   }
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (!sheet_wanted) return replay(script, nullptr);
+  if (!played_as_sheet) return replay(script, nullptr);
   if (script) sheet.script = script;
-  return make_sheet(&sheet);
+  return contrast_wanted ? measure_sheet_contrast(&sheet) : make_sheet(&sheet);
 }
