@@ -25,6 +25,10 @@ void remove_tree(const std::string& path);
 // Sets the modification time (local time of the test's time zone).
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 
+// How many tests this process has started, the running one included: 1
+// under ctest, which starts a process for every test.
+int tests_started();
+
 // Starts the program in a fresh card folder on the dummy video driver: the
 // working directory becomes dir, with the shipped lng/english.lng and, when
 // config_lines are given, a vorpex.ini holding them (after a path_start line

@@ -11,9 +11,12 @@
 
 namespace {
 
+int started = 0;
+
 class BackToTheStartFolder : public testing::EmptyTestEventListener {
 public:
   explicit BackToTheStartFolder(const std::string& folder) : folder_(folder) {}
+  void OnTestStart(const testing::TestInfo&) override { started++; }
   void OnTestEnd(const testing::TestInfo& test) override {
     if (chdir(folder_.c_str()) != 0) fprintf(stderr, "after %s: cannot go back to %s\n", test.name(), folder_.c_str());
   }
@@ -23,6 +26,8 @@ private:
 };
 
 } // namespace
+
+int tests_started() { return started; }
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
