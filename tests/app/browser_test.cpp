@@ -15,6 +15,7 @@
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
 #include "ui/draw.h"
 
 #include <gtest/gtest.h>
@@ -162,11 +163,11 @@ TEST(Browser, NameWindowShowsDotsOrTheRest) {
     browser_view.name_offset = c.offset;
     browser_frame();
     if (c.cells_37_to_39) {
-      EXPECT_TRUE(text_drawn(17 + 6 * 37, y, c.cells_37_to_39, ROW_WHITE)) << c.offset;
-      EXPECT_TRUE(glyph_drawn(17, y, 'A', ROW_WHITE)) << c.offset;
+      EXPECT_TRUE(text_at(live(), c.cells_37_to_39, ROW_WHITE, 17 + 6 * 37, y)) << c.offset;
+      EXPECT_TRUE(text_at(live(), "A", ROW_WHITE, 17, y)) << c.offset;
     } else {
-      EXPECT_FALSE(glyph_drawn(17, y, 'A', ROW_WHITE));
-      EXPECT_TRUE(glyph_drawn(17, y + 12, 'W', ROW_WHITE)); // the 72-byte name still shows
+      EXPECT_TRUE(text_at(live(), " ", ROW_WHITE, 17, y)); // nothing drawn
+      EXPECT_TRUE(text_at(live(), "W", ROW_WHITE, 17, y + 12)); // the 72-byte name still shows
     }
   }
 }
@@ -180,20 +181,20 @@ TEST(Browser, SecondColumnAndHeader) {
   scan_directory();
   browser_frame();
   // Rows: ".", "..", dir, file. Nothing in the second column of the first two.
-  EXPECT_FALSE(glyph_drawn(259, 36 + 2, '4', ROW_GREY));
+  EXPECT_TRUE(text_at(live(), "    ", ROW_GREY, 259, 36 + 2));
   char size_text[16];
   snprintf(size_text, sizeof size_text, "%u", entries.size[display_order[2]]);
-  EXPECT_TRUE(text_drawn(259, 36 + 24 + 2, size_text, ROW_GREY));
-  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "1234", ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), size_text, ROW_GREY, 259, 36 + 24 + 2));
+  EXPECT_TRUE(text_at(live(), "1234", ROW_WHITE, 259, 36 + 36 + 2));
   settings.column_2 = 1;
   browser_frame();
   // Compact text: a blank takes 2 pixels.
-  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "03", ROW_WHITE));
-  EXPECT_TRUE(text_drawn(259 + 12 + 2, 36 + 36 + 2, "05", ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), "03", ROW_WHITE, 259, 36 + 36 + 2));
+  EXPECT_TRUE(text_at(live(), "05", ROW_WHITE, 259 + 12 + 2, 36 + 36 + 2));
   settings.column_2 = 2;
   browser_frame();
-  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "09:04:07", ROW_WHITE));
-  EXPECT_TRUE(text_drawn(4, 227, card, ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), "09:04:07", ROW_WHITE, 259, 36 + 36 + 2));
+  EXPECT_TRUE(text_at(live(), card, ROW_WHITE, 4, 227));
 }
 
 TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
@@ -211,14 +212,14 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   ASSERT_EQ(tool_state.clip_pending, 1);
   browser_frame();
   // In the folder of the recording every name is grey.
-  EXPECT_TRUE(glyph_drawn(17, 36 + 2, '.', ROW_GREY));
-  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'o', ROW_GREY));
+  EXPECT_TRUE(text_at(live(), ".", ROW_GREY, 17, 36 + 2));
+  EXPECT_TRUE(text_at(live(), "o", ROW_GREY, 17, 36 + 24 + 2));
   // The tool bar shows the copy tool selected, with its pending picture.
   EXPECT_TRUE(is_black(113 + 17 * 4, 3));
   cursor_to("other");
   press(A);
   ASSERT_EQ(current_path, card + "other/");
-  EXPECT_TRUE(glyph_drawn(17, 36 + 2, '.', ROW_GREEN));
+  EXPECT_TRUE(text_at(live(), ".", ROW_GREEN, 17, 36 + 2));
   EXPECT_EQ(tool_state.clip_pending, 1);
 
   // The launch tool: folders white, programs green, the rest grey.
@@ -232,9 +233,9 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   ASSERT_EQ(tool_state.clip_pending, 1);
   EXPECT_EQ(tool_state.clip_dir, card + "note.txt");
   browser_frame();
-  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'o', ROW_WHITE)); // "other"
-  EXPECT_TRUE(glyph_drawn(17, 36 + 36 + 2, 'n', ROW_GREY));  // "note.txt"
-  EXPECT_TRUE(glyph_drawn(17, 36 + 48 + 2, 'r', ROW_GREEN)); // "run.gpe"
+  EXPECT_TRUE(text_at(live(), "o", ROW_WHITE, 17, 36 + 24 + 2)); // "other"
+  EXPECT_TRUE(text_at(live(), "n", ROW_GREY, 17, 36 + 36 + 2));  // "note.txt"
+  EXPECT_TRUE(text_at(live(), "r", ROW_GREEN, 17, 36 + 48 + 2)); // "run.gpe"
 }
 
 TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
@@ -249,7 +250,7 @@ TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
   press(Y);
   EXPECT_EQ(entries.mark[display_order[2]], 9);
   browser_frame();
-  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'm', ROW_RED));
+  EXPECT_TRUE(text_at(live(), "m", ROW_RED, 17, 36 + 24 + 2));
   press(Y);
   EXPECT_EQ(entries.mark[display_order[2]], 0);
 }
@@ -402,8 +403,8 @@ TEST(Browser, NamesOfAnyBytesDrawAsGaps) {
   scan_directory();
   browser_frame();
   const int y = 36 + 24 + 2;
-  EXPECT_TRUE(glyph_drawn(17, y, 'a', ROW_WHITE));
-  EXPECT_TRUE(glyph_drawn(17 + 5 * 6, y, 'z', ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), "a", ROW_WHITE, 17, y));
+  EXPECT_TRUE(text_at(live(), "z", ROW_WHITE, 17 + 5 * 6, y));
 }
 
 // Opening a file with two associations offers both programs in turn: the

@@ -99,26 +99,6 @@ void script_outcome_then_leave() {
   script_tap(B);
 }
 
-// Whether snapshot shot shows message n in the notice box (centred on row
-// 116 of the screen, white glyphs on black).
-bool notice_in_shot(int shot, int n) {
-  const std::string text = message(n);
-  if (text.empty() || shot >= script_snapshot_count()) return false;
-  const int x = (320 - 6 * static_cast<int>(text.size())) >> 1;
-  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
-  for (size_t k = 0; k < text.size(); k++) {
-    const int gx = glyph_x[static_cast<unsigned char>(text[k])];
-    if (!gx) continue;
-    for (int dy = 0; dy < 9; dy++)
-      for (int dx = 0; dx < 6; dx++) {
-        const uint16_t ink = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(skin.font->pixels) +
-                                                               (ROW_WHITE + dy) * skin.font->pitch)[gx + dx];
-        if (ink != key && script_snapshot_pixel(shot, x + 6 * static_cast<int>(k) + dx, 116 + dy) != ink) return false;
-      }
-  }
-  return script_snapshot_pixel(shot, x - 1, 113) == rgb(255, 255, 255); // the box's top border
-}
-
 bool is_folder(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -208,7 +188,7 @@ TEST(Faults, TheCardFillsUpDuringACopy) {
       EXPECT_EQ(read_file(card + "b/big"), bytes);
       EXPECT_GE(position_of("big"), 0);
     } else {
-      EXPECT_TRUE(notice_in_shot(0, 41));
+      EXPECT_TRUE(notice_shown(0, 41));
       EXPECT_FALSE(exists(card + "b/big"));
       EXPECT_EQ(names_in(card + "b/"), std::set<std::string>{"kept"});
       scan_directory();
@@ -320,7 +300,7 @@ void replace_with_fault(CutOff fault, bool through_link) {
   EXPECT_TRUE(read_file(card + "a/big") == fresh);
   EXPECT_TRUE(read_file(replaced) == (fault == CutOff::nothing ? fresh : old));
   if (fault != CutOff::nothing) {
-    EXPECT_TRUE(notice_in_shot(0, 41));
+    EXPECT_TRUE(notice_shown(0, 41));
   }
   // The link still leads to the file; nothing half written is left.
   EXPECT_EQ(is_link(card + "b/big"), through_link);
@@ -396,7 +376,7 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
     EXPECT_EQ(read_file(card + "a/other"), "other");
     c.left(card + "a/f");
     if (c.notice) {
-      EXPECT_TRUE(notice_in_shot(0, c.notice));
+      EXPECT_TRUE(notice_shown(0, c.notice));
       EXPECT_TRUE(names_in(card + "b/").empty());
     } else {
       EXPECT_EQ(read_file(card + "b/f/inner"), "i");
@@ -431,7 +411,7 @@ TEST(Faults, TheDestinationFolderVanishesBeforeThePaste) {
     script_paste_confirmed();
     script_outcome_then_leave();
     run_frames(1);
-    EXPECT_TRUE(notice_in_shot(0, c.notice));
+    EXPECT_TRUE(notice_shown(0, c.notice));
     EXPECT_EQ(read_file(card + "a/f"), "recorded");
     EXPECT_EQ(names_in(card + "a/"), std::set<std::string>{"f"});
     if (c.replaced_by_file) {
@@ -497,7 +477,7 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     c.act();
     testing::internal::GetCapturedStdout();
     if (c.notice) {
-      EXPECT_TRUE(notice_in_shot(0, c.notice));
+      EXPECT_TRUE(notice_shown(0, c.notice));
     }
     if (c.listed_empty) {
       EXPECT_EQ(entries.count, 0);
@@ -704,7 +684,7 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     script_release(c.leave.back());
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
-    EXPECT_TRUE(notice_in_shot(0, c.notice));
+    EXPECT_TRUE(notice_shown(0, c.notice));
     EXPECT_TRUE(no_notice_box(1));
     EXPECT_EQ(read_file(card + "full/inner"), "i");
   }
@@ -740,8 +720,8 @@ TEST(Faults, AnOlderLanguageFileStillTellsAFailedCopyAndFolder) {
   EXPECT_EQ(script_pending(), 0);
   EXPECT_STREQ(message(41), "The copy failed.");
   EXPECT_STREQ(message(42), "The folder could not be created.");
-  EXPECT_TRUE(notice_in_shot(0, 41));
-  EXPECT_TRUE(notice_in_shot(1, 42));
+  EXPECT_TRUE(notice_shown(0, 41));
+  EXPECT_TRUE(notice_shown(1, 42));
 }
 
 const char no_palette_bmp[] =
@@ -908,7 +888,7 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
     script_tap(B); // the dialog stayed: its second choice leaves it
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
-    EXPECT_TRUE(notice_in_shot(0, 47));
+    EXPECT_TRUE(notice_shown(0, 47));
     EXPECT_EQ(platform_clock_register(0x910), clock_register_value(static_cast<uint32_t>(settings.speed)));
     char here[4096];
     EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start_dir);

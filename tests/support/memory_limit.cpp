@@ -2,6 +2,7 @@
 
 #include "platform/script.h"
 #include "support/emulation.h"
+#include "support/fixture.h"
 
 #include <SDL.h>
 #include <stdio.h>
@@ -17,6 +18,8 @@ std::string memory_limit_unusable() {
 #endif
 #endif
   if (under_emulation()) return "the emulator does not pass an address-space limit on";
+  // Heap that earlier tests freed is room that the limit does not count.
+  if (tests_started() > 1) return "other tests ran in this process before: the heap they freed is room the limit misses";
   return "";
 }
 

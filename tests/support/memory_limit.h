@@ -7,7 +7,9 @@
 
 // Why such a limit cannot work in this test run ("" when it can): under
 // AddressSanitizer the process reserves address space beyond any limit,
-// and the emulator of scripts/cross-check does not pass the limit on.
+// the emulator of scripts/cross-check does not pass the limit on, and in a
+// process that ran other tests before (the test program run whole) the
+// heap they freed is room the limit does not count.
 std::string memory_limit_unusable();
 
 // Limits this process to what it has mapped now plus extra bytes; false
