@@ -25,16 +25,16 @@ uint8_t vthumb_heights[ENTRY_CAPACITY + 1];
 char text_buffer[256]; // header and figures are formatted here
 } // namespace
 
-int hbar_width(int32_t n) {
-  if (n < 0) n = 0;
-  if (n > 255) n = 255;
-  return hbar_widths[n];
+int hbar_width(int32_t longest_name) {
+  if (longest_name < 0) longest_name = 0;
+  if (longest_name > 255) longest_name = 255;
+  return hbar_widths[longest_name];
 }
 
-int vthumb_height(int32_t n) {
-  if (n < 0) n = 0;
-  if (n > ENTRY_CAPACITY) n = ENTRY_CAPACITY;
-  return vthumb_heights[n];
+int vthumb_height(int32_t count) {
+  if (count < 0) count = 0;
+  if (count > ENTRY_CAPACITY) count = ENTRY_CAPACITY;
+  return vthumb_heights[count];
 }
 
 void build_browser_tables() {

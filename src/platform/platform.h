@@ -18,7 +18,7 @@ void platform_set_card_root(const char* path);
 SDL_Surface* platform_open_display();
 // Pushes a rectangle of the screen to the display; (0, 0, 0, 0) is the whole
 // screen. Each frame loop pushes exactly once per frame.
-void platform_update_rect(SDL_Surface* screen, int x, int y, int w, int h);
+void platform_update_rect(SDL_Surface* surface, int x, int y, int w, int h);
 
 // Takes at most one console event from the queue into *record and returns 1;
 // returns 0 and leaves *record as it was when none is pending. Only joystick

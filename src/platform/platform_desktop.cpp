@@ -95,7 +95,7 @@ void copy_scaled(int x, int y, int w, int h) {
     for (int col = x; col < x + w; col++)
       for (int k = 0; k < scale; k++) *to++ = from[col];
     for (int k = 1; k < scale; k++)
-      memcpy(first + k * window->pitch + x * scale * 2, first + x * scale * 2, static_cast<size_t>(w * scale * 2));
+      memcpy(first + k * window->pitch + x * scale * 2, first + x * scale * 2, static_cast<size_t>(w) * scale * 2);
   }
   if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
 }

@@ -55,6 +55,12 @@ void discover_languages_in(const char* folder) {
 }
 
 void load_language(const std::string& name) {
+  // The table holds what this one file sets and nothing else: every message
+  // starts not set, also when the file cannot be read.
+  for (int n = 0; n < MESSAGE_COUNT; n++) {
+    messages.text[n].clear();
+    messages.set[n] = false;
+  }
   const std::string path = "lng/" + name + ".lng";
   FILE* file = open_settings_file(path.c_str());
   if (!file) {

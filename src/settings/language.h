@@ -13,6 +13,8 @@ extern uint8_t language_count;
 void discover_languages();
 // Lists the languages of another folder than ./lng/ (a path ending in "/").
 void discover_languages_in(const char* folder);
+// Fills the message table from lng/<name>.lng: a message the file does not
+// set is not set, every one when the file cannot be opened.
 void load_language(const std::string& name);
 
 // What one line of a language file, as the reader takes it (at most 255

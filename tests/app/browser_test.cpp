@@ -163,11 +163,11 @@ TEST(Browser, NameWindowShowsDotsOrTheRest) {
     browser_view.name_offset = c.offset;
     browser_frame();
     if (c.cells_37_to_39) {
-      EXPECT_TRUE(text_drawn(17 + 6 * 37, y, c.cells_37_to_39, ROW_WHITE)) << c.offset;
-      EXPECT_TRUE(glyph_drawn(17, y, 'A', ROW_WHITE)) << c.offset;
+      EXPECT_TRUE(text_at(live(), c.cells_37_to_39, ROW_WHITE, 17 + 6 * 37, y)) << c.offset;
+      EXPECT_TRUE(text_at(live(), "A", ROW_WHITE, 17, y)) << c.offset;
     } else {
-      EXPECT_FALSE(glyph_drawn(17, y, 'A', ROW_WHITE));
-      EXPECT_TRUE(glyph_drawn(17, y + 12, 'W', ROW_WHITE)); // the 72-byte name still shows
+      EXPECT_TRUE(text_at(live(), " ", ROW_WHITE, 17, y)); // nothing drawn
+      EXPECT_TRUE(text_at(live(), "W", ROW_WHITE, 17, y + 12)); // the 72-byte name still shows
     }
   }
 }
@@ -181,20 +181,20 @@ TEST(Browser, SecondColumnAndHeader) {
   scan_directory();
   browser_frame();
   // Rows: ".", "..", dir, file. Nothing in the second column of the first two.
-  EXPECT_FALSE(glyph_drawn(259, 36 + 2, '4', ROW_GREY));
+  EXPECT_TRUE(text_at(live(), "    ", ROW_GREY, 259, 36 + 2));
   char size_text[16];
   snprintf(size_text, sizeof size_text, "%u", entries.size[display_order[2]]);
-  EXPECT_TRUE(text_drawn(259, 36 + 24 + 2, size_text, ROW_GREY));
-  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "1234", ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), size_text, ROW_GREY, 259, 36 + 24 + 2));
+  EXPECT_TRUE(text_at(live(), "1234", ROW_WHITE, 259, 36 + 36 + 2));
   settings.column_2 = 1;
   browser_frame();
   // Compact text: a blank takes 2 pixels.
-  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "03", ROW_WHITE));
-  EXPECT_TRUE(text_drawn(259 + 12 + 2, 36 + 36 + 2, "05", ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), "03", ROW_WHITE, 259, 36 + 36 + 2));
+  EXPECT_TRUE(text_at(live(), "05", ROW_WHITE, 259 + 12 + 2, 36 + 36 + 2));
   settings.column_2 = 2;
   browser_frame();
-  EXPECT_TRUE(text_drawn(259, 36 + 36 + 2, "09:04:07", ROW_WHITE));
-  EXPECT_TRUE(text_drawn(4, 227, card, ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), "09:04:07", ROW_WHITE, 259, 36 + 36 + 2));
+  EXPECT_TRUE(text_at(live(), card, ROW_WHITE, 4, 227));
 }
 
 // Sizes are unsigned 32-bit numbers: a file of 2 to 4 GiB shows its size as
@@ -227,8 +227,8 @@ TEST(Browser, SizesOverTwoGibibytesShowAsTheyAre) {
     if (row < 6) {
       EXPECT_EQ(entries.name[display_order[row]][0] - 'a' + 2, row);
     }
-    EXPECT_TRUE(text_drawn(259, 36 + 12 * row + 2, c.shown, ROW_WHITE));
-    EXPECT_FALSE(glyph_drawn(259, 36 + 12 * row + 2, '-', ROW_WHITE));
+    // The tenth digit runs under the scroll bar: the first nine are checked.
+    EXPECT_TRUE(text_at(live(), std::string(c.shown).substr(0, 9), ROW_WHITE, 259, 36 + 12 * row + 2));
   }
 }
 
@@ -247,14 +247,14 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   ASSERT_EQ(tool_state.clip_pending, 1);
   browser_frame();
   // In the folder of the recording every name is grey.
-  EXPECT_TRUE(glyph_drawn(17, 36 + 2, '.', ROW_GREY));
-  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'o', ROW_GREY));
+  EXPECT_TRUE(text_at(live(), ".", ROW_GREY, 17, 36 + 2));
+  EXPECT_TRUE(text_at(live(), "o", ROW_GREY, 17, 36 + 24 + 2));
   // The tool bar shows the copy tool selected, with its pending picture.
   EXPECT_TRUE(is_black(113 + 17 * 4, 3));
   cursor_to("other");
   press(A);
   ASSERT_EQ(current_path, card + "other/");
-  EXPECT_TRUE(glyph_drawn(17, 36 + 2, '.', ROW_GREEN));
+  EXPECT_TRUE(text_at(live(), ".", ROW_GREEN, 17, 36 + 2));
   EXPECT_EQ(tool_state.clip_pending, 1);
 
   // The launch tool: folders white, programs green, the rest grey.
@@ -268,9 +268,9 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   ASSERT_EQ(tool_state.clip_pending, 1);
   EXPECT_EQ(tool_state.clip_dir, card + "note.txt");
   browser_frame();
-  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'o', ROW_WHITE)); // "other"
-  EXPECT_TRUE(glyph_drawn(17, 36 + 36 + 2, 'n', ROW_GREY));  // "note.txt"
-  EXPECT_TRUE(glyph_drawn(17, 36 + 48 + 2, 'r', ROW_GREEN)); // "run.gpe"
+  EXPECT_TRUE(text_at(live(), "o", ROW_WHITE, 17, 36 + 24 + 2)); // "other"
+  EXPECT_TRUE(text_at(live(), "n", ROW_GREY, 17, 36 + 36 + 2));  // "note.txt"
+  EXPECT_TRUE(text_at(live(), "r", ROW_GREEN, 17, 36 + 48 + 2)); // "run.gpe"
 }
 
 TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
@@ -285,7 +285,7 @@ TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
   press(Y);
   EXPECT_EQ(entries.mark[display_order[2]], 9);
   browser_frame();
-  EXPECT_TRUE(glyph_drawn(17, 36 + 24 + 2, 'm', ROW_RED));
+  EXPECT_TRUE(text_at(live(), "m", ROW_RED, 17, 36 + 24 + 2));
   press(Y);
   EXPECT_EQ(entries.mark[display_order[2]], 0);
 }
@@ -437,7 +437,7 @@ TEST(Browser, ARelativeStartFolderIsResolved) {
     EXPECT_EQ(settings.path_start, c.path_start);
     EXPECT_EQ(current_path, dir.path + c.shown);
     browser_frame();
-    EXPECT_TRUE(text_drawn(4, 227, dir.path + c.shown, ROW_WHITE));
+    EXPECT_TRUE(text_at(live(), dir.path + c.shown, ROW_WHITE, 4, 227));
     for (int k = 0; k < 3; k++) {
       cursor_to("..");
       press(A);
@@ -498,8 +498,8 @@ TEST(Browser, AFolderThatCannotBeReadKeepsTheRowsThatLeaveIt) {
   ASSERT_EQ(entries.count, 2);
   EXPECT_EQ(current_path, card + "gone/");
   browser_frame();
-  EXPECT_TRUE(text_drawn(17, 38, ".", ROW_WHITE));
-  EXPECT_TRUE(text_drawn(17, 50, "..", ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), ".", ROW_WHITE, 17, 38));
+  EXPECT_TRUE(text_at(live(), "..", ROW_WHITE, 17, 50));
   // Every tool but the new folder (which needs no entry) finds nothing to
   // act on; the cursor and the name window stay within the two rows.
   testing::internal::CaptureStdout();
@@ -536,8 +536,8 @@ TEST(Browser, NamesOfAnyBytesDrawAsGaps) {
   scan_directory();
   browser_frame();
   const int y = 36 + 24 + 2;
-  EXPECT_TRUE(glyph_drawn(17, y, 'a', ROW_WHITE));
-  EXPECT_TRUE(glyph_drawn(17 + 5 * 6, y, 'z', ROW_WHITE));
+  EXPECT_TRUE(text_at(live(), "a", ROW_WHITE, 17, y));
+  EXPECT_TRUE(text_at(live(), "z", ROW_WHITE, 17 + 5 * 6, y));
 }
 
 // Opening a file with two associations offers both programs in turn: the

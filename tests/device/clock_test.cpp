@@ -27,9 +27,13 @@ TEST(CpuClock, WritesTheMultiplierAndDividerForEachClock) {
   }
 }
 
+// The device stays open for the rest of the run: the first call opens it,
+// in this test or in any that ran before it in the same process, and no
+// later call opens it again.
 TEST(CpuClock, OpensTheDeviceOnlyOnTheFirstCall) {
-  EXPECT_EQ(platform_clock_device_opens(), 0);
+  EXPECT_LE(platform_clock_device_opens(), 1);
   set_cpu_clock(133);
+  EXPECT_EQ(platform_clock_device_opens(), 1);
   set_cpu_clock(200);
   EXPECT_EQ(platform_clock_device_opens(), 1);
   EXPECT_EQ(platform_clock_register(PLL), 0x4904);

@@ -13,7 +13,6 @@
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/fixture.h"
-#include "support/pixel_view.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
 
@@ -43,7 +42,7 @@ void expect_dialog(const Pixels& at, const std::vector<std::string>& lines, int 
   const int w = widest + 4, x = (320 - w) / 2, n = static_cast<int>(lines.size());
   EXPECT_TRUE(tile_box_at(at, skin.header_tile, x, title_y, w, 11, title_y + 5));
   EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, title_y + 12, w, 12 * (n - 1), title_y + 13));
-  for (int k = 0; k < n; k++) EXPECT_TRUE(text_at(at, lines[k], centred(lines[k]), title_y + 2 + 12 * k)) << lines[k];
+  for (int k = 0; k < n; k++) EXPECT_TRUE(text_at(at, lines[k], ROW_WHITE, centred(lines[k]), title_y + 2 + 12 * k)) << lines[k];
   const int left = std::max(x, 0), right = std::min(x + w, 320) - 1;
   const uint16_t black_px = rgb(0, 0, 0);
   for (int column : {left, right}) {
@@ -60,9 +59,9 @@ void expect_launcher_footer(const Pixels& at) {
   EXPECT_TRUE(tile_box_at(at, skin.panel_tile, fx, 225, f, 12, 230));
   EXPECT_TRUE(picture_at(at, skin.button_glyphs, 40, 0, 10, 10, fx + 2, 226));
   EXPECT_TRUE(picture_at(at, skin.button_glyphs, 50, 0, 10, 10, fx + 14, 226));
-  EXPECT_TRUE(text_at(at, message(48), fx + 30, 227));
+  EXPECT_TRUE(text_at(at, message(48), ROW_WHITE, fx + 30, 227));
   EXPECT_TRUE(picture_at(at, skin.button_glyphs, 10 * (settings.button_validate - BUTTON_A), 0, 10, 10, fx + 36 + l48, 226));
-  EXPECT_TRUE(text_at(at, message(56), fx + 52 + l48, 227));
+  EXPECT_TRUE(text_at(at, message(56), ROW_WHITE, fx + 52 + l48, 227));
 }
 
 int32_t entry_named(const std::string& name) {
@@ -185,7 +184,7 @@ TEST(LaunchDialog, ArrowsStepTheClockWhileHeldAndWrapAroundAtBothEnds) {
     script_tap(BUTTON_DOWN);
     script_press(settings.button_validate);
     launch_program_dialog(prog);
-    EXPECT_TRUE(text_at(live(), clock_text(c.mhz), clock_x, clock_y));
+    EXPECT_TRUE(text_at(live(), clock_text(c.mhz), ROW_WHITE, clock_x, clock_y));
   }
 }
 
@@ -212,7 +211,7 @@ TEST(LaunchDialog, TheOpeningPressStillHeldStartsNothingUntilItsCounterWraps) {
     script_press(settings.button_validate);
     launch_program_dialog(tool);
     ASSERT_EQ(script_snapshot_count(), 1);
-    EXPECT_EQ(text_at(shot(0), notice, (320 - width(notice)) >> 1, 116), c.started);
+    EXPECT_EQ(text_at(shot(0), notice, ROW_WHITE, (320 - width(notice)) >> 1, 116), c.started);
   }
 }
 
@@ -264,8 +263,8 @@ TEST(LaunchDialog, AFailedStartRestoresClockAndFolderShowsANoticeAndKeepsTheDial
     const bool notice_shown[] = {false, true, true, false};
     const std::string title = message(c.title);
     for (int s = 0; s < 4; s++) {
-      EXPECT_EQ(text_at(shot(s), notice, notice_x, 116), notice_shown[s]) << s;
-      EXPECT_TRUE(text_at(shot(s), title, centred(title), c.title_y + 2)) << s;
+      EXPECT_EQ(text_at(shot(s), notice, ROW_WHITE, notice_x, 116), notice_shown[s]) << s;
+      EXPECT_TRUE(text_at(shot(s), title, ROW_WHITE, centred(title), c.title_y + 2)) << s;
     }
     EXPECT_EQ(platform_clock_register(0x910), 0x2E04); // 133 MHz, the setting
     EXPECT_EQ(platform_clock_device_opens(), 1);

@@ -272,6 +272,7 @@ TEST(Rename, TheDialogShowsItsOwnPictureAgainAfterTheConfirmation) {
   EXPECT_NE(at(0, 100, 85), surface_pixel(skin.header_tile, 100, 85));
   // The keyboard footer, not the one-hint footer.
   EXPECT_TRUE(text_at(0, "Add", 0, 122, 227));
+  EXPECT_TRUE(text_at(0, "Del", 0, 162, 227));
   EXPECT_TRUE(text_at(0, "OK", 0, 202, 227));
   EXPECT_FALSE(text_at(0, "Confirm", 0, 147, 227));
 }

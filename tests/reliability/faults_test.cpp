@@ -101,26 +101,6 @@ void script_outcome_then_leave() {
   script_tap(B);
 }
 
-// Whether snapshot shot shows message n in the notice box (centred on row
-// 116 of the screen, white glyphs on black).
-bool notice_in_shot(int shot, int n) {
-  const std::string text = message(n);
-  if (text.empty() || shot >= script_snapshot_count()) return false;
-  const int x = (320 - 6 * static_cast<int>(text.size())) >> 1;
-  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
-  for (size_t k = 0; k < text.size(); k++) {
-    const int gx = glyph_x[static_cast<unsigned char>(text[k])];
-    if (!gx) continue;
-    for (int dy = 0; dy < 9; dy++)
-      for (int dx = 0; dx < 6; dx++) {
-        const uint16_t ink = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(skin.font->pixels) +
-                                                               (ROW_WHITE + dy) * skin.font->pitch)[gx + dx];
-        if (ink != key && script_snapshot_pixel(shot, x + 6 * static_cast<int>(k) + dx, 116 + dy) != ink) return false;
-      }
-  }
-  return script_snapshot_pixel(shot, x - 1, 113) == rgb(255, 255, 255); // the box's top border
-}
-
 bool is_folder(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -210,7 +190,7 @@ TEST(Faults, TheCardFillsUpDuringACopy) {
       EXPECT_EQ(read_file(card + "b/big"), bytes);
       EXPECT_GE(position_of("big"), 0);
     } else {
-      EXPECT_TRUE(notice_in_shot(0, 41));
+      EXPECT_TRUE(notice_shown(0, 41));
       EXPECT_FALSE(exists(card + "b/big"));
       EXPECT_EQ(names_in(card + "b/"), std::set<std::string>{"kept"});
       scan_directory();
@@ -322,7 +302,7 @@ void replace_with_fault(CutOff fault, bool through_link) {
   EXPECT_TRUE(read_file(card + "a/big") == fresh);
   EXPECT_TRUE(read_file(replaced) == (fault == CutOff::nothing ? fresh : old));
   if (fault != CutOff::nothing) {
-    EXPECT_TRUE(notice_in_shot(0, 41));
+    EXPECT_TRUE(notice_shown(0, 41));
   }
   // The link still leads to the file; nothing half written is left.
   EXPECT_EQ(is_link(card + "b/big"), through_link);
@@ -398,7 +378,7 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
     EXPECT_EQ(read_file(card + "a/other"), "other");
     c.left(card + "a/f");
     if (c.notice) {
-      EXPECT_TRUE(notice_in_shot(0, c.notice));
+      EXPECT_TRUE(notice_shown(0, c.notice));
       EXPECT_TRUE(names_in(card + "b/").empty());
     } else {
       EXPECT_EQ(read_file(card + "b/f/inner"), "i");
@@ -433,7 +413,7 @@ TEST(Faults, TheDestinationFolderVanishesBeforeThePaste) {
     script_paste_confirmed();
     script_outcome_then_leave();
     run_frames(1);
-    EXPECT_TRUE(notice_in_shot(0, c.notice));
+    EXPECT_TRUE(notice_shown(0, c.notice));
     EXPECT_EQ(read_file(card + "a/f"), "recorded");
     EXPECT_EQ(names_in(card + "a/"), std::set<std::string>{"f"});
     if (c.replaced_by_file) {
@@ -503,7 +483,7 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     c.act();
     testing::internal::GetCapturedStdout();
     if (c.notice) {
-      EXPECT_TRUE(notice_in_shot(0, c.notice));
+      EXPECT_TRUE(notice_shown(0, c.notice));
     }
     if (c.listed) {
       EXPECT_EQ(entries.count, c.listed);
@@ -718,7 +698,7 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     script_snapshot(); // its second
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
-    EXPECT_TRUE(notice_in_shot(0, c.notice));
+    EXPECT_TRUE(notice_shown(0, c.notice));
     EXPECT_TRUE(no_notice_box(1));
     EXPECT_TRUE(no_notice_box(2));
     EXPECT_EQ(read_file(card + "full/inner"), "i");
@@ -755,8 +735,8 @@ TEST(Faults, AnOlderLanguageFileStillTellsAFailedCopyAndFolder) {
   EXPECT_EQ(script_pending(), 0);
   EXPECT_STREQ(message(41), "The copy failed.");
   EXPECT_STREQ(message(42), "The folder could not be created.");
-  EXPECT_TRUE(notice_in_shot(0, 41));
-  EXPECT_TRUE(notice_in_shot(1, 42));
+  EXPECT_TRUE(notice_shown(0, 41));
+  EXPECT_TRUE(notice_shown(1, 42));
 }
 
 const char no_palette_bmp[] =
@@ -923,7 +903,7 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
     script_tap(B); // the dialog stayed: its second choice leaves it
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
-    EXPECT_TRUE(notice_in_shot(0, 47));
+    EXPECT_TRUE(notice_shown(0, 47));
     EXPECT_EQ(platform_clock_register(0x910), clock_register_value(static_cast<uint32_t>(settings.speed)));
     char here[4096];
     EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start_dir);
@@ -1035,7 +1015,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   int shot = next_shot();
   script_outcome_then_leave();
   run_frames(1);
-  EXPECT_TRUE(notice_in_shot(shot, 21));
+  EXPECT_TRUE(notice_shown(shot, 21));
   EXPECT_TRUE(is_folder(card + "a"));
 
   // Names the card refuses (from another file system): the copy fails
@@ -1057,7 +1037,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
     shot = next_shot();
     script_outcome_then_leave();
     run_frames(1);
-    EXPECT_TRUE(notice_in_shot(shot, 41));
+    EXPECT_TRUE(notice_shown(shot, 41));
     EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
   }
   EXPECT_EQ(fat.check(), "");
@@ -1088,7 +1068,7 @@ TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   script_outcome_then_leave();
   run_frames(1);
   EXPECT_TRUE(question_in_shot(shot));
-  EXPECT_TRUE(notice_in_shot(failed, 41));
+  EXPECT_TRUE(notice_shown(failed, 41));
   EXPECT_EQ(read_file(card + "b/big"), "old bytes");
   EXPECT_EQ(names_in(card + "b"), std::set<std::string>{"big"});
   EXPECT_EQ(read_file(card + "a/big"), big);
@@ -1153,7 +1133,7 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   run_frames(1);
   puller.join();
   ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
-  EXPECT_TRUE(notice_in_shot(shot, 41));
+  EXPECT_TRUE(notice_shown(shot, 41));
   // Every button on what is left: nothing breaks.
   for (int button : {0, 4, 2, 6, A}) press(button);
   testing::internal::GetCapturedStdout();
@@ -1216,7 +1196,7 @@ TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   int shot = next_shot();
   script_outcome_then_leave();
   run_frames(1);
-  EXPECT_TRUE(notice_in_shot(shot, 42));
+  EXPECT_TRUE(notice_shown(shot, 42));
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
   for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);

@@ -16,6 +16,7 @@
 #include "skins/skin.h"
 #include "support/fat_card.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
 #include "ui/draw.h"
 #include "ui/keyboard.h"
 
@@ -145,29 +146,6 @@ void expect_ordered(uint8_t sort) {
     for (int32_t p = 0; p < n; p++) EXPECT_EQ(display_order[p], p);
     break;
   }
-}
-
-// Whether snapshot shot shows text in the white row of the font from x, y:
-// every inked pixel of every glyph is there.
-bool text_in_shot(int shot, const std::string& text, int x, int y) {
-  const uint16_t key = static_cast<uint16_t>(skin.font->format->colorkey);
-  for (size_t k = 0; k < text.size(); k++) {
-    const int gx = glyph_x[static_cast<unsigned char>(text[k])];
-    if (!gx) continue;
-    for (int dy = 0; dy < 9; dy++)
-      for (int dx = 0; dx < 6; dx++) {
-        const uint16_t ink = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(skin.font->pixels) +
-                                                               (ROW_WHITE + dy) * skin.font->pitch)[gx + dx];
-        if (ink != key && script_snapshot_pixel(shot, x + 6 * static_cast<int>(k) + dx, y + dy) != ink) return false;
-      }
-  }
-  return true;
-}
-
-// The notice box of message n in a snapshot: its text centred on row 116.
-bool notice_in_shot(int shot, int n) {
-  const std::string text = message(n);
-  return !text.empty() && text_in_shot(shot, text, (320 - 6 * static_cast<int>(text.size())) >> 1, 116);
 }
 
 bool make_socket(const std::string& path) {
@@ -574,7 +552,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
     script_tap(B);
     run_frames(1);
     ASSERT_EQ(script_snapshot_count(), 1);
-    EXPECT_TRUE(notice_in_shot(0, 47));
+    EXPECT_TRUE(notice_shown(0, 47));
     EXPECT_EQ(platform_clock_register(0x910), clock_register_value(static_cast<uint32_t>(settings.speed)));
     char here[4096];
     EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start);

@@ -12,7 +12,6 @@
 #include "skins/skin.h"
 #include "model/entries.h"
 #include "support/fixture.h"
-#include "support/pixel_view.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
 
@@ -148,8 +147,7 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     reset_settings();
-    load_language("english");
-    write_file(dir.path + "lng/variant.lng", c.lines);
+    write_file(dir.path + "lng/variant.lng", read_file(dir.path + "lng/english.lng") + "\n" + c.lines);
     load_language("variant");
     const std::vector<Row> rows = opening_rows();
     script_clear();
@@ -163,13 +161,13 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
     const int w = width(c.widest()) + 4, x = (320 - w) / 2;
     EXPECT_TRUE(tile_box_at(at, skin.header_tile, x, 42, w, 11, 47));
     EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, 54, w, 144, 70));
-    EXPECT_TRUE(text_at(at, msg(22), centred(msg(22)), 44));
+    EXPECT_TRUE(text_at(at, msg(22), ROW_WHITE, centred(msg(22)), 44));
     for (int row = 1; row <= 12; row++) {
       const Row& r = rows[row - 1];
       const int row_x = centred(r.measured);
       // Only the part inside the box: a text wider than its measure runs on.
       const std::string inside = r.shown.substr(0, static_cast<size_t>((x + w - row_x) / 6));
-      EXPECT_TRUE(text_at(at, inside, row_x, row_y(row))) << r.shown;
+      EXPECT_TRUE(text_at(at, inside, ROW_WHITE, row_x, row_y(row))) << r.shown;
     }
     EXPECT_EQ(at(x, 54), rgb(0, 0, 0));
     EXPECT_EQ(at(x + w - 1, 65), rgb(0, 0, 0));
@@ -279,7 +277,7 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
     for (int b : c.buttons) script_tap(b);
     leave_from(c.row);
     run_settings_screen();
-    EXPECT_TRUE(text_at(live(), c.shown, centred(c.measured), row_y(c.row)));
+    EXPECT_TRUE(text_at(live(), c.shown, ROW_WHITE, centred(c.measured), row_y(c.row)));
   }
 }
 
@@ -373,7 +371,7 @@ TEST(SettingsScreen, ReturningSavesOrKeepsTheFileAndStartHereTakesTheFolderShown
     run_settings_screen();
     ASSERT_EQ(script_snapshot_count(), 1);
     // Every opening starts from "Keep start folder", whatever the last one chose.
-    EXPECT_TRUE(text_at(shot(0), msg(32), row6_x, row_y(6)));
+    EXPECT_TRUE(text_at(shot(0), msg(32), ROW_WHITE, row6_x, row_y(6)));
     EXPECT_EQ(settings.speed, 101);
     const std::string after = read_file(ini);
     if (c.path_start.empty()) {

@@ -65,9 +65,8 @@ TEST(Languages, ListStopsAtItsCapacity) {
   for (const std::string& name : names) EXPECT_NE(all.end(), std::find(all.begin(), all.end(), name)) << name;
 }
 
-// The table keeps what earlier files set, so each file here is read into a
-// fresh process's empty table: one with well-formed keys, one with keys
-// that must set nothing.
+// A file's well-formed keys set their messages and nothing else; keys of
+// any other form set nothing.
 TEST(Messages, WellFormedKeysSetTheirText) {
   struct Expected {
     int n;
@@ -122,7 +121,7 @@ TEST(Messages, NumbersOutsideTheTableAreEmpty) {
   }
 }
 
-TEST(Messages, ALaterFileReplacesOnlyWhatItSets) {
+TEST(Messages, ALaterFileLeavesNothingOfAnEarlierOne) {
   TempDir dir;
   enter(dir);
   make_dir(dir.path + "lng");
@@ -130,12 +129,13 @@ TEST(Messages, ALaterFileReplacesOnlyWhatItSets) {
   write_file(dir.path + "lng/two.lng", "2: deux\n3: trois\n");
   load_language("one");
   load_language("two");
-  EXPECT_STREQ("one", message(1));
+  EXPECT_FALSE(message_is_set(1));
+  EXPECT_STREQ("", message(1));
   EXPECT_STREQ("deux", message(2));
   EXPECT_STREQ("trois", message(3));
 }
 
-TEST(Messages, MissingFileIsReportedAndKeepsTheTable) {
+TEST(Messages, MissingFileIsReportedAndLeavesEveryMessageUnset) {
   struct Case {
     const char* name;
     const char* printed;
@@ -149,11 +149,12 @@ TEST(Messages, MissingFileIsReportedAndKeepsTheTable) {
   make_dir(dir.path + "lng");
   make_dir(dir.path + "lng/folder.lng");
   write_file(dir.path + "lng/english.lng", "12: Launch\n");
-  load_language("english");
   for (const Case& c : cases) {
+    load_language("english");
+    ASSERT_STREQ("Launch", message(12));
     testing::internal::CaptureStdout();
     load_language(c.name);
     EXPECT_EQ(c.printed, testing::internal::GetCapturedStdout());
-    EXPECT_STREQ("Launch", message(12));
+    for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << c.name << " " << n;
   }
 }

@@ -560,6 +560,10 @@ struct ConversionFails : SkinLoad, ::testing::WithParamInterface<Role> {};
 TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
   const std::string unusable = memory_limit_unusable();
   if (!unusable.empty()) GTEST_SKIP() << unusable;
+  if (needs_a_process_of_its_own()) {
+    EXPECT_TRUE(passes_in_a_process_of_its_own());
+    return;
+  }
   const Role& role = GetParam();
   const std::string path = use_skin("huge") + role.file;
   ASSERT_TRUE(write_plain_png(path, 2048, 20, 40, 60));

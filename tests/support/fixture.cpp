@@ -129,37 +129,3 @@ uint16_t pixel(int x, int y) {
 uint16_t rgb(int r, int g, int b) {
   return static_cast<uint16_t>(SDL_MapRGB(screen->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }
-
-#include "skins/skin.h"
-
-namespace {
-uint16_t surface_pixel(SDL_Surface* s, int x, int y) {
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  uint16_t value = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  return value;
-}
-} // namespace
-
-bool glyph_drawn(int x, int y, unsigned char c, int row) {
-  if (c < 33 || c > 126) return false;
-  const uint16_t key = static_cast<uint16_t>(SDL_MapRGB(skin.font->format, 255, 0, 255));
-  int ink = 0;
-  for (int dy = 0; dy < 9; dy++) {
-    for (int dx = 0; dx < 6; dx++) {
-      uint16_t f = surface_pixel(skin.font, 6 * (c - 32) + dx, row + dy);
-      if (f == key) continue;
-      ink++;
-      if (pixel(x + dx, y + dy) != f) return false;
-    }
-  }
-  return ink > 0;
-}
-
-bool text_drawn(int x, int y, const std::string& text, int row) {
-  for (size_t k = 0; k < text.size(); k++) {
-    unsigned char c = static_cast<unsigned char>(text[k]);
-    if (c > 32 && c < 127 && !glyph_drawn(x + 6 * static_cast<int>(k), y, c, row)) return false;
-  }
-  return true;
-}

@@ -25,6 +25,10 @@ void remove_tree(const std::string& path);
 // Sets the modification time (local time of the test's time zone).
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 
+// How many tests this process has started, the running one included: 1
+// under ctest, which starts a process for every test.
+int tests_started();
+
 // Starts the program in a fresh card folder on the dummy video driver: the
 // working directory becomes dir, with the shipped lng/english.lng and, when
 // config_lines are given, a vorpex.ini holding them (after a path_start line
@@ -38,9 +42,3 @@ void run_frames(int extra = 1);
 // A pixel of the screen, as 16-bit value, and the screen format's colour.
 uint16_t pixel(int x, int y);
 uint16_t rgb(int r, int g, int b);
-// Whether the font's glyph of c in a colour row is on the screen at (x, y):
-// every inked pixel of the glyph has its colour there. A glyph with no ink
-// (space, codes without glyph) is never reported drawn.
-bool glyph_drawn(int x, int y, unsigned char c, int row);
-// Every cell of text, drawn from (x, y) in 6-pixel cells.
-bool text_drawn(int x, int y, const std::string& text, int row);

@@ -2,10 +2,13 @@
 
 #include "platform/script.h"
 #include "support/emulation.h"
+#include "support/fixture.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 std::string memory_limit_unusable() {
@@ -18,6 +21,22 @@ std::string memory_limit_unusable() {
 #endif
   if (under_emulation()) return "the emulator does not pass an address-space limit on";
   return "";
+}
+
+bool needs_a_process_of_its_own() { return tests_started() > 1; }
+
+bool passes_in_a_process_of_its_own() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    execl("/proc/self/exe", "vorpex_tests", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool limit_memory_to_now_plus(long long extra) {

@@ -10,6 +10,13 @@
 // and the emulator of scripts/cross-check does not pass the limit on.
 std::string memory_limit_unusable();
 
+// In a process that ran other tests before (the test program run whole),
+// the heap they freed is room that the limit does not count: such a test
+// runs again in a new process of the test program, alone. Whether this one
+// must, and whether the test passed there.
+bool needs_a_process_of_its_own();
+bool passes_in_a_process_of_its_own();
+
 // Limits this process to what it has mapped now plus extra bytes; false
 // when the limit cannot be set.
 bool limit_memory_to_now_plus(long long extra);

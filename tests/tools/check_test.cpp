@@ -341,6 +341,10 @@ TEST(Check, SkinWithOneFault) {
 TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
   const std::string unusable = memory_limit_unusable();
   if (!unusable.empty()) GTEST_SKIP() << unusable;
+  if (needs_a_process_of_its_own()) {
+    EXPECT_TRUE(passes_in_a_process_of_its_own());
+    return;
+  }
   TempDir dir;
   make_dir(dir.path + "skin");
   make_dir(dir.path + "skin/s");

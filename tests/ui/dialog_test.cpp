@@ -145,7 +145,7 @@ TEST(ToolDialogs, OverwritePictureLinesBoxesAndFooter) {
   EXPECT_TRUE(column_is(shot, 128, 225, 12, black));
   EXPECT_TRUE(column_is(shot, 191, 225, 12, black));
   EXPECT_EQ(at(shot, 129, 230), surface_pixel(skin.panel_tile, 129, 230));
-  EXPECT_TRUE(picture_at(shot, skin.button_glyphs, 10, 0, 131, 226, 10, 10)); // B
+  EXPECT_TRUE(picture_at(shot, skin.button_glyphs, 10, 0, 10, 10, 131, 226)); // B
   EXPECT_TRUE(text_at(shot, "Confirm", 0, 147, 227));
 }
 
@@ -164,7 +164,7 @@ TEST(ToolDialogs, TheValidateButtonOfTheSettingsConfirmsAndShowsInTheFooter) {
     EXPECT_EQ(confirm_overwrite("/x/y", "y"), 1) << validate;
     EXPECT_EQ(script_pending(), 0) << validate;
     for (int glyph : {A, B, Y, X})
-      EXPECT_EQ(picture_at(0, skin.button_glyphs, 10 * (glyph - 12), 0, 131, 226, 10, 10), glyph == validate)
+      EXPECT_EQ(picture_at(0, skin.button_glyphs, 10 * (glyph - 12), 0, 10, 10, 131, 226), glyph == validate)
           << validate << " " << glyph;
   }
 }

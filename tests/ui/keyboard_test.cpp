@@ -187,10 +187,10 @@ TEST(Keyboard, NameHoldsFiftyCharactersCentredInRed) {
     const int x = 160 - 3 * c.length;
     if (c.length > 0) {
       EXPECT_TRUE(text_at(0, std::string(c.length, '='), RED, x, NAME_Y)) << c.inserts;
-      EXPECT_FALSE(text_at(0, "=", RED, x - 6, NAME_Y)) << c.inserts;
-      EXPECT_FALSE(text_at(0, "=", RED, x + 6 * c.length, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, " ", RED, x - 6, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, " ", RED, x + 6 * c.length, NAME_Y)) << c.inserts;
     } else {
-      EXPECT_FALSE(text_at(0, "=", RED, 157, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, " ", RED, 157, NAME_Y)) << c.inserts;
     }
   }
 }
@@ -232,11 +232,11 @@ TEST(Keyboard, SelectedCellStripColoursAndFooterFollowTheButtonSettings) {
       EXPECT_EQ(at(0, 216, 225 + j), black);
     }
     EXPECT_EQ(at(0, 104, 230), surface_pixel(skin.panel_tile, 104, 230));
-    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.insert - 12), 0, 106, 226, 10, 10)) << c.insert;
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.insert - 12), 0, 10, 10, 106, 226)) << c.insert;
     EXPECT_TRUE(text_at(0, "Add", WHITE, 122, 227));
-    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.remove - 12), 0, 146, 226, 10, 10)) << c.remove;
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.remove - 12), 0, 10, 10, 146, 226)) << c.remove;
     EXPECT_TRUE(text_at(0, "Del", WHITE, 162, 227));
-    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.validate - 12), 0, 186, 226, 10, 10)) << c.validate;
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.validate - 12), 0, 10, 10, 186, 226)) << c.validate;
     EXPECT_TRUE(text_at(0, "OK", WHITE, 202, 227));
   }
 }
