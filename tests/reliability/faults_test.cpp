@@ -1048,6 +1048,12 @@ TEST_F(OnAFatCard, ARenameOfTheLetterCaseOnly) {
                   "round at full speed and holds the card (fusefat 1.0.0 of Debian 12), so it cannot be tried here";
 }
 
+TEST_F(OnAFatCard, AMoveOfAFolderThatHoldsFiles) {
+  GTEST_SKIP() << "fusefat's rename of a folder that holds files into another folder loses the files (the folder "
+                  "arrives empty and fsck.vfat finds their clusters unused; fusefat 1.0.0 of Debian 12), so the cut "
+                  "and paste of a folder cannot be tried here";
+}
+
 TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   const std::string big = bytes_of(6 << 20, 3);
   write_file(card + "a/big", big);
