@@ -18,12 +18,11 @@ void go_up() {
   // Cut just after the second-to-last "/": /mnt/sd/games/ becomes /mnt/sd/.
   // A path with a single "/" has no folder above it to cut to: it becomes
   // "/".
+  // A parent that cannot be read is not entered.
   std::string::size_type last = current_path.rfind('/');
   std::string::size_type before = std::string::npos;
   if (last != std::string::npos && last > 0) before = current_path.rfind('/', last - 1);
-  if (before == std::string::npos) current_path = "/";
-  else current_path.resize(before + 1);
-  scan_directory();
+  enter_folder(before == std::string::npos ? std::string("/") : current_path.substr(0, before + 1));
 }
 
 } // namespace
@@ -35,10 +34,12 @@ void activate_entry(uint8_t forced) {
   case kind_folder:
     if (e == 1) {
       go_up();
-    } else if (e != 0) {
-      current_path += entries.name[e];
-      current_path += '/';
+    } else if (e == 0) {
+      // The folder shown is read again: a card put back shows its listing.
       scan_directory();
+    } else {
+      // A folder that cannot be opened is not entered.
+      enter_folder(current_path + entries.name[e] + "/");
     }
     break;
   case kind_file:

@@ -73,12 +73,10 @@ int name_row(int32_t e) {
 void draw_second_column(int32_t e, int y) {
   switch (settings.column_2) {
   case 0:
-    if (entries.kind[e] == kind_folder && settings.folder_size != 0) {
-      snprintf(text_buffer, sizeof text_buffer, "%d", static_cast<int>(entries.size[e]));
-      draw_text_compact(screen, text_buffer, 259, y, ROW_GREY);
-    } else if (entries.kind[e] == kind_file) {
-      snprintf(text_buffer, sizeof text_buffer, "%d", static_cast<int>(entries.size[e]));
-      draw_text_compact(screen, text_buffer, 259, y, ROW_WHITE);
+    if (entries.kind[e] == kind_file || (entries.kind[e] == kind_folder && settings.folder_size != 0)) {
+      // Sizes are unsigned: a file of 2 to 4 GiB shows its size as it is.
+      snprintf(text_buffer, sizeof text_buffer, "%lu", static_cast<unsigned long>(entries.size[e]));
+      draw_text_compact(screen, text_buffer, 259, y, entries.kind[e] == kind_file ? ROW_WHITE : ROW_GREY);
     }
     break;
   case 1:

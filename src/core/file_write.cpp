@@ -2,7 +2,8 @@
 // file and the settings file. The new bytes go to a file of their own beside
 // the one they replace, reach the card, and only then take its name, so that
 // a copy or a save cut off half way (a full card, a source that can no
-// longer be read, the battery) leaves the old file as it was.
+// longer be read, the battery) leaves the old file as it was. Only in a
+// folder that refuses new files is a file written in place.
 #include "core/file_write.h"
 
 #include "core/text.h"
@@ -49,6 +50,7 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
   w->name = path;
   w->partial.clear();
   w->fd = -1;
+  w->made = false;
   struct stat status;
   bool keep_mode = false;
   mode_t mode = 0;
@@ -58,13 +60,16 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
     if (errno != ENOENT) return false;
     if (rules & WRITE_NEW_NAME_IN_PLACE) {
       w->fd = platform_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      return w->fd >= 0;
+      w->made = w->fd >= 0;
+      return w->made;
     }
   } else if (S_ISLNK(status.st_mode)) {
     struct stat target;
-    if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+    if (stat(path.c_str(), &target) == 0) {
       // A link to a file: the file is replaced and the link keeps leading
-      // to it, as writing through the link would.
+      // to it, as writing through the link would. A link to a folder, a
+      // pipe or a device is refused, as writing through it would be.
+      if (!S_ISREG(target.st_mode)) return false;
       char* real = realpath(path.c_str(), NULL);
       if (!real) return false;
       w->name = real;
@@ -74,14 +79,17 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
     } else if (!(rules & WRITE_OVER_OTHER_LINKS)) {
       return false;
     }
-    // Any other link is replaced itself: it is never followed to make a
-    // file somewhere else.
+    // A link that leads nowhere is replaced itself: it is never followed
+    // to make a file somewhere else.
   } else if (S_ISREG(status.st_mode)) {
     keep_mode = true;
     mode = status.st_mode;
   } else {
     return false; // a folder, a pipe, a device: nothing a file may replace
   }
+  // A file its owner made read-only is not replaced: writing it is refused,
+  // and so is the file that would take its place.
+  if (keep_mode && access(w->name.c_str(), W_OK) != 0) return false;
   const std::string folder = folder_of(w->name);
   const std::string name = w->name.substr(folder.size());
   for (int n = 1; n <= PARTIAL_TRIES && w->fd < 0; n++) {
@@ -89,7 +97,16 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
     w->fd = platform_open(w->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (w->fd < 0 && errno != EEXIST) break;
   }
-  if (w->fd < 0) return false;
+  if (w->fd < 0) {
+    // A folder that refuses new files may still let its files be written:
+    // the file is then written in place, as nothing else can be. A full
+    // card or any other refusal writes nothing.
+    if (!keep_mode || errno != EACCES) return false;
+    w->partial.clear();
+    w->fd = platform_open(w->name.c_str(), O_WRONLY | O_TRUNC, 0);
+    return w->fd >= 0;
+  }
+  w->made = true;
   // The replaced file's permissions stay, as they did when it was written
   // in place. A card that keeps no permissions refuses, which changes
   // nothing.
@@ -117,7 +134,7 @@ bool end_file_write(FileWrite* w, bool ok) {
   const std::string& written = w->partial.empty() ? w->name : w->partial;
   if (ok && !w->partial.empty() && rename(w->partial.c_str(), w->name.c_str()) != 0) ok = false;
   if (!ok) {
-    unlink(written.c_str());
+    if (w->made) unlink(written.c_str());
     return false;
   }
   if (!w->partial.empty()) sync_folder(folder_of(w->name));

@@ -22,7 +22,6 @@ bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
 void end_notice() {
   note_code = 0;
   note_ticks = 0;
-  prompt = 0;
 }
 
 void expire_note() {

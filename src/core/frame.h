@@ -13,7 +13,9 @@ extern uint8_t note_code;   // 0 none; meaning depends on the screen that set it
 extern uint32_t note_ticks; // ticks at which the notice or prompt began (ms)
 extern uint8_t full_update_done; // 0: next browser frame pushes the whole screen
 // The browser's second-step prompt: 0 none, 1 (message 68) or 2 (message
-// 69). It shares note_ticks with the notice, and every dialog ends both.
+// 69). It shares note_ticks with the notice: when a dialog ends the notice,
+// the prompt's time is over too, and the browser draws it once more before
+// it ends.
 extern uint8_t prompt;
 
 const uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
@@ -24,7 +26,8 @@ void set_note(uint8_t code);
 void expire_note();
 // Whether a notice started at note_ticks has run its time (for the prompt).
 bool note_time_over();
-// Ends the notice and the prompt at once, whatever time they have left.
+// Ends the notice at once, whatever time it has left, and the time of the
+// prompt with it (which the browser then ends by its own rule).
 void end_notice();
 
 // Frames on which the current button-down has been seen. modulus 0 never

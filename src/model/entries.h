@@ -57,7 +57,13 @@ extern int32_t display_order[ENTRY_CAPACITY]; // list position -> entry index
 EntryKind kind_of_mode(uint32_t mode);
 
 // Rebuilds the table from the current folder, orders it and resets the view.
+// A folder that cannot be read is listed as its "." and ".." alone.
 void scan_directory();
+// Shows another folder: when path (ending in "/") can be read it becomes the
+// current folder and is listed, and true is returned; otherwise the
+// diagnostic line is printed, the folder shown and its listing stay as they
+// were, and false is returned.
+bool enter_folder(const std::string& path);
 
 // Sort modes of the setting sort.
 enum SortMode {

@@ -98,8 +98,12 @@ void describe_entry(const std::string& folder, std::string* path, int i) {
   }
   if (stat(name, &status) != 0) return;
 
-  entries.size[i] = static_cast<uint32_t>(status.st_size);
-  entries.total_size += entries.size[i];
+  // A size beyond what 32 bits hold (a sparse file, a card of another
+  // file system) shows as the largest they hold rather than wrapping. The
+  // folder's total goes on adding sizes modulo 2^32, as it always has.
+  const unsigned long long size = status.st_size > 0 ? static_cast<unsigned long long>(status.st_size) : 0;
+  entries.size[i] = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  entries.total_size += static_cast<uint32_t>(size);
   entries.kind[i] = kind_of_mode(status.st_mode);
   switch (entries.kind[i]) {
   case kind_file:
@@ -174,24 +178,20 @@ void reset_view() {
   note_code = 0;
   note_ticks = 0;
   entries.longest_file_name = 0;
-}
-
-} // namespace
-
-void scan_directory() {
-  int previous = entries.count;
-  reset_view();
   entries.count = 0;
   entries.file_count = 0;
   entries.folder_count = 0;
   entries.total_size = 0;
+}
 
-  DIR* dir = opendir(current_path.c_str());
-  if (!dir) {
-    for (int i = 0; i < previous; i++) std::string().swap(entries.name[i]);
-    printf("impossible d'ouvrir le dossier %s\n", current_path.c_str());
-    return;
-  }
+} // namespace
+
+namespace {
+
+// Fills the table from the open listing of the folder shown.
+void fill_table(DIR* dir) {
+  const int previous = entries.count;
+  reset_view();
   // Each entry's status is read by its name alone from inside the folder,
   // as the program cannot name the open folder in the call (Linux 2.4 has
   // no fstatat): no full path to build, and none to grow past the system's
@@ -224,4 +224,49 @@ void scan_directory() {
   order_entries(settings.sort, entries.count, entries.file_count, entries.folder_count + 2);
   browser_view.vthumb_step = entries.count <= 204 ? 65536 : 12451840 / (entries.count - 14);
   full_update_done = 0;
+}
+
+// The folder shown can no longer be read (its card was pulled out, another
+// program removed it): the listing keeps only the folder itself and its
+// parent, so that the user can read it again or go up.
+void list_unreadable_folder() {
+  const int previous = entries.count;
+  reset_view();
+  const char* const names[2] = {".", ".."};
+  for (int i = 0; i < 2; i++) {
+    entries.name[i] = names[i];
+    entries.name_length[i] = static_cast<int32_t>(entries.name[i].size());
+    entries.kind[i] = kind_folder;
+    entries.icon[i] = i == 0 ? icon_self : icon_parent;
+    entries.size[i] = 0;
+    entries.date_text[i][0] = '\0';
+    entries.time_text[i][0] = '\0';
+    entries.mark[i] = MARK_NONE;
+    display_order[i] = i;
+  }
+  entries.count = 2;
+  for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
+  browser_view.vthumb_step = 65536;
+  full_update_done = 0;
+}
+
+DIR* open_folder(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (!dir) printf("impossible d'ouvrir le dossier %s\n", path.c_str());
+  return dir;
+}
+
+} // namespace
+
+void scan_directory() {
+  if (DIR* dir = open_folder(current_path)) fill_table(dir);
+  else list_unreadable_folder();
+}
+
+bool enter_folder(const std::string& path) {
+  DIR* dir = open_folder(path);
+  if (!dir) return false;
+  current_path = path;
+  fill_table(dir);
+  return true;
 }

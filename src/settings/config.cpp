@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 const char* const ini_name = "vorpex.ini";
@@ -171,11 +173,48 @@ uint8_t index_of_name(const std::string* list, int count, const std::string& nam
 int skin_entries() { return skin_count < SKIN_CAPACITY ? skin_count : SKIN_CAPACITY; }
 int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_count : LANGUAGE_CAPACITY; }
 
+// Whether a value can be written after key (with its colon) as the one word
+// of its line and read back whole: no blank or control byte in it, and the
+// line, with the key, a space and the line's end, no longer than the reader
+// takes at a time.
+bool fits_one_word(const std::string& key, const std::string& value) {
+  if (value.empty() || key.size() + 1 + value.size() + 1 > static_cast<size_t>(SETTINGS_LINE_BYTES - 1)) return false;
+  for (size_t k = 0; k < value.size(); k++) {
+    const unsigned char c = static_cast<unsigned char>(value[k]);
+    if (c <= ' ' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// The path with its "." segments and each ".." with the segment before it
+// taken out (".." at the top stays at "/"); it ends in "/" when it did, or
+// when its last segment was "." or "..".
+std::string resolved_path(const std::string& path) {
+  std::vector<std::string> segments;
+  bool ends_in_folder = false;
+  std::string::size_type start = 0;
+  while (start <= path.size()) {
+    std::string::size_type end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string segment = path.substr(start, end - start);
+    ends_in_folder = segment.empty() || segment == "." || segment == "..";
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string out = "/";
+  for (size_t k = 0; k < segments.size(); k++) out += segments[k] + (k + 1 < segments.size() || ends_in_folder ? "/" : "");
+  return out;
+}
+
 } // namespace
 
 std::string path_from_start_dir(const std::string& path) {
   if (path.empty() || path[0] == '/' || start_dir.empty()) return path;
-  return start_dir + (ends_with(start_dir, '/') ? "" : "/") + path;
+  return resolved_path(start_dir + "/" + path);
 }
 
 void load_settings() {
@@ -218,7 +257,12 @@ void load_settings() {
 
 void save_settings() {
   const std::string quit_program = settings.quit_dir + settings.quit_file;
-  const std::string& path = settings.save_current_as_start == 1 ? current_path : settings.path_start;
+  // A folder whose name the file cannot hold as one word (a blank, a
+  // control byte, a path longer than the line the reader takes) is not
+  // saved: its name would be read back cut, or its bytes as settings of
+  // their own. path_start then keeps the value it has.
+  const bool current_fits = fits_one_word("path_start:", current_path);
+  const std::string& path = settings.save_current_as_start == 1 && current_fits ? current_path : settings.path_start;
   const char* language = settings.language < language_entries() ? language_list[settings.language].c_str() : "";
   const char* skin_name = settings.skin < skin_entries() ? skin_list[settings.skin].c_str() : "";
   std::string text = "# Vorpex setting\n\n";
@@ -244,8 +288,11 @@ void save_settings() {
   // off half way (a full card, the battery) never leaves the settings
   // empty. A folder, a pipe or a link that leads to no file in the file's
   // place is not the settings file: it stays, and the save fails.
+  // Named from the start directory rather than the working directory: a
+  // card pulled out and put back is a new mount, which the working
+  // directory of the program that lives on it no longer reaches.
   FileWrite file;
-  bool saved = begin_file_write(ini_name, 0, &file);
+  bool saved = begin_file_write(path_from_start_dir(ini_name), 0, &file);
   if (saved) saved = end_file_write(&file, write_file_bytes(&file, text.data(), text.size()));
   if (!saved) fputs("impossible d'enregistrer vorpex.ini\n", stdout);
 }

@@ -31,8 +31,8 @@ struct Dialog {
   bool in_queue;            // this frame is drawn; its pending events are being handled
   bool owns_notice;         // the notice is the dialog's: it ends when the dialog returns
   Dialog() : owns_notice(false) {}
-  // Whatever way a dialog returns, its notice (and a prompt the browser
-  // showed when it opened) ends with it: the browser shows none of it.
+  // Whatever way a dialog returns, its notice ends with it: the browser
+  // shows none of it (and a prompt it showed before ends by its own rule).
   ~Dialog();
 };
 
@@ -43,8 +43,8 @@ void draw_tile_box(SDL_Surface* tile, SDL_Surface* target, int x, int y, int w, 
 // Opens a dialog: sets its lines, works out the layout, composes its static
 // picture on the canvas, and asks the browser for a full update on return.
 // strip_line is the line of a keyboard strip, or -1. clear_notice ends any
-// notice or prompt, now and again when the dialog returns (every dialog but
-// the quit confirmation).
+// notice (and the time of a prompt), now and again when the dialog returns
+// (every dialog but the quit confirmation).
 void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice);
 // Composes the dialog's static picture on the canvas again (after a nested
 // dialog used the canvas).

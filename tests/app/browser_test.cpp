@@ -197,6 +197,41 @@ TEST(Browser, SecondColumnAndHeader) {
   EXPECT_TRUE(text_at(live(), card, ROW_WHITE, 4, 227));
 }
 
+// Sizes are unsigned 32-bit numbers: a file of 2 to 4 GiB shows its size as
+// it is, and one beyond shows the largest 32 bits hold.
+TEST(Browser, SizesOverTwoGibibytesShowAsTheyAre) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 2\n");
+  struct Case {
+    const char* name;
+    long long size;
+    const char* shown;
+  } table[] = {
+      {"a", 1234, "1234"},
+      {"b", 2147483647LL, "2147483647"},
+      {"c", 2147483648LL, "2147483648"},
+      {"d", 3000000000LL, "3000000000"},
+      {"e", 4294967295LL, "4294967295"},
+      {"f", 4294967296LL + 4096, "4294967295"},
+  };
+  for (const Case& c : table) {
+    write_file(card + c.name, "");
+    if (truncate((card + c.name).c_str(), static_cast<off_t>(c.size)) != 0) GTEST_SKIP() << "no sparse files of " << c.size << " bytes here";
+  }
+  scan_directory();
+  browser_frame();
+  // By size, ascending: the two largest (equal now) come last.
+  for (int row = 2; row < entries.count; row++) {
+    const Case& c = table[entries.name[display_order[row]][0] - 'a'];
+    SCOPED_TRACE(c.name);
+    if (row < 6) {
+      EXPECT_EQ(entries.name[display_order[row]][0] - 'a' + 2, row);
+    }
+    // The tenth digit runs under the scroll bar: the first nine are checked.
+    EXPECT_TRUE(text_at(live(), std::string(c.shown).substr(0, 9), ROW_WHITE, 259, 36 + 12 * row + 2));
+  }
+}
+
 TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   TempDir dir;
   std::string card = start_in(dir, "sort: 1\n");
@@ -288,6 +323,34 @@ TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   EXPECT_FALSE(is_white(nx - 1, 120));
 }
 
+// A dialog ends the notice and with it the time of a prompt shown when it
+// opened: the browser's first frame after the dialog draws the prompt once
+// more, as its own rule has it, and the next frame no more.
+TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  write_file(card + "f", "f");
+  scan_directory();
+  script_advance_ms(NOTICE_MS + 1); // a console that has run a while
+  for (int k = 0; k < 4; k++) press(X); // the copy tool
+  cursor_to("f");
+  press(B);
+  ASSERT_EQ(prompt, 1);
+  press(X); // the delete tool: the prompt goes on
+  ASSERT_EQ(prompt, 1);
+  script_tap(B);   // the delete dialog
+  script_press(B); // its first choice: nothing is removed
+  script_snapshot(); // the browser's first frame after it
+  script_release(B);
+  script_snapshot(); // the second
+  run_frames(1);
+  EXPECT_EQ(script_pending(), 0);
+  EXPECT_TRUE(prompt_shown(0, 68));
+  EXPECT_TRUE(no_notice_box(1));
+  EXPECT_EQ(prompt, 0);
+  EXPECT_EQ(read_file(card + "f"), "f");
+}
+
 TEST(Browser, NavigationStopsAtTheBrowseRoot) {
   struct Case {
     const char* version;
@@ -351,13 +414,52 @@ TEST(Browser, ARelativeStartFolderLeadsUpToTheFoldersAboveIt) {
   EXPECT_EQ(current_path, "/");
 }
 
+// A relative start folder is taken from the start directory with its "."
+// and ".." taken out: the path line never shows them, and ".." stops at the
+// card root.
+TEST(Browser, ARelativeStartFolderIsResolved) {
+  struct Case {
+    const char* path_start;
+    const char* shown; // below the start directory
+  } table[] = {
+      {"card/../card/games/", "card/games/"},
+      {"./card/./games/../", "card/"},
+      {"card/games/arcade/..", "card/games/"},
+      {"card//games/.", "card/games/"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.path_start);
+    TempDir dir;
+    make_dir(dir.path + "card");
+    make_dir(dir.path + "card/games");
+    make_dir(dir.path + "card/games/arcade");
+    const std::string card = start_in(dir, std::string("path_start: ") + c.path_start + "\nsort: 1\n");
+    EXPECT_EQ(settings.path_start, c.path_start);
+    EXPECT_EQ(current_path, dir.path + c.shown);
+    browser_frame();
+    EXPECT_TRUE(text_at(live(), dir.path + c.shown, ROW_WHITE, 4, 227));
+    for (int k = 0; k < 3; k++) {
+      cursor_to("..");
+      press(A);
+    }
+    EXPECT_EQ(current_path, card);
+  }
+  // Above the start directory: ".." of the start directory's own name.
+  TempDir dir;
+  make_dir(dir.path + "card");
+  const std::string own = dir.path.substr(0, dir.path.size() - 1);
+  start_in(dir, "path_start: ../" + own.substr(own.rfind('/') + 1) + "/card/\n");
+  EXPECT_EQ(current_path, dir.path + "card/");
+}
+
 // With one button for opening and for the tool, the tool acts on the entry
-// under the cursor after the opening, if there is one.
+// under the cursor after the opening: the new folder's first row, or, when
+// the folder could not be opened, the entry still under the cursor.
 TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
   struct Case {
     bool listed;        // the folder opened can be listed
     uint8_t recorded;   // clip_pending afterwards
-  } table[] = {{true, 1}, {false, 0}};
+  } table[] = {{true, 1}, {false, 1}};
   for (const Case& c : table) {
     TempDir dir;
     std::string card = start_in(dir, "button_use_tool: A\nsort: 1\n");
@@ -370,29 +472,60 @@ TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
     testing::internal::CaptureStdout();
     press(A);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(current_path, card + "x/") << c.listed;
-    EXPECT_EQ(entries.count, c.listed ? 2 : 0) << c.listed;
+    EXPECT_EQ(current_path, c.listed ? card + "x/" : card) << c.listed;
+    EXPECT_EQ(entries.count, c.listed ? 2 : 3) << c.listed;
     EXPECT_EQ(tool_state.clip_pending, c.recorded) << c.listed;
-    if (c.listed) {
-      EXPECT_EQ(tool_state.clip_name, ".");
-    }
+    EXPECT_EQ(tool_state.clip_name, c.listed ? "." : "x");
   }
 }
 
-TEST(Browser, AnEmptyListingIsSafe) {
+// A folder that can no longer be read (removed by another program, its card
+// pulled out) is listed as its "." and "..": every button is safe there,
+// "." reads it again and ".." goes up.
+TEST(Browser, AFolderThatCannotBeReadKeepsTheRowsThatLeaveIt) {
   TempDir dir;
-  std::string card = start_in(dir);
-  current_path = card + "gone/";
-  testing::internal::CaptureStdout();
+  std::string card = start_in(dir, "sort: 1\n");
+  make_dir(card + "gone");
+  write_file(card + "gone/f", "f");
   scan_directory();
-  testing::internal::GetCapturedStdout();
-  // Every tool but the new folder (which needs no entry) finds nothing to act on.
+  cursor_to("gone");
+  press(A);
+  ASSERT_EQ(entries.count, 3);
+  remove_tree(card + "gone");
+  testing::internal::CaptureStdout();
+  press(A); // "." reads the folder again
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "impossible d'ouvrir le dossier " + card + "gone/\n");
+  ASSERT_EQ(entries.count, 2);
+  EXPECT_EQ(current_path, card + "gone/");
+  browser_frame();
+  EXPECT_TRUE(text_at(live(), ".", ROW_WHITE, 17, 38));
+  EXPECT_TRUE(text_at(live(), "..", ROW_WHITE, 17, 50));
+  // Every tool but the new folder (which needs no entry) finds nothing to
+  // act on; the cursor and the name window stay within the two rows.
+  testing::internal::CaptureStdout();
   for (int tool = 0; tool < 6; tool++) {
-    for (int button : {0, 4, 2, 6, A, 18, B, Y}) press(button);
+    for (int button : {0, 4, 2, 6, B, Y}) press(button);
     press(X);
   }
-  EXPECT_EQ(entries.count, 0);
-  EXPECT_EQ(browser_view.cursor, 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(current_path, card + "gone/");
+  EXPECT_EQ(entries.count, 2);
+  EXPECT_TRUE(names_in(card).empty());
+  // Back again: one press of "." lists it.
+  make_dir(card + "gone");
+  write_file(card + "gone/back", "b");
+  cursor_to(".");
+  press(A);
+  ASSERT_EQ(entries.count, 3);
+  EXPECT_EQ(entries.name[display_order[2]], "back");
+  remove_tree(card + "gone");
+  testing::internal::CaptureStdout();
+  press(A);
+  testing::internal::GetCapturedStdout();
+  cursor_to("..");
+  press(A);
+  EXPECT_EQ(current_path, card);
+  EXPECT_EQ(entries.count, 2);
 }
 
 TEST(Browser, NamesOfAnyBytesDrawAsGaps) {

@@ -159,11 +159,12 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
       {"move, file kept", true, FILE_THERE, false},   {"move, file replaced", true, FILE_THERE, true},
       {"copy, link kept", false, BROKEN_LINK, false}, {"move, link replaced", true, BROKEN_LINK, true},
       // A link to a file is written through: the file it leads to is
-      // replaced, the link stays. Any other link is replaced itself.
+      // replaced, the link stays. A link that leads nowhere is replaced
+      // itself; one to a folder fails, as writing through it would.
       {"copy, broken link replaced", false, BROKEN_LINK, true},
       {"copy, linked file kept", false, LINK_TO_FILE, false},
       {"copy, linked file replaced", false, LINK_TO_FILE, true},
-      {"copy, link to a folder replaced", false, LINK_TO_FOLDER, true},
+      {"copy, link to a folder fails", false, LINK_TO_FOLDER, true},
   };
   int k = 0;
   for (const Case& c : table) {
@@ -185,15 +186,24 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
     choose_second();
     script_idle(1);
     script_snapshot(); // the overwrite confirmation
+    const bool refused = c.taken == LINK_TO_FOLDER && !c.move;
     if (c.accept) choose_second();
     else script_tap(B);
-    EXPECT_EQ(paste(c.move), c.accept ? 1 : 0) << c.what;
+    if (refused) {
+      script_idle(1);
+      script_snapshot(); // the failure notice, the dialog still open
+      choose_first();
+    }
+    EXPECT_EQ(paste(c.move), c.accept && !refused ? 1 : 0) << c.what;
     EXPECT_EQ(script_pending(), 1) << c.what; // only the last release is left
     EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
     EXPECT_TRUE(text_at(0, base + "b/", 0, centred(base + "b/"), 116)) << c.what;
+    if (refused) {
+      EXPECT_TRUE(notice_shown(1, 41)) << c.what;
+    }
     EXPECT_EQ(exists(base + "a/f"), !(c.move && c.accept)) << c.what;
     const bool written_through = c.taken == LINK_TO_FILE && c.accept;
-    if (c.accept && !written_through) {
+    if (c.accept && !written_through && !refused) {
       EXPECT_TRUE(is_regular(base + "b/f")) << c.what;
       EXPECT_EQ(read_file(base + "b/f"), "new bytes") << c.what;
     } else if (c.taken == FILE_THERE) {

@@ -222,7 +222,7 @@ TEST_F(Scan, FullPathsLongerThanAnyBufferStillDescribeTheirEntries) {
   EXPECT_EQ(entries.icon[i], icon_text);
 }
 
-TEST_F(Scan, AFolderThatCannotBeOpenedGivesAnEmptyListing) {
+TEST_F(Scan, AFolderThatCannotBeOpenedListsItselfAndItsParent) {
   write_file(dir.path + "a", "");
   scan_directory();
   ASSERT_EQ(entries.count, 3);
@@ -230,10 +230,23 @@ TEST_F(Scan, AFolderThatCannotBeOpenedGivesAnEmptyListing) {
   testing::internal::CaptureStdout();
   scan_directory();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "impossible d'ouvrir le dossier " + current_path + "\n");
-  EXPECT_EQ(entries.count, 0);
+  ASSERT_EQ(entries.count, 2);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(display_order[i], i);
+    EXPECT_EQ(entries.name[i], i == 0 ? "." : "..");
+    EXPECT_EQ(entries.name_length[i], i + 1);
+    EXPECT_EQ(entries.kind[i], kind_folder);
+    EXPECT_EQ(entries.icon[i], i == 0 ? icon_self : icon_parent);
+    EXPECT_EQ(entries.size[i], 0u);
+    EXPECT_STREQ(entries.date_text[i], "");
+    EXPECT_EQ(entries.mark[i], MARK_NONE);
+  }
   EXPECT_EQ(entries.file_count, 0);
+  EXPECT_EQ(entries.folder_count, 0);
+  EXPECT_EQ(entries.longest_file_name, 0);
   EXPECT_EQ(entries.total_size, 0u);
   EXPECT_EQ(browser_view.cursor, 0);
+  EXPECT_EQ(browser_view.vthumb_step, 65536);
 }
 
 TEST(KindOfMode, FileTypeBits) {

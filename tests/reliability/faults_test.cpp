@@ -18,6 +18,7 @@
 #include "settings/language.h"
 #include "settings/lines.h"
 #include "skins/skin.h"
+#include "support/fat_card.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -33,6 +34,7 @@
 #include <sys/fanotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <functional>
@@ -432,25 +434,29 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    int notice; // shown by a dialog that stays; 0: none
-    bool listed_empty;
+    int notice;     // shown by a dialog that stays; 0: none
+    int32_t listed; // entries listed afterwards; 0: not looked at
+    const char* shown; // the folder shown afterwards, below the card
   } table[] = {
-      {"rescan", [] { scan_directory(); }, 0, true},
-      {"into a subfolder listed before", [] { open_entry("sub"); }, 0, true},
-      {"up", [] { open_entry(".."); }, 0, false},
+      // Read again: only its "." and ".." are left, to read it again or go up.
+      {"rescan", [] { scan_directory(); }, 0, 2, "x/"},
+      {"\".\"", [] { open_entry("."); }, 0, 2, "x/"},
+      // Not entered: the listing stays as it was.
+      {"into a subfolder listed before", [] { open_entry("sub"); }, 0, 4, "x/"},
+      {"up", [] { open_entry(".."); }, 0, 0, ""},
       {"new folder", [] {
          choose_tool(6);
          script_name_confirmed("n");
          script_outcome_then_leave();
          run_frames(1);
-       }, 42, false},
+       }, 42, 0, "x/"},
       {"rename", [] {
          choose_tool(2);
          cursor_to("file");
          script_name_confirmed("r");
          script_outcome_then_leave();
          run_frames(1);
-       }, 51, false},
+       }, 51, 0, "x/"},
       {"delete", [] {
          choose_tool(5);
          cursor_to("file");
@@ -459,7 +465,7 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
          script_tap(B);
          script_outcome_then_leave();
          run_frames(1);
-       }, 20, false},
+       }, 20, 0, "x/"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -479,14 +485,17 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     if (c.notice) {
       EXPECT_TRUE(notice_shown(0, c.notice));
     }
-    if (c.listed_empty) {
-      EXPECT_EQ(entries.count, 0);
+    if (c.listed) {
+      EXPECT_EQ(entries.count, c.listed);
     }
+    EXPECT_EQ(current_path, card + c.shown);
+    testing::internal::CaptureStdout();
     // Every button on what is listed now: nothing breaks.
     for (int tool = 0; tool < 7; tool++) {
       for (int button : {0, 4, 2, 6, A, int(BUTTON_CLICK), int(BUTTON_Y)}) press(button);
       press(X);
     }
+    testing::internal::GetCapturedStdout();
     EXPECT_FALSE(exists(card + "x"));
     EXPECT_EQ(names_in(card), std::set<std::string>{"beside"});
     EXPECT_EQ(read_file(card + "beside"), "b");
@@ -622,7 +631,8 @@ void paste_of_a_vanished_source(int tool, const std::string& card) {
 
 // A failure inside a dialog, then the dialog left by the choice that leaves
 // it: the browser's first frame after it shows no notice, neither the
-// dialog's nor one the browser would read into the dialog's code.
+// dialog's nor one the browser would read into the dialog's code, nor on
+// the frame after.
 TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
   using Path = const std::string&;
   struct Case {
@@ -675,6 +685,9 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     write_file(card + "f", "file");
     write_file(card + "run.gpe", "not a program"); // not executable: it cannot start
     scan_directory();
+    // A clock past the first seconds, as on a console that has run a while:
+    // a notice or prompt whose time a dialog ended is then over at once.
+    script_advance_ms(NOTICE_MS + 1);
     c.fail(card);
     script_idle(1);
     script_snapshot();
@@ -682,10 +695,12 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     script_press(c.leave.back());
     script_snapshot(); // the browser's first frame
     script_release(c.leave.back());
+    script_snapshot(); // its second
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
     EXPECT_TRUE(notice_shown(0, c.notice));
     EXPECT_TRUE(no_notice_box(1));
+    EXPECT_TRUE(no_notice_box(2));
     EXPECT_EQ(read_file(card + "full/inner"), "i");
   }
 }
@@ -894,6 +909,327 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
     EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start_dir);
     EXPECT_EQ(current_path, apps);
   }
+}
+
+// -- The card as the console has it: FAT (through fusefat), with the
+// program's own folder on it.
+
+// The next snapshot's number.
+int next_shot() { return script_snapshot_count(); }
+
+bool question_in_shot(int shot) { return text_at(shot, message(58), 0, centred(message(58)), 80); }
+
+// From the listing of b/: the file name of a/ copied into b/, where the
+// name is taken, and the overwrite question answered "replace". Whether the
+// question came.
+bool copied_over_from_a_to_b(const std::string& name) {
+  open_entry("..");
+  record_then_go_to_b(4, name);
+  script_paste_confirmed();
+  const int shot = next_shot();
+  script_idle(1);
+  script_snapshot();
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+  run_frames(1);
+  return question_in_shot(shot);
+}
+
+// The program started with its own folder on a FAT card, as on the console,
+// the browser on card/, which holds the folders a/ and b/.
+class OnAFatCard : public testing::Test {
+ protected:
+  TempDir dir;
+  FatCard fat{dir.path};
+  std::string card;
+  void SetUp() override {
+    if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
+    card = start_in_folder(fat.mount_point, "speed: 100\nsort: 1\n");
+    make_dir(card + "a");
+    make_dir(card + "b");
+    scan_directory();
+  }
+};
+
+TEST_F(OnAFatCard, EveryToolWorks) {
+  const std::string first = bytes_of(100000, 1), second = bytes_of(5000, 2);
+  write_file(card + "a/f", first);
+  write_file(card + "a/song.txt", second);
+  write_file(card + "a/m", "moved");
+  write_file(card + "b/SONG.TXT", "old");
+  scan_directory();
+
+  // Copy to a new name.
+  record_then_go_to_b(4, "f");
+  script_paste_confirmed();
+  run_frames(1);
+  EXPECT_EQ(read_file(card + "b/f"), first);
+
+  // Copy onto the same name: asked, then replaced. (The source is made
+  // anew: fusefat does not cut a file that is opened to be truncated.)
+  unlink((card + "a/f").c_str());
+  write_file(card + "a/f", second);
+  EXPECT_TRUE(copied_over_from_a_to_b("f"));
+  EXPECT_EQ(read_file(card + "b/f"), second);
+
+  // A name the card holds in another letter case: asked, then one file is
+  // left, with the new bytes.
+  EXPECT_TRUE(copied_over_from_a_to_b("song.txt"));
+  EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
+  EXPECT_EQ(read_file(card + "b/song.txt"), second);
+
+  // Cut and paste.
+  open_entry("..");
+  record_then_go_to_b(3, "m");
+  script_paste_confirmed();
+  run_frames(1);
+  EXPECT_EQ(read_file(card + "b/m"), "moved");
+  EXPECT_FALSE(exists(card + "a/m"));
+
+  // New folder, rename, delete of a file and of the empty folder.
+  choose_tool(6);
+  script_name_confirmed("new");
+  run_frames(1);
+  EXPECT_TRUE(is_folder(card + "b/new"));
+  choose_tool(2);
+  cursor_to("m");
+  script_name_confirmed("renamed");
+  run_frames(1);
+  EXPECT_EQ(read_file(card + "b/renamed"), "moved");
+  choose_tool(5);
+  for (const char* name : {"renamed", "new"}) {
+    cursor_to(name);
+    script_tap(B);
+    script_tap(BUTTON_DOWN);
+    script_tap(B);
+    run_frames(1);
+  }
+  EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
+
+  // A folder that is not empty is not removed (message 21).
+  open_entry("..");
+  cursor_to("a");
+  script_tap(B);
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+  int shot = next_shot();
+  script_outcome_then_leave();
+  run_frames(1);
+  EXPECT_TRUE(notice_shown(shot, 21));
+  EXPECT_TRUE(is_folder(card + "a"));
+
+  // Names the card refuses (from another file system): the copy fails
+  // (message 41) and nothing is made.
+  const std::string outside = dir.path + "outside/";
+  make_dir(outside);
+  for (const char* name : {"a:b", "what?", "\xe9t\xe9"}) {
+    SCOPED_TRACE(name);
+    write_file(outside + name, "x");
+    current_path = outside;
+    scan_directory();
+    choose_tool(4);
+    cursor_to(name);
+    press(B);
+    ASSERT_EQ(tool_state.clip_pending, 1);
+    current_path = card + "b/";
+    scan_directory();
+    script_paste_confirmed();
+    shot = next_shot();
+    script_outcome_then_leave();
+    run_frames(1);
+    EXPECT_TRUE(notice_shown(shot, 41));
+    EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
+  }
+  EXPECT_EQ(fat.check(), "");
+}
+
+TEST_F(OnAFatCard, ARenameOfTheLetterCaseOnly) {
+  GTEST_SKIP() << "fusefat's rename of a name to itself in another letter case (f to F) never returns: it goes "
+                  "round at full speed and holds the card (fusefat 1.0.0 of Debian 12), so it cannot be tried here";
+}
+
+TEST_F(OnAFatCard, AMoveOfAFolderThatHoldsFiles) {
+  GTEST_SKIP() << "fusefat's rename of a folder that holds files into another folder loses the files (the folder "
+                  "arrives empty and fsck.vfat finds their clusters unused; fusefat 1.0.0 of Debian 12), so the cut "
+                  "and paste of a folder cannot be tried here";
+}
+
+TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
+  const std::string big = bytes_of(6 << 20, 3);
+  write_file(card + "a/big", big);
+  write_file(card + "b/big", "old bytes");
+  scan_directory();
+  record_then_go_to_b(4, "big");
+  // The card fills up after the recording.
+  struct statvfs space;
+  ASSERT_EQ(statvfs(card.c_str(), &space), 0);
+  write_file(card + "filler", std::string(static_cast<size_t>(space.f_bavail * space.f_frsize) - (1 << 20), 'z'));
+  script_paste_confirmed();
+  int shot = next_shot();
+  script_idle(1);
+  script_snapshot();
+  script_tap(BUTTON_DOWN);
+  script_tap(B); // replace
+  const int failed = next_shot() + 1;
+  script_outcome_then_leave();
+  run_frames(1);
+  EXPECT_TRUE(question_in_shot(shot));
+  EXPECT_TRUE(notice_shown(failed, 41));
+  EXPECT_EQ(read_file(card + "b/big"), "old bytes");
+  EXPECT_EQ(names_in(card + "b"), std::set<std::string>{"big"});
+  EXPECT_EQ(read_file(card + "a/big"), big);
+  EXPECT_EQ(fat.check(), "");
+}
+
+TEST_F(OnAFatCard, TheSettingsAreSavedWithTheProgramOnIt) {
+  script_tap(BUTTON_SELECT);
+  script_tap(BUTTON_RIGHT); // 101 MHz
+  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  script_tap(B); // save and return
+  run_frames(1);
+  const std::string saved = read_file(fat.mount_point + "vorpex.ini");
+  EXPECT_NE(saved.find("\nspeed: 101\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nsort: 1\n"), std::string::npos) << saved;
+  EXPECT_EQ(names_in(fat.mount_point), (std::set<std::string>{"card", "lng", "skin", "vorpex.ini"}));
+  start_in_folder(fat.mount_point);
+  EXPECT_EQ(settings.speed, 101);
+}
+
+// The card pulled out (fusefat ended) in the middle of a copy to a new name
+// (false) or onto an existing file (true), as soon as the file written
+// appears: the copy fails and says so, the program goes on, and with the
+// card back the old file is as it was. (Each on a card of its own: fusefat
+// may not go on working on a folder of a card it left behind, see below.)
+class OnAFatCardPulledOut : public OnAFatCard, public testing::WithParamInterface<bool> {};
+
+TEST_P(OnAFatCardPulledOut, DuringACopy) {
+  struct {
+    const char* what;
+    bool replace;
+  } const c = {GetParam() ? "onto an existing file" : "to a new name", GetParam()};
+  const std::string outside = dir.path + "outside/";
+  make_dir(outside);
+  write_file(outside + "big", bytes_of(8 << 20, 4));
+  if (c.replace) write_file(card + "b/big", "old bytes");
+  current_path = outside;
+  scan_directory();
+  choose_tool(4);
+  cursor_to("big");
+  press(B);
+  current_path = card + "b/";
+  scan_directory();
+  const std::string written = card + (c.replace ? "b/big.vorpex-partial-1" : "b/big");
+  bool pulled = false;
+  std::thread puller([&] {
+    for (int k = 0; k < 200000 && !exists(written); k++) {
+    }
+    if (exists(written)) {
+      fat.pull_out();
+      pulled = true;
+    }
+  });
+  script_paste_confirmed();
+  if (c.replace) {
+    script_tap(BUTTON_DOWN);
+    script_tap(B);
+  }
+  const int shot = next_shot();
+  script_outcome_then_leave();
+  testing::internal::CaptureStdout();
+  run_frames(1);
+  puller.join();
+  ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
+  EXPECT_TRUE(notice_shown(shot, 41));
+  // Every button on what is left: nothing breaks.
+  for (int button : {0, 4, 2, 6, A}) press(button);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
+  // The old file keeps its bytes. What was being written stays on the
+  // card under the name it had, since the card was gone when it was to
+  // be removed: at most the size of the copy, listed like any file, which
+  // the delete tool removes.
+  const std::string left = c.replace ? "big.vorpex-partial-1" : "big";
+  std::set<std::string> names = names_in(card + "b");
+  if (c.replace) {
+    EXPECT_EQ(read_file(card + "b/big"), "old bytes");
+    names.erase("big");
+  }
+  EXPECT_TRUE(names.empty() || names == std::set<std::string>{left}) << ::testing::PrintToString(names);
+  if (!names.empty()) {
+    EXPECT_LE(read_file(card + "b/" + left).size(), read_file(outside + "big").size());
+    scan_directory();
+    choose_tool(5);
+    cursor_to(left);
+    script_tap(B);
+    script_tap(BUTTON_DOWN);
+    script_tap(B);
+    run_frames(1);
+    EXPECT_FALSE(exists(card + "b/" + left));
+  }
+  // fusefat keeps part of the allocation table in memory; ended at once,
+  // it may leave the image's table behind its folders, as a card pulled
+  // out of a machine that had not written its table back. What fsck.vfat
+  // finds is shown, not judged: it is fusefat's, not the program's.
+  const std::string report = fat.check();
+  if (!report.empty()) printf("fsck.vfat after the card was pulled out %s:\n%s", c.what, report.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(FatCard, OnAFatCardPulledOut, testing::Bool());
+
+// The card pulled out while browsing, then put back: the browser keeps rows
+// that leave, a tool and the settings screen fail and say so, and once the
+// card is back one press of "." lists the folder again, and a copy and the
+// settings save work without a new start.
+TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
+  const std::string bytes = bytes_of(300000, 5);
+  write_file(card + "a/f", bytes);
+  scan_directory();
+  open_entry("a");
+  ASSERT_EQ(entries.count, 3);
+
+  fat.pull_out();
+  testing::internal::CaptureStdout();
+  cursor_to("f");
+  press(A);         // a file on a card that is gone: nothing opens
+  open_entry(".");  // read again: only "." and ".." are left
+  EXPECT_EQ(entries.count, 2);
+  open_entry(".."); // the card root cannot be read: not entered
+  EXPECT_EQ(current_path, card + "a/");
+  EXPECT_EQ(entries.count, 2);
+  for (int button : {0, 4, 2, 6, int(BUTTON_Y)}) press(button);
+  choose_tool(6);
+  script_name_confirmed("n");
+  int shot = next_shot();
+  script_outcome_then_leave();
+  run_frames(1);
+  EXPECT_TRUE(notice_shown(shot, 42));
+  script_tap(BUTTON_SELECT);
+  script_tap(BUTTON_RIGHT); // 101 MHz
+  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  script_tap(B); // save and return: the file cannot be written
+  run_frames(1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("impossible d'ouvrir le dossier " + card + "a/\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("impossible d'enregistrer vorpex.ini\n"), std::string::npos) << printed;
+  EXPECT_FALSE(browser_loop.quit);
+
+  ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
+  choose_tool(0);
+  open_entry(".");
+  ASSERT_EQ(entries.count, 3);
+  EXPECT_GE(position_of("f"), 2);
+  open_entry("..");
+  EXPECT_EQ(current_path, card);
+  record_then_go_to_b(4, "f");
+  script_paste_confirmed();
+  run_frames(1);
+  EXPECT_EQ(read_file(card + "b/f"), bytes);
+  script_tap(BUTTON_SELECT);
+  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  script_tap(B); // save and return
+  run_frames(1);
+  const std::string saved = read_file(fat.mount_point + "vorpex.ini");
+  EXPECT_NE(saved.find("\nspeed: 101\n"), std::string::npos) << saved;
 }
 
 } // namespace

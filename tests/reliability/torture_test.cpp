@@ -14,6 +14,7 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/fat_card.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -251,8 +252,8 @@ TEST(TortureCard, EntriesOfEveryKindAreDescribedFromTheirStatus) {
       {"pipe", kind_fifo, 0},         {"socket", kind_socket, 0},  {"self", kind_other, 0},
       {"loop-a", kind_other, 0},      {"broken", kind_other, 0},   {"here", kind_folder, 0},
       {"to-folder", kind_folder, 0},  {"to-file.txt", kind_file, 17},
-      // Sizes are kept to their low 32 bits.
-      {"sparse-over-4GiB.bin", kind_file, 4096},
+      // A size beyond 32 bits shows as the largest they hold.
+      {"sparse-over-4GiB.bin", kind_file, 4294967295u},
   };
   for (const Case& k : table) {
     SCOPED_TRACE(k.name);
@@ -629,6 +630,111 @@ TEST(TortureCard, ScansRacingAGrowingFileAndVanishingEntries) {
   current_path = churn;
   scan_directory();
   EXPECT_EQ(entries.count, 2);
+}
+
+// The walk on a FAT card (through fusefat) with the names FAT can hold: a
+// name of each byte it takes, 255-byte names under a path of over 1000
+// bytes, a folder of several hundred entries and folders 30 deep. FAT
+// compares names without letter case, so of the letters only the lower
+// case ones have names of their own.
+TEST(TortureCard, TheWalkOnAFatCard) {
+  TempDir dir;
+  FatCard fat(dir.path, 32);
+  if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
+  const std::string card = start_in_folder(fat.mount_point, "sort: 1\n");
+  const std::string t = card + "t/";
+  make_dir(t);
+  make_dir(t + "bytes");
+  int byte_names = 0;
+  for (int b = 0x20; b <= 0x7E; b++) {
+    if (strchr("\"*/:<>?\\|", b) || (b >= 'A' && b <= 'Z')) continue;
+    const std::string c(1, static_cast<char>(b));
+    if (c != "." && c != " ") {
+      write_file(t + "bytes/" + c, c);
+      byte_names++;
+    }
+    write_file(t + "bytes/a" + c + "z", c);
+    byte_names++;
+  }
+  make_dir(t + "long");
+  write_file(t + "long/" + long_name('p', ".gpe"), "x");
+  write_file(t + "long/" + long_name('t', ".txt"), "a text under a long name\n");
+  const std::string chain = t + "long/" + long_name('a') + "/" + long_name('b') + "/" + long_name('c') + "/";
+  make_dir(t + "long/" + long_name('a'));
+  make_dir(t + "long/" + long_name('a') + "/" + long_name('b'));
+  make_dir(chain);
+  write_file(chain + long_name('z', ".txt"), "deepest long file\n");
+  make_dir(t + "many");
+  for (int k = 1; k <= 400; k++) write_file(t + "many/entry " + std::to_string(1000 + k), std::string(k % 7, 'm'));
+  std::string deep = t + "deep/";
+  make_dir(deep);
+  for (int k = 1; k <= 30; k++) {
+    deep += "d" + std::to_string(100 + k) + "/";
+    make_dir(deep);
+  }
+  write_file(deep + "bottom.txt", "at the bottom\n");
+  ASSERT_EQ(static_cast<int>(names_in(t + "bytes").size()), byte_names) << "the card merged names";
+  scan_directory();
+  open_entry("t");
+
+  struct Case {
+    std::vector<std::string> path; // entries opened from t/
+    int32_t count;                 // entries listed, "." and ".." included
+    int32_t longest;               // longest file name
+  } table[] = {
+      {{"bytes"}, 2 + byte_names, 3},
+      {{"long"}, 2 + 3, 255},
+      {{"long", long_name('a'), long_name('b'), long_name('c')}, 2 + 1, 255},
+      {{"many"}, 2 + 400, 10},
+  };
+  for (const Case& k : table) {
+    std::string where = t;
+    for (const std::string& name : k.path) {
+      open_entry(name);
+      where += name + "/";
+    }
+    ASSERT_EQ(current_path, where);
+    for (uint8_t sort = 0; sort <= 4; sort++) {
+      SCOPED_TRACE(where + " sort " + std::to_string(sort));
+      settings.sort = sort;
+      scan_directory();
+      expect_sane_listing();
+      expect_ordered(sort);
+      EXPECT_EQ(entries.count, k.count);
+      EXPECT_EQ(entries.longest_file_name, k.longest);
+      press(BUTTON_UP);
+      EXPECT_EQ(browser_view.cursor, entries.count - 1);
+      press(BUTTON_DOWN);
+      EXPECT_EQ(browser_view.cursor, 0);
+    }
+    for (size_t up = 0; up < k.path.size(); up++) open_entry("..");
+    ASSERT_EQ(current_path, t);
+  }
+  settings.sort = name_ascending;
+
+  // Down 30 folders and back up.
+  open_entry("deep");
+  for (int k = 1; k <= 30; k++) open_entry("d" + std::to_string(100 + k));
+  EXPECT_EQ(current_path, deep);
+  EXPECT_GE(position_of("bottom.txt"), 2);
+  for (int k = 0; k <= 30; k++) open_entry("..");
+  EXPECT_EQ(current_path, t);
+
+  // The deepest long file copied into many/: its bytes arrive.
+  open_entry("long");
+  for (char letter : {'a', 'b', 'c'}) open_entry(long_name(letter));
+  choose_tool(4);
+  cursor_to(long_name('z', ".txt"));
+  press(B);
+  ASSERT_EQ(tool_state.clip_pending, 1);
+  for (int k = 0; k < 4; k++) open_entry("..");
+  open_entry("many");
+  script_tap(B);
+  script_tap(BUTTON_DOWN);
+  script_tap(B);
+  run_frames(1);
+  EXPECT_EQ(read_file(t + "many/" + long_name('z', ".txt")), "deepest long file\n");
+  EXPECT_EQ(fat.check(), "");
 }
 
 } // namespace

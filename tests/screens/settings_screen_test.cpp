@@ -10,6 +10,7 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "model/entries.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -379,6 +380,50 @@ TEST(SettingsScreen, ReturningSavesOrKeepsTheFileAndStartHereTakesTheFolderShown
       EXPECT_NE(after.find("\nspeed: 101\n"), std::string::npos) << after;
       EXPECT_NE(after.find("\npath_start: " + c.path_start + "\n"), std::string::npos) << after;
     }
+  }
+}
+
+// "Keep start folder" in a folder whose name the file cannot hold as one
+// word (a newline with a setting after it, a blank, a path longer than a
+// line): the save keeps the start folder it had and saves the rest; the next
+// start has every setting as it was saved.
+TEST(SettingsScreen, AStartFolderWhoseNameTheFileCannotHoldIsNotSaved) {
+  struct Case {
+    const char* what;
+    std::string name; // below the card
+  } table[] = {
+      {"a newline and a setting", "x\nspeed: 200"},
+      {"a blank", "My Games"},
+      {"300 bytes", std::string(200, 'a') + "/" + std::string(99, 'b')},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = start_in(dir, "speed: 100\nsort: 3\n");
+    make_dir(card + c.name.substr(0, c.name.find('/')));
+    make_dir(card + c.name);
+    current_path = card + c.name + "/";
+    scan_directory();
+    ASSERT_EQ(entries.count, 2);
+    script_clear();
+    hold_opening_press();
+    script_release(BUTTON_SELECT);
+    script_tap(BUTTON_RIGHT); // speed 101
+    taps(BUTTON_DOWN, 5);
+    script_tap(BUTTON_RIGHT); // keep the folder shown as the start folder
+    taps(BUTTON_DOWN, 5);
+    script_tap(settings.button_validate); // save and return
+    run_settings_screen();
+    EXPECT_EQ(script_pending(), 1); // only the last release is left
+    const std::string saved = read_file(dir.path + "vorpex.ini");
+    EXPECT_NE(saved.find("\npath_start: " + card + "\nversion: normal\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("speed: 200"), std::string::npos) << saved;
+    // The next start.
+    start_in(dir);
+    EXPECT_EQ(settings.speed, 101);
+    EXPECT_EQ(settings.sort, 3);
+    EXPECT_EQ(settings.path_start, card);
+    EXPECT_EQ(current_path, card);
   }
 }
 

@@ -432,16 +432,63 @@ TEST(ConfigFile, CurrentFolderIsSavedAsStartOnRequest) {
   TempDir dir;
   std::string card = enter(dir);
   load_settings();
-  // Far longer than any line the reader takes: a save never cuts it.
-  const std::string deep = card + std::string(3000, 'd') + "/";
-  current_path = deep;
+  const std::string games = card + "games/";
+  current_path = games;
   settings.save_current_as_start = 1;
   save_settings();
-  EXPECT_EQ(with_line(default_ini(card, ""), "path_start: " + deep), read_file(dir.path + "vorpex.ini"));
+  EXPECT_EQ(with_line(default_ini(card, ""), "path_start: " + games), read_file(dir.path + "vorpex.ini"));
   EXPECT_EQ(card, settings.path_start);
   settings.save_current_as_start = 0;
   save_settings();
   EXPECT_EQ(default_ini(card, ""), read_file(dir.path + "vorpex.ini"));
+}
+
+// The folder shown is saved as path_start only when the file can hold it as
+// the one word of a line the reader takes whole; otherwise path_start keeps
+// the value it has, and every other setting is saved and read back as it
+// was.
+TEST(ConfigFile, AStartFolderTheFileCannotHoldAsOneWordIsNotSaved) {
+  TempDir dir;
+  const std::string card = enter(dir);
+  // "path_start: ", the word and the line's end in the 255 bytes read at a time.
+  const std::string longest = card + std::string(242 - card.size() - 1, 'd') + "/";
+  struct Case {
+    const char* what;
+    std::string folder;
+    bool saved;
+  } table[] = {
+      {"a plain folder", card + "games/", true},
+      {"bytes above 0x7F", card + "\xc3\xa9t\xe9/", true},
+      {"the longest line the reader takes", longest, true},
+      {"a byte more", card + std::string(242 - card.size(), 'd') + "/", false},
+      {"300 bytes", card + std::string(150, 'a') + "/" + std::string(300 - card.size() - 152, 'b') + "/", false},
+      {"a blank", card + "My Games/", false},
+      {"a newline and a setting", card + "x\nspeed: 200/", false},
+      {"a tab", card + "a\tb/", false},
+      {"a carriage return", card + "a\rb/", false},
+      {"a control byte", card + "a\x01" "b/", false},
+      {"a delete byte", card + "a\x7f" "b/", false},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.folder == longest, c.folder.size() == 242) << c.folder.size();
+    write_file(dir.path + "vorpex.ini", "path_start: " + card + "\nspeed: 133\nsort: 3\n");
+    load_settings();
+    const std::string kept = with_line(with_line(default_ini(card, ""), "speed: 133"), "sort: 3");
+    if (c.saved) make_dir(c.folder);
+    current_path = c.folder;
+    settings.save_current_as_start = 1;
+    save_settings();
+    settings.save_current_as_start = 0;
+    EXPECT_EQ(read_file(dir.path + "vorpex.ini"), c.saved ? with_line(kept, "path_start: " + c.folder) : kept);
+    EXPECT_EQ(settings.path_start, card);
+    // The next start.
+    load_settings();
+    EXPECT_EQ(settings.speed, 133);
+    EXPECT_EQ(settings.sort, 3);
+    EXPECT_EQ(settings.path_start, c.saved ? c.folder : card);
+    EXPECT_EQ(current_path, c.saved ? c.folder : card);
+  }
 }
 
 // A folder in the file's place, or a card that is full when the lines are

@@ -91,17 +91,21 @@ void set_mtime(const std::string& path, int year, int month, int day, int hour, 
 #include "platform/script.h"
 
 std::string start_in(const TempDir& dir, const std::string& config_lines) {
+  return start_in_folder(dir.path, config_lines);
+}
+
+std::string start_in_folder(const std::string& folder, const std::string& config_lines) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("TZ", "UTC", 1);
   tzset();
-  std::string card = dir.path + "card/";
+  std::string card = folder + "card/";
   make_dir(card);
-  if (chdir(dir.path.c_str()) != 0) return card;
-  make_dir(dir.path + "lng");
-  write_file(dir.path + "lng/english.lng", read_file(VORPEX_SOURCE_DIR "/assets/lng/english.lng"));
+  if (chdir(folder.c_str()) != 0) return card;
+  make_dir(folder + "lng");
+  write_file(folder + "lng/english.lng", read_file(VORPEX_SOURCE_DIR "/assets/lng/english.lng"));
   if (!config_lines.empty()) {
     std::string ini = "path_start: " + card + "\n" + config_lines;
-    write_file(dir.path + "vorpex.ini", ini);
+    write_file(folder + "vorpex.ini", ini);
   }
   platform_set_card_root(card.c_str());
   script_clear();

@@ -35,6 +35,8 @@ int tests_started();
 // for the card); the card root is dir/card/; start-up runs up to the first
 // frame. Returns the card folder.
 std::string start_in(const TempDir& dir, const std::string& config_lines = "");
+// The same in any folder (ending in "/"), such as a card mounted for the test.
+std::string start_in_folder(const std::string& folder, const std::string& config_lines = "");
 // Runs browser frames until the script is used up, plus extra frames.
 void run_frames(int extra = 1);
 // A pixel of the screen, as 16-bit value, and the screen format's colour.

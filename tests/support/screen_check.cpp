@@ -141,6 +141,12 @@ bool no_notice_box(const Pixels& at) {
   return !(at(159, 113) == white && at(159, 114) == rgb(0, 0, 0) && at(159, 126) == white);
 }
 
+bool prompt_shown(const Pixels& at, int n) {
+  const std::string text = message(n);
+  const int tw = width(text) + 16, bx = (320 - (tw + 6)) >> 1;
+  return row_is(at, bx, 113, tw + 6, rgb(255, 255, 255)) && text_at(at, text, ROW_WHITE, (320 - tw) >> 1, 116);
+}
+
 std::string cells() {
   std::string s;
   for (int c = 0x20; c <= 0x7E; c++)

@@ -54,5 +54,8 @@ bool column_is(const Pixels& at, int x, int y, int h, uint16_t colour);
 // the message in white.
 bool notice_shown(const Pixels& at, int n);
 bool no_notice_box(const Pixels& at);
+// The browser's prompt of message n: the box with the message and a button
+// picture after it.
+bool prompt_shown(const Pixels& at, int n);
 // The keyboard's 94 cells, '*' for the characters names may not hold.
 std::string cells();
