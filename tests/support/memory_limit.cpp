@@ -1,15 +1,35 @@
 #include "support/memory_limit.h"
 
 #include "platform/script.h"
-#include "support/emulation.h"
 #include "support/fixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// Whether a limit set in a process holds: a child limited to what it has
+// mapped plus 16 MiB cannot map 64 MiB more. The emulator of the ARM run
+// keeps such limits to itself, however it was started.
+bool limit_holds() {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (!limit_memory_to_now_plus(16 << 20)) _exit(2);
+    void* more = mmap(nullptr, 64 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    _exit(more == MAP_FAILED ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
 
 std::string memory_limit_unusable() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,7 +39,7 @@ std::string memory_limit_unusable() {
   return "AddressSanitizer reserves address space beyond any limit";
 #endif
 #endif
-  if (under_emulation()) return "the emulator does not pass an address-space limit on";
+  if (!limit_holds()) return "an address-space limit is not enforced here (qemu-user passes none on)";
   return "";
 }
 

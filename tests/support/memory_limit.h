@@ -7,7 +7,8 @@
 
 // Why such a limit cannot work in this test run ("" when it can): under
 // AddressSanitizer the process reserves address space beyond any limit,
-// and the emulator of scripts/cross-check does not pass the limit on.
+// and the emulator of scripts/cross-check does not pass the limit on (it is
+// tried in a child).
 std::string memory_limit_unusable();
 
 // In a process that ran other tests before (the test program run whole),
