@@ -65,7 +65,7 @@ void start_up() {
   scan_directory();
   build_glyph_x();
   build_browser_tables();
-  tool_state.tool = 0;
+  tool_state.tool = TOOL_EXPLORE;
   print_memory_used();
   print_memory_free();
   browser_loop.tool_hint = false;

@@ -12,8 +12,8 @@ uint32_t note_ticks = 0;
 uint8_t full_update_done = 0;
 uint8_t prompt = 0;
 
-void set_note(uint8_t code) {
-  note_code = code;
+void set_note(int message) {
+  note_code = static_cast<uint8_t>(message);
   note_ticks = platform_ticks();
 }
 

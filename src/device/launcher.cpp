@@ -21,7 +21,7 @@
 namespace {
 
 std::string clock_line(int mhz) {
-  std::string line = message(46);
+  std::string line = message(MSG_CPU_CLOCK);
   line += ' ';
   line += format_int(mhz);
   line += "MHz";
@@ -43,7 +43,6 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
   lines[clock_index] = clock.c_str();
   Dialog d;
   dialog_open(&d, lines, n, FOOTER_LAUNCHER, -1, true);
-  d.notice_messages[1] = 47;
   HoldCounter hold = {1, 256};
   for (;;) {
     clock = clock_line(mhz);
@@ -74,7 +73,7 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
       argv[argc] = NULL;
       platform_exec(launch.dir, launch.path, argv);
       set_cpu_clock(static_cast<uint32_t>(settings.speed));
-      set_note(1);
+      set_note(MSG_START_FAILED);
     }
   }
 }
@@ -84,7 +83,7 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
 void launch_program_dialog(int32_t e) {
   const std::string name = entries.name[e];
   const std::string folder = current_path;
-  const char* lines[] = {message(45), name.c_str(), message(19), folder.c_str(), NULL, message(9), message(10)};
+  const char* lines[] = {message(MSG_RUN_PROGRAM), name.c_str(), message(MSG_IN_FOLDER), folder.c_str(), NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), NULL}};
   run_launcher(lines, 7, 4, launch);
 }
@@ -95,8 +94,8 @@ void open_with_dialog(int32_t e) {
   const std::string document = tool_state.clip_dir;
   const std::string program = folder + name;
   const std::string command = name + " " + document;
-  const char* lines[] = {message(12), document.c_str(), message(49), program.c_str(), message(57), command.c_str(),
-                         NULL, message(9), message(10)};
+  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program.c_str(), message(MSG_COMMAND), command.c_str(),
+                         NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), document.c_str()}};
   run_launcher(lines, 9, 6, launch);
 }
@@ -109,7 +108,7 @@ void open_associated_dialog(const char* name, const char* program) {
   // whole before the folder changes.
   const std::string path = path_from_start_dir(program);
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
-  const char* lines[] = {message(12), document.c_str(), message(49), program, NULL, message(9), message(10)};
+  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program, NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {program_dir.c_str(), path.c_str(), {program, document.c_str()}};
   run_launcher(lines, 7, 4, launch);
 }

@@ -26,7 +26,7 @@ const int ROWS = 12;
 const int FIRST_ROW_Y = 54;  // cursor y of row 1
 const int LAST_ROW_Y = 186;  // cursor y of row 12
 
-std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
+std::string with_value(Message n, const std::string& value) { return std::string(message(n)) + " " + value; }
 
 const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
 const char* skin_name() { return settings.skin < skin_count ? skin_list[settings.skin].c_str() : ""; }
@@ -34,16 +34,16 @@ const char* skin_name() { return settings.skin < skin_count ? skin_list[settings
 // The text of a row (1..12) with the current values.
 std::string row_text(int row) {
   switch (row) {
-  case 1: return with_value(23, format_int(settings.speed));
-  case 2: return with_value(24, format_int(settings.repetition_delay));
-  case 3: return with_value(25, format_fixed(settings.gamma));
-  case 4: return message(26 + (settings.sort <= 4 ? settings.sort : 4));
-  case 5: return with_value(31, message(3 + (settings.column_2 <= 2 ? settings.column_2 : 2)));
-  case 6: return message(settings.save_current_as_start ? 33 : 32);
-  case 7: return with_value(34, language_name());
-  case 8: return with_value(35, skin_name());
-  case 9: return with_value(36, message(settings.date_format ? 6 : 7));
-  default: return message(37 + row - 10);
+  case 1: return with_value(MSG_CPU_CLOCK_MHZ, format_int(settings.speed));
+  case 2: return with_value(MSG_REPEAT_DELAY, format_int(settings.repetition_delay));
+  case 3: return with_value(MSG_GAMMA, format_fixed(settings.gamma));
+  case 4: return message(MSG_SORT_NONE + (settings.sort <= 4 ? settings.sort : 4));
+  case 5: return with_value(MSG_SECOND_COLUMN, message(MSG_SIZE + (settings.column_2 <= 2 ? settings.column_2 : 2)));
+  case 6: return message(settings.save_current_as_start ? MSG_START_HERE : MSG_KEEP_START_FOLDER);
+  case 7: return with_value(MSG_LANGUAGE, language_name());
+  case 8: return with_value(MSG_SKIN, skin_name());
+  case 9: return with_value(MSG_DATE_FORMAT, message(settings.date_format ? MSG_DAY_FIRST : MSG_MONTH_FIRST));
+  default: return message(MSG_SAVE_AND_RESTART + row - 10);
   }
 }
 
@@ -55,24 +55,24 @@ struct Layout {
   int box_x, box_w;
   int title_x;
   int row_x[ROWS + 1];   // rows 1, 2, 3, 5, 7, 8, 9, 10, 11, 12
-  int sort_x[5];         // row 4, for each of messages 26..30
-  int start_x[2];        // row 6, for messages 32 and 33
+  int sort_x[5];         // row 4, for each sort message
+  int start_x[2];        // row 6, keep start folder and start here
 };
 
 Layout measure() {
   Layout l = {0};
   int widths[18];
   int k = 0;
-  widths[k++] = width_of(message(22));
+  widths[k++] = width_of(message(MSG_SETTINGS));
   for (int row = 1; row <= 3; row++) widths[k++] = width_of(row_text(row));
-  for (int m = 26; m <= 30; m++) widths[k++] = width_of(message(m));
+  for (int m = MSG_SORT_NONE; m <= MSG_SORT_SIZE_DOWN; m++) widths[k++] = width_of(message(m));
   widths[k++] = width_of(row_text(5));
-  widths[k++] = width_of(message(32));
-  widths[k++] = width_of(message(33));
+  widths[k++] = width_of(message(MSG_KEEP_START_FOLDER));
+  widths[k++] = width_of(message(MSG_START_HERE));
   widths[k++] = width_of(row_text(7));
   widths[k++] = width_of(row_text(8));
-  widths[k++] = width_of(std::string(message(36)) + " JJ MM AAAA");
-  for (int m = 37; m <= 39; m++) widths[k++] = width_of(message(m));
+  widths[k++] = width_of(std::string(message(MSG_DATE_FORMAT)) + " JJ MM AAAA");
+  for (int m = MSG_SAVE_AND_RESTART; m <= MSG_RETURN_WITHOUT_SAVING; m++) widths[k++] = width_of(message(m));
   int widest = 0;
   for (int i = 0; i < k; i++) widest = widths[i] > widest ? widths[i] : widest;
   l.box_w = widest + 4;
@@ -149,7 +149,7 @@ void run_settings_screen() {
   for (;;) {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
     fill_rect(screen, l.box_x, cursor_y, l.box_w, 12, black());
-    draw_text(screen, message(22), l.title_x, 44, ROW_WHITE);
+    draw_text(screen, message(MSG_SETTINGS), l.title_x, 44, ROW_WHITE);
     for (int row = 1; row <= ROWS; row++)
       draw_text(screen, row_text(row).c_str(), row_x(l, row), FIRST_ROW_Y + 2 + 12 * (row - 1), ROW_WHITE);
     platform_update_rect(screen, 0, 0, 0, 0);
