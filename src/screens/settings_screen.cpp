@@ -26,7 +26,17 @@ const int ROWS = 12;
 const int FIRST_ROW_Y = 54;  // cursor y of row 1
 const int LAST_ROW_Y = 186;  // cursor y of row 12
 
-std::string with_value(Message n, const std::string& value) { return std::string(message(n)) + " " + value; }
+// Rows 1 to 5 edit settings of the file's table, which gives their names,
+// ranges and steps.
+const SettingRow& table_row(int row) {
+  const void* const fields[] = {&settings.speed, &settings.repetition_delay, &settings.gamma, &settings.sort,
+                                &settings.column_2};
+  return *setting_row_of(fields[row - 1]);
+}
+bool is_table_row(int row) { return row >= 1 && row <= 5; }
+int name_of(int row) { return table_row(row).message; }
+
+std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
 
 const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
 const char* skin_name() { return settings.skin < skin_count ? skin_list[settings.skin].c_str() : ""; }
@@ -34,11 +44,11 @@ const char* skin_name() { return settings.skin < skin_count ? skin_list[settings
 // The text of a row (1..12) with the current values.
 std::string row_text(int row) {
   switch (row) {
-  case 1: return with_value(MSG_CPU_CLOCK_MHZ, format_int(settings.speed));
-  case 2: return with_value(MSG_REPEAT_DELAY, format_int(settings.repetition_delay));
-  case 3: return with_value(MSG_GAMMA, format_fixed(settings.gamma));
-  case 4: return message(MSG_SORT_NONE + (settings.sort <= 4 ? settings.sort : 4));
-  case 5: return with_value(MSG_SECOND_COLUMN, message(MSG_SIZE + (settings.column_2 <= 2 ? settings.column_2 : 2)));
+  case 1: return with_value(name_of(1), format_int(settings.speed));
+  case 2: return with_value(name_of(2), format_int(settings.repetition_delay));
+  case 3: return with_value(name_of(3), format_fixed(settings.gamma));
+  case 4: return message(name_of(4) + (settings.sort <= 4 ? settings.sort : 4));
+  case 5: return with_value(name_of(5), message(MSG_SIZE + (settings.column_2 <= 2 ? settings.column_2 : 2)));
   case 6: return message(settings.save_current_as_start ? MSG_START_HERE : MSG_KEEP_START_FOLDER);
   case 7: return with_value(MSG_LANGUAGE, language_name());
   case 8: return with_value(MSG_SKIN, skin_name());
@@ -99,12 +109,13 @@ int row_x(const Layout& l, int row) {
 }
 
 void step_right(int row) {
+  if (is_table_row(row)) {
+    const SettingRow& s = table_row(row);
+    const double v = setting_value(s);
+    if (v < s.highest) set_setting_value(s, v + s.step);
+    return;
+  }
   switch (row) {
-  case 1: if (settings.speed <= 199) settings.speed++; break;
-  case 2: if (settings.repetition_delay <= 99) settings.repetition_delay++; break;
-  case 3: if (settings.gamma < 2.0f) settings.gamma = static_cast<float>(static_cast<double>(settings.gamma) + 0.01); break;
-  case 4: if (settings.sort <= 3) settings.sort++; break;
-  case 5: if (settings.column_2 <= 1) settings.column_2++; break;
   case 6: settings.save_current_as_start = 1; break;
   case 7: if (language_count > 0 && settings.language < language_count - 1) settings.language++; break;
   case 8: if (skin_count > 0 && settings.skin < skin_count - 1) settings.skin++; break;
@@ -114,12 +125,13 @@ void step_right(int row) {
 }
 
 void step_left(int row) {
+  if (is_table_row(row)) {
+    const SettingRow& s = table_row(row);
+    const double v = setting_value(s);
+    if (v > s.step_down_above) set_setting_value(s, v - s.step);
+    return;
+  }
   switch (row) {
-  case 1: if (settings.speed > 66) settings.speed--; break;
-  case 2: if (settings.repetition_delay > 1) settings.repetition_delay--; break;
-  case 3: if (static_cast<double>(settings.gamma) > 0.51) settings.gamma = static_cast<float>(static_cast<double>(settings.gamma) - 0.01); break;
-  case 4: if (settings.sort != 0) settings.sort--; break;
-  case 5: if (settings.column_2 != 0) settings.column_2--; break;
   case 6: settings.save_current_as_start = 0; break;
   case 7: if (settings.language != 0) settings.language--; break;
   case 8: if (settings.skin != 0) settings.skin--; break;
