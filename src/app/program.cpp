@@ -43,8 +43,7 @@ void start_up() {
     printf("SDL_Init: %s\n", SDL_GetError());
     exit(1);
   }
-  screen = platform_open_display();
-  if (!screen) {
+  if (!platform_open_display()) {
     printf("SDL_SetVideoMode: %s\n", SDL_GetError());
     SDL_Quit();
     exit(1);

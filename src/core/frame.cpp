@@ -5,7 +5,6 @@
 #include "core/settings_record.h"
 #include "platform/platform.h"
 
-SDL_Surface* screen = NULL;
 SDL_Event event_record;
 uint8_t note_code = 0;
 uint32_t note_ticks = 0;
@@ -41,3 +40,9 @@ int hold_next(HoldCounter* counter, uint32_t* seen) {
 }
 
 bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }
+
+int modal_frame_button(HoldCounter* counter, uint32_t* seen) {
+  platform_update_rect(screen, 0, 0, 0, 0);
+  platform_poll_event(&event_record);
+  return hold_next(counter, seen);
+}

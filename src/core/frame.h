@@ -1,12 +1,14 @@
-// What every frame loop shares, whichever screen runs it: the video surface,
-// the one event record with its hold counter rule, the transient notice and
-// prompt, and the full-update flag.
+// What every frame loop shares, whichever screen runs it: the video surface
+// (screen, which the platform layer keeps), the one event record with its
+// hold counter rule, the transient notice and prompt, and the full-update
+// flag.
 #pragma once
+
+#include "platform/platform.h"
 
 #include <SDL.h>
 #include <stdint.h>
 
-extern SDL_Surface* screen;   // 320x240 16-bit surface every screen draws into
 extern SDL_Event event_record; // last event taken; kept while the queue is empty
 
 extern uint8_t note_code;   // message of the notice shown; 0 none
@@ -48,3 +50,10 @@ int hold_next(HoldCounter* counter, uint32_t* seen);
 inline bool hold_fresh(uint32_t seen) { return seen == 0; }
 // Repeating actions: a fresh press, or held longer than repetition_delay.
 bool hold_repeats(uint32_t seen);
+
+// Ends one frame of a screen with a loop of its own (a keyboard dialog, the
+// launcher, the settings screen), which the caller has drawn: pushes the
+// whole screen, takes at most one event into the event record and reads it
+// with the hold counter, as hold_next does. The caller then acts on the
+// button it returns.
+int modal_frame_button(HoldCounter* counter, uint32_t* seen);

@@ -49,16 +49,12 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
     d.lines[clock_index] = clock.c_str();
     dialog_draw(&d);
     dialog_draw_notice(&d);
-    dialog_push();
-
-    platform_poll_event(&event_record);
     uint32_t h = 0;
-    int b = hold_next(&hold, &h);
+    int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
     if (b == BUTTON_RIGHT && hold_repeats(h)) mhz = mhz == 300 ? 66 : mhz + 1;
     if (b == BUTTON_LEFT && hold_repeats(h)) mhz = mhz == 66 ? 300 : mhz - 1;
-    if (b == BUTTON_DOWN && hold_fresh(h) && d.choice == 0) d.choice = 1;
-    if (b == BUTTON_UP && hold_fresh(h) && d.choice == 1) d.choice = 0;
+    if (hold_fresh(h)) dialog_move_choice(&d, b);
     if (b == settings.button_validate && hold_fresh(h)) {
       if (d.choice == 1) return;
       set_cpu_clock(static_cast<uint32_t>(mhz));

@@ -155,6 +155,7 @@ SDL_Surface* platform_open_display() {
     const SDL_PixelFormat* f = window->format;
     shown = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, 0);
   }
+  screen = shown;
   return shown;
 }
 

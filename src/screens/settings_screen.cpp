@@ -164,11 +164,8 @@ void run_settings_screen() {
     draw_text(screen, message(MSG_SETTINGS), l.title_x, 44, ROW_WHITE);
     for (int row = 1; row <= ROWS; row++)
       draw_text(screen, row_text(row).c_str(), row_x(l, row), FIRST_ROW_Y + 2 + 12 * (row - 1), ROW_WHITE);
-    platform_update_rect(screen, 0, 0, 0, 0);
-
-    platform_poll_event(&event_record);
     uint32_t h = 0;
-    int b = hold_next(&hold, &h);
+    int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
     const int row = 1 + (cursor_y - FIRST_ROW_Y) / 12;
     const bool may_move = hold_repeats(h);

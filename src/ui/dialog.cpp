@@ -116,12 +116,16 @@ void dialog_draw_notice(const Dialog* d) {
 
 void dialog_push() { platform_update_rect(screen, 0, 0, 0, 0); }
 
+void dialog_move_choice(Dialog* d, int button) {
+  if (button == BUTTON_DOWN && d->choice == 0) d->choice = 1;
+  else if (button == BUTTON_UP && d->choice == 1) d->choice = 0;
+}
+
 int dialog_next_event(Dialog* d) {
   if (!platform_poll_event(&event_record)) return -1;
   if (event_record.type != SDL_JOYBUTTONDOWN) return -2;
   int b = event_record.jbutton.button;
-  if (b == BUTTON_DOWN && d->choice == 0) d->choice = 1;
-  else if (b == BUTTON_UP && d->choice == 1) d->choice = 0;
+  dialog_move_choice(d, b);
   return b;
 }
 

@@ -56,6 +56,9 @@ void dialog_draw(const Dialog* d);
 void dialog_draw_notice(const Dialog* d);
 // Pushes the whole screen.
 void dialog_push();
+// Moves the highlight between the two choices: DOWN to the second, UP to the
+// first; other buttons leave it.
+void dialog_move_choice(Dialog* d, int button);
 // Takes the next pending event; UP and DOWN move the highlight between the
 // two choices. Returns the button of a button-down, -2 for any other event,
 // -1 when the queue is empty (the frame ends).
