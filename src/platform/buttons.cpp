@@ -18,7 +18,7 @@ int button_named(const char* word) {
   for (int b = 0; b < BUTTON_COUNT; b++)
     if (strcmp(word, button_names[b]) == 0) return b;
   char* end = NULL;
-  long n = strtol(word, &end, 10);
+  long long n = strtoll(word, &end, 10);
   if (*word != '\0' && *end == '\0' && n >= 0 && n < BUTTON_COUNT) return static_cast<int>(n);
   return -1;
 }

@@ -76,26 +76,26 @@ SettingTexts texts;
 } // namespace
 
 const SettingRow setting_rows[] = {
-    {"speed:", SETTING_INT32, &settings.speed, 66, 66, 200, 1, 66, NULL, MSG_CPU_CLOCK_MHZ},
-    {"repetition_delay:", SETTING_UINT8, &settings.repetition_delay, 10, 1, 100, 1, 1, NULL, MSG_REPEAT_DELAY},
-    {"path_start:", SETTING_TEXT, &texts.path_start, 0, 0, 0, 0, 0, NULL, -1},
-    {"version:", SETTING_TEXT, &texts.version, 0, 0, 0, 0, 0, "normal", -1},
+    {"speed:", SETTING_INT32, MSG_CPU_CLOCK_MHZ, &settings.speed, 66, 66, 200, 1, 66, NULL},
+    {"repetition_delay:", SETTING_UINT8, MSG_REPEAT_DELAY, &settings.repetition_delay, 10, 1, 100, 1, 1, NULL},
+    {"path_start:", SETTING_TEXT, -1, &texts.path_start, 0, 0, 0, 0, 0, NULL},
+    {"version:", SETTING_TEXT, -1, &texts.version, 0, 0, 0, 0, 0, "normal"},
     // Gamma steps down on the settings screen only while above 0.51, and up
     // while below 2.0, which a last step passes (to 2.009999); the next
     // start brings it back to 2.0.
-    {"gamma:", SETTING_FLOAT, &settings.gamma, 0.8, 0.5, 2.0, 0.01, 0.51, NULL, MSG_GAMMA},
-    {"sort:", SETTING_UINT8, &settings.sort, 1, 0, 4, 1, 0, NULL, MSG_SORT_NONE},
-    {"column_2:", SETTING_UINT8, &settings.column_2, 0, 0, 2, 1, 0, NULL, MSG_SECOND_COLUMN},
-    {"folder_size:", SETTING_INT8, &settings.folder_size, 0, 0, 1, 1, 0, NULL, -1},
-    {"language:", SETTING_TEXT, &texts.language, 0, 0, 0, 0, 0, "english", -1},
-    {"skin:", SETTING_TEXT, &texts.skin, 0, 0, 0, 0, 0, "default", -1},
-    {"date_format:", SETTING_TEXT, &texts.date_format, 0, 0, 0, 0, 0, "mm-dd-yyyy", -1},
-    {"quit_program:", SETTING_TEXT, &texts.quit_program, 0, 0, 0, 0, 0, "/usr/gp2x/gp2xmenu", -1},
-    {"button_navigate:", SETTING_BUTTON, &settings.button_navigate, BUTTON_A, 0, 0, 0, 0, NULL, -1},
-    {"button_validate:", SETTING_BUTTON, &settings.button_validate, BUTTON_B, 0, 0, 0, 0, NULL, -1},
-    {"button_select_file:", SETTING_BUTTON, &settings.button_select_file, BUTTON_Y, 0, 0, 0, 0, NULL, -1},
-    {"button_change_tool:", SETTING_BUTTON, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL, -1},
-    {"button_use_tool:", SETTING_BUTTON, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL, -1},
+    {"gamma:", SETTING_FLOAT, MSG_GAMMA, &settings.gamma, 0.8, 0.5, 2.0, 0.01, 0.51, NULL},
+    {"sort:", SETTING_UINT8, MSG_SORT_NONE, &settings.sort, 1, 0, 4, 1, 0, NULL},
+    {"column_2:", SETTING_UINT8, MSG_SECOND_COLUMN, &settings.column_2, 0, 0, 2, 1, 0, NULL},
+    {"folder_size:", SETTING_INT8, -1, &settings.folder_size, 0, 0, 1, 1, 0, NULL},
+    {"language:", SETTING_TEXT, -1, &texts.language, 0, 0, 0, 0, 0, "english"},
+    {"skin:", SETTING_TEXT, -1, &texts.skin, 0, 0, 0, 0, 0, "default"},
+    {"date_format:", SETTING_TEXT, -1, &texts.date_format, 0, 0, 0, 0, 0, "mm-dd-yyyy"},
+    {"quit_program:", SETTING_TEXT, -1, &texts.quit_program, 0, 0, 0, 0, 0, "/usr/gp2x/gp2xmenu"},
+    {"button_navigate:", SETTING_BUTTON, -1, &settings.button_navigate, BUTTON_A, 0, 0, 0, 0, NULL},
+    {"button_validate:", SETTING_BUTTON, -1, &settings.button_validate, BUTTON_B, 0, 0, 0, 0, NULL},
+    {"button_select_file:", SETTING_BUTTON, -1, &settings.button_select_file, BUTTON_Y, 0, 0, 0, 0, NULL},
+    {"button_change_tool:", SETTING_BUTTON, -1, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
+    {"button_use_tool:", SETTING_BUTTON, -1, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
 };
 const int setting_row_count = static_cast<int>(sizeof setting_rows / sizeof setting_rows[0]);
 

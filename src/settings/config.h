@@ -17,15 +17,15 @@ enum SettingKind {
 
 // One setting of "vorpex.ini", in the order the file is written.
 struct SettingRow {
-  const char* key;         // with its colon
+  const char* key;          // with its colon
   SettingKind kind;
-  void* field;             // the Settings field (a text: where its text is kept)
-  double default_value;    // numbers and buttons
-  double lowest, highest;  // numbers: the range the file's value is brought into
-  double step;             // the settings screen's step
-  double step_down_above;  // the settings screen steps down while the value is above this
+  int message;              // its name on the settings screen; -1 when the screen does not show it
+  void* field;              // the Settings field (a text: where its text is kept)
+  double default_value;     // numbers and buttons
+  double lowest, highest;   // numbers: the range the file's value is brought into
+  double step;              // the settings screen's step
+  double step_down_above;   // the settings screen steps down while the value is above this
   const char* default_text; // texts; NULL for one that load_settings sets itself
-  int message;             // its name on the settings screen; -1 when the screen does not show it
 };
 extern const SettingRow setting_rows[];
 extern const int setting_row_count;

@@ -57,8 +57,8 @@ void expect_launcher_footer(const Pixels& at) {
   const int l48 = width(message(MSG_CLOCK));
   const int f = l48 + width(message(MSG_OK)) + 54, fx = (320 - f) / 2;
   EXPECT_TRUE(tile_box_at(at, skin.panel_tile, fx, 225, f, 12, 230));
-  EXPECT_TRUE(picture_at(at, skin.button_glyphs, 40, 0, 10, 10, fx + 2, 226));
-  EXPECT_TRUE(picture_at(at, skin.button_glyphs, 50, 0, 10, 10, fx + 14, 226));
+  EXPECT_TRUE(picture_at(at, skin.button_glyphs, GLYPH_LEFT_X, 0, 10, 10, fx + 2, 226));
+  EXPECT_TRUE(picture_at(at, skin.button_glyphs, GLYPH_RIGHT_X, 0, 10, 10, fx + 14, 226));
   EXPECT_TRUE(text_at(at, message(MSG_CLOCK), ROW_WHITE, fx + 30, 227));
   EXPECT_TRUE(picture_at(at, skin.button_glyphs, button_glyph_x(settings.button_validate), 0, 10, 10, fx + 36 + l48, 226));
   EXPECT_TRUE(text_at(at, message(MSG_OK), ROW_WHITE, fx + 52 + l48, 227));

@@ -418,11 +418,11 @@ TEST_F(Composed, PicturesSitWhereTheLayoutPutsThem) {
   }
   {
     SCOPED_TRACE("navigate button");
-    expect_drawn(glyphs, 10, 0, 10, 10, 4, 25, header);
+    expect_drawn(glyphs, button_glyph_x(BUTTON_B), 0, 10, 10, 4, 25, header);
   }
   {
     SCOPED_TRACE("use-tool button");
-    expect_drawn(glyphs, 20, 0, 10, 10, 101, 6, body);
+    expect_drawn(glyphs, button_glyph_x(BUTTON_Y), 0, 10, 10, 101, 6, body);
   }
   {
     // Right of x 232 the tools run past their panel and under later panels.
