@@ -61,8 +61,8 @@ namespace {
 // white, the rest grey), or the entry's mark.
 int name_row(int32_t e) {
   const ToolState& t = tool_state;
-  if (t.clip_pending && (t.tool == 3 || t.tool == 4)) return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
-  if (t.clip_pending && t.tool == 1) {
+  if (t.clip_pending && (t.tool == TOOL_CUT || t.tool == TOOL_COPY)) return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
+  if (t.clip_pending && t.tool == TOOL_LAUNCH) {
     if (entries.kind[e] == kind_folder) return ROW_WHITE;
     if (entries.icon[e] == icon_program || entries.icon[e] == icon_utility) return ROW_GREEN;
     return ROW_GREY;
@@ -107,8 +107,8 @@ void draw_browser_frame() {
   const ToolState& t = tool_state;
   blit_rect(skin.background, screen, 0, 0, 0, 0, 320, 240);
   draw_text(screen, current_path.c_str(), 4, 227, ROW_WHITE);
-  snprintf(text_buffer, sizeof text_buffer, "%s (%d %s %d %s)", message(0), entries.file_count, message(1),
-           entries.folder_count, message(2));
+  snprintf(text_buffer, sizeof text_buffer, "%s (%d %s %d %s)", message(MSG_FOLDER), entries.file_count, message(MSG_FILES),
+           entries.folder_count, message(MSG_FOLDERS));
   draw_text(screen, text_buffer, 17, 26, ROW_WHITE);
 
   fill_rect(screen, 113 + 17 * t.tool, 3, 18, 17, black());
@@ -118,7 +118,7 @@ void draw_browser_frame() {
   draw_text_compact(screen, text_buffer, 239, 3, ROW_WHITE);
   snprintf(text_buffer, sizeof text_buffer, "%dKo", static_cast<int>(entries.total_size / 1024));
   draw_text_compact(screen, text_buffer, 259, 13, ROW_WHITE);
-  draw_text_compact(screen, message(settings.column_2 == 0 ? 3 : settings.column_2 == 1 ? 4 : 5), 259, 26, ROW_WHITE);
+  draw_text_compact(screen, message(settings.column_2 == 0 ? MSG_SIZE : settings.column_2 == 1 ? MSG_DATE : MSG_TIME), 259, 26, ROW_WHITE);
   draw_sort_arrow();
 
   fill_rect(screen, 3, v.cursor_y, 310, 12, black());
@@ -134,11 +134,11 @@ void draw_browser_frame() {
     draw_entry_name(entries.name[e].c_str(), 17, y + 2, entries.name_length[e], name_row(e));
   }
 
-  if (browser_loop.tool_hint) show_notice_box(screen, 11 + t.tool, 0);
+  if (browser_loop.tool_hint) show_notice_box(screen, MSG_TOOL_EXPLORE + t.tool, 0);
   if (prompt != 0) {
-    show_notice_box(screen, prompt == 1 ? 68 : 69, settings.button_use_tool);
+    show_notice_box(screen, prompt == 1 ? MSG_GO_TO_TARGET : MSG_CHOOSE_PROGRAM, settings.button_use_tool);
     if (note_time_over()) prompt = 0;
   }
-  if (note_code >= 1 && note_code <= 3) show_notice_box(screen, note_code == 1 ? 66 : note_code == 2 ? 67 : 70, 0);
+  if (note_code != 0) show_notice_box(screen, note_code, 0);
   expire_note();
 }

@@ -13,6 +13,7 @@
 #include "model/entries.h"
 #include "platform/platform.h"
 #include "screens/settings_screen.h"
+#include "settings/language.h"
 #include "ui/dialog.h"
 
 namespace {
@@ -100,11 +101,11 @@ bool inside_recorded_folder() {
 void paste(bool cut) {
   ToolState& t = tool_state;
   if (t.clip_dir == current_path) {
-    set_note(2);
+    set_note(MSG_PASTE_ELSEWHERE);
     return;
   }
   if (cut && t.clip_is_folder && inside_recorded_folder()) {
-    set_note(3);
+    set_note(MSG_INTO_ITSELF);
     return;
   }
   int changed = cut ? paste_move_dialog() : paste_copy_dialog();
@@ -122,10 +123,10 @@ void use_tool(int32_t e) {
   ToolState& t = tool_state;
   const BrowserView& v = browser_view;
   switch (t.tool) {
-  case 0:
+  case TOOL_EXPLORE:
     activate_entry(1);
     break;
-  case 1:
+  case TOOL_LAUNCH:
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
@@ -137,10 +138,10 @@ void use_tool(int32_t e) {
       t.clip_pending = 0;
     }
     break;
-  case 2:
+  case TOOL_RENAME:
     if (v.cursor > 1 && rename_dialog(e)) scan_directory();
     break;
-  case 3:
+  case TOOL_CUT:
     if (t.clip_pending) {
       paste(true);
     } else {
@@ -148,23 +149,23 @@ void use_tool(int32_t e) {
       record_clip(e);
     }
     break;
-  case 4:
+  case TOOL_COPY:
     if (t.clip_pending) {
       paste(false);
     } else if (entries.kind[e] == kind_file) {
       if (static_cast<uint64_t>(entries.size[e]) > static_cast<uint64_t>(card_free_mb < 0 ? 0 : card_free_mb) * 1048576u)
-        set_note(1);
+        set_note(MSG_NO_ROOM);
       else
         record_clip(e);
     }
     break;
-  case 5:
+  case TOOL_DELETE:
     if (v.cursor > 1 && delete_dialog(e)) {
       refresh_card_space();
       scan_directory();
     }
     break;
-  case 6:
+  case TOOL_NEW_FOLDER:
     if (new_folder_dialog()) scan_directory();
     break;
   default:
@@ -194,18 +195,18 @@ int handle_browser_event() {
   if (b == BUTTON_RIGHT) names_right();
   if (b == settings.button_navigate && fresh && entry_under_cursor()) activate_entry(0);
   if (b == BUTTON_CLICK && fresh && entry_under_cursor()) activate_entry(0);
-  if (b == settings.button_use_tool && fresh && (entry_under_cursor() || tool_state.tool == 6))
+  if (b == settings.button_use_tool && fresh && (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER))
     use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
   if (b == BUTTON_START && fresh && confirm_quit()) quit = 1;
-  if (b == settings.button_select_file && fresh && (tool_state.tool == 3 || tool_state.tool == 5) &&
+  if (b == settings.button_select_file && fresh && (tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) &&
       entry_under_cursor()) {
     uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
-    mark = static_cast<uint8_t>(mark + 9 > 9 ? 0 : mark + 9);
+    mark = mark == MARK_SET ? MARK_NONE : MARK_SET;
   }
   if (b == BUTTON_SELECT && fresh) run_settings_screen();
   if (b == settings.button_change_tool && fresh) {
     full_update_done = 0;
-    tool_state.tool = static_cast<uint8_t>(tool_state.tool + 1 == 7 ? 0 : tool_state.tool + 1);
+    tool_state.tool = static_cast<uint8_t>(tool_state.tool + 1 == TOOL_COUNT ? TOOL_EXPLORE : tool_state.tool + 1);
     tool_state.clip_pending = 0;
     browser_loop.tool_hint = true;
   }

@@ -43,8 +43,7 @@ void start_up() {
     printf("SDL_Init: %s\n", SDL_GetError());
     exit(1);
   }
-  screen = platform_open_display();
-  if (!screen) {
+  if (!platform_open_display()) {
     printf("SDL_SetVideoMode: %s\n", SDL_GetError());
     SDL_Quit();
     exit(1);
@@ -65,7 +64,7 @@ void start_up() {
   scan_directory();
   build_glyph_x();
   build_browser_tables();
-  tool_state.tool = 0;
+  tool_state.tool = TOOL_EXPLORE;
   print_memory_used();
   print_memory_free();
   browser_loop.tool_hint = false;

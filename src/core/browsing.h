@@ -22,8 +22,15 @@ struct BrowserView {
 };
 extern BrowserView browser_view;
 
+// The tools of the tool strip, in its order; the change-tool button steps
+// through them and back to the first.
+enum Tool {
+  TOOL_EXPLORE, TOOL_LAUNCH, TOOL_RENAME, TOOL_CUT, TOOL_COPY, TOOL_DELETE, TOOL_NEW_FOLDER,
+  TOOL_COUNT
+};
+
 struct ToolState {
-  uint8_t tool;            // 0 explore .. 6 new folder
+  uint8_t tool;            // a Tool
   uint8_t clip_pending;    // 1: the tool waits for its second step
   std::string clip_dir;    // cut/copy: folder of the recording; launch: document path
   std::string clip_name;   // cut/copy: name of the recorded entry

@@ -5,15 +5,14 @@
 #include "core/settings_record.h"
 #include "platform/platform.h"
 
-SDL_Surface* screen = NULL;
 SDL_Event event_record;
 uint8_t note_code = 0;
 uint32_t note_ticks = 0;
 uint8_t full_update_done = 0;
 uint8_t prompt = 0;
 
-void set_note(uint8_t code) {
-  note_code = code;
+void set_note(int message) {
+  note_code = static_cast<uint8_t>(message);
   note_ticks = platform_ticks();
 }
 
@@ -41,3 +40,9 @@ int hold_next(HoldCounter* counter, uint32_t* seen) {
 }
 
 bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }
+
+int modal_frame_button(HoldCounter* counter, uint32_t* seen) {
+  platform_update_rect(screen, 0, 0, 0, 0);
+  platform_poll_event(&event_record);
+  return hold_next(counter, seen);
+}

@@ -1,27 +1,30 @@
-// What every frame loop shares, whichever screen runs it: the video surface,
-// the one event record with its hold counter rule, the transient notice and
-// prompt, and the full-update flag.
+// What every frame loop shares, whichever screen runs it: the video surface
+// (screen, which the platform layer keeps), the one event record with its
+// hold counter rule, the transient notice and prompt, and the full-update
+// flag.
 #pragma once
+
+#include "platform/platform.h"
 
 #include <SDL.h>
 #include <stdint.h>
 
-extern SDL_Surface* screen;   // 320x240 16-bit surface every screen draws into
 extern SDL_Event event_record; // last event taken; kept while the queue is empty
 
-extern uint8_t note_code;   // 0 none; meaning depends on the screen that set it
+extern uint8_t note_code;   // message of the notice shown; 0 none
 extern uint32_t note_ticks; // ticks at which the notice or prompt began (ms)
 extern uint8_t full_update_done; // 0: next browser frame pushes the whole screen
-// The browser's second-step prompt: 0 none, 1 (message 68) or 2 (message
-// 69). It shares note_ticks with the notice: when a dialog ends the notice,
+// The browser's second-step prompt: 0 none, 1 (go to the target folder) or
+// 2 (choose the program). It shares note_ticks with the notice: when a dialog ends the notice,
 // the prompt's time is over too, and the browser draws it once more before
 // it ends.
 extern uint8_t prompt;
 
 const uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
 
-// Starts a notice: note_code = code, note_ticks = now.
-void set_note(uint8_t code);
+// Starts a notice showing message (a number of the message table, never 0):
+// note_code = message, note_ticks = now.
+void set_note(int message);
 // Run once per frame after a notice was drawn: ends it once its time is over.
 void expire_note();
 // Whether a notice started at note_ticks has run its time (for the prompt).
@@ -47,3 +50,10 @@ int hold_next(HoldCounter* counter, uint32_t* seen);
 inline bool hold_fresh(uint32_t seen) { return seen == 0; }
 // Repeating actions: a fresh press, or held longer than repetition_delay.
 bool hold_repeats(uint32_t seen);
+
+// Ends one frame of a screen with a loop of its own (a keyboard dialog, the
+// launcher, the settings screen), which the caller has drawn: pushes the
+// whole screen, takes at most one event into the event record and reads it
+// with the hold counter, as hold_next does. The caller then acts on the
+// button it returns.
+int modal_frame_button(HoldCounter* counter, uint32_t* seen);

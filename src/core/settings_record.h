@@ -1,7 +1,9 @@
 // The Settings record, which every screen reads (buttons, repetition delay,
-// sort, gamma...), and the console's button numbers. It is filled from
+// sort, gamma...). It is filled from
 // "vorpex.ini" at start-up and changed on the settings screen.
 #pragma once
+
+#include "platform/buttons.h"
 
 #include <stdint.h>
 #include <string>
@@ -20,7 +22,7 @@ struct Settings {
   uint8_t date_format;         // 0 month first, 1 day first
   std::string quit_dir;        // folder part of quit_program, with its last "/"
   std::string quit_file;       // rest of quit_program
-  uint8_t button_navigate;     // 12..15
+  uint8_t button_navigate;     // BUTTON_A, BUTTON_B, BUTTON_Y or BUTTON_X
   uint8_t button_validate;
   uint8_t button_select_file;
   uint8_t button_change_tool;
@@ -28,12 +30,3 @@ struct Settings {
   uint8_t save_current_as_start; // not stored; set on the settings screen
 };
 extern Settings settings;
-
-// Button numbers of the console.
-enum Button {
-  BUTTON_UP = 0, BUTTON_UP_LEFT = 1, BUTTON_LEFT = 2, BUTTON_DOWN_LEFT = 3,
-  BUTTON_DOWN = 4, BUTTON_DOWN_RIGHT = 5, BUTTON_RIGHT = 6, BUTTON_UP_RIGHT = 7,
-  BUTTON_START = 8, BUTTON_SELECT = 9, BUTTON_L = 10, BUTTON_R = 11,
-  BUTTON_A = 12, BUTTON_B = 13, BUTTON_Y = 14, BUTTON_X = 15,
-  BUTTON_VOLUME_UP = 16, BUTTON_VOLUME_DOWN = 17, BUTTON_CLICK = 18
-};

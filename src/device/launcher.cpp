@@ -21,7 +21,7 @@
 namespace {
 
 std::string clock_line(int mhz) {
-  std::string line = message(46);
+  std::string line = message(MSG_CPU_CLOCK);
   line += ' ';
   line += format_int(mhz);
   line += "MHz";
@@ -43,23 +43,18 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
   lines[clock_index] = clock.c_str();
   Dialog d;
   dialog_open(&d, lines, n, FOOTER_LAUNCHER, -1, true);
-  d.notice_messages[1] = 47;
   HoldCounter hold = {1, 256};
   for (;;) {
     clock = clock_line(mhz);
     d.lines[clock_index] = clock.c_str();
     dialog_draw(&d);
     dialog_draw_notice(&d);
-    dialog_push();
-
-    platform_poll_event(&event_record);
     uint32_t h = 0;
-    int b = hold_next(&hold, &h);
+    int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
     if (b == BUTTON_RIGHT && hold_repeats(h)) mhz = mhz == 300 ? 66 : mhz + 1;
     if (b == BUTTON_LEFT && hold_repeats(h)) mhz = mhz == 66 ? 300 : mhz - 1;
-    if (b == BUTTON_DOWN && hold_fresh(h) && d.choice == 0) d.choice = 1;
-    if (b == BUTTON_UP && hold_fresh(h) && d.choice == 1) d.choice = 0;
+    if (hold_fresh(h)) dialog_move_choice(&d, b);
     if (b == settings.button_validate && hold_fresh(h)) {
       if (d.choice == 1) return;
       set_cpu_clock(static_cast<uint32_t>(mhz));
@@ -74,7 +69,7 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
       argv[argc] = NULL;
       platform_exec(launch.dir, launch.path, argv);
       set_cpu_clock(static_cast<uint32_t>(settings.speed));
-      set_note(1);
+      set_note(MSG_START_FAILED);
     }
   }
 }
@@ -84,7 +79,7 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
 void launch_program_dialog(int32_t e) {
   const std::string name = entries.name[e];
   const std::string folder = current_path;
-  const char* lines[] = {message(45), name.c_str(), message(19), folder.c_str(), NULL, message(9), message(10)};
+  const char* lines[] = {message(MSG_RUN_PROGRAM), name.c_str(), message(MSG_IN_FOLDER), folder.c_str(), NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), NULL}};
   run_launcher(lines, 7, 4, launch);
 }
@@ -95,8 +90,8 @@ void open_with_dialog(int32_t e) {
   const std::string document = tool_state.clip_dir;
   const std::string program = folder + name;
   const std::string command = name + " " + document;
-  const char* lines[] = {message(12), document.c_str(), message(49), program.c_str(), message(57), command.c_str(),
-                         NULL, message(9), message(10)};
+  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program.c_str(), message(MSG_COMMAND), command.c_str(),
+                         NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), document.c_str()}};
   run_launcher(lines, 9, 6, launch);
 }
@@ -109,7 +104,7 @@ void open_associated_dialog(const char* name, const char* program) {
   // whole before the folder changes.
   const std::string path = path_from_start_dir(program);
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
-  const char* lines[] = {message(12), document.c_str(), message(49), program, NULL, message(9), message(10)};
+  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program, NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {program_dir.c_str(), path.c_str(), {program, document.c_str()}};
   run_launcher(lines, 7, 4, launch);
 }

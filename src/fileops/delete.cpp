@@ -15,19 +15,17 @@ int delete_dialog(int32_t e) {
   const std::string path = current_path + entries.name[e];
   const EntryKind kind = entries.kind[e];
   const std::string name = entries.name[e];
-  const char* lines[] = {message(16), name.c_str(), message(19), current_path.c_str(), message(10), message(9)};
+  const char* lines[] = {message(MSG_TOOL_DELETE), name.c_str(), message(MSG_IN_FOLDER), current_path.c_str(), message(MSG_NO), message(MSG_YES)};
   Dialog d;
   dialog_open(&d, lines, 6, FOOTER_ONE_HINT, -1, true);
-  d.notice_messages[1] = 20;
-  d.notice_messages[2] = 21;
   for (;;) {
     if (dialog_wait(&d, settings.button_validate) == 0) return 0;
     if (kind == kind_file) {
       if (unlink(path.c_str()) == 0) return 1;
-      set_note(1);
+      set_note(MSG_DELETE_FILE_FAILED);
     } else if (kind == kind_folder) {
       if (rmdir(path.c_str()) == 0) return 1;
-      set_note(2);
+      set_note(MSG_DELETE_FOLDER_FAILED);
     }
   }
 }

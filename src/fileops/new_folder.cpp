@@ -10,30 +10,27 @@
 #include <sys/stat.h>
 
 int new_folder_dialog() {
-  const char* lines[] = {message(17), message(63), current_path.c_str(), message(64), "", NULL, message(10), message(9)};
+  const char* lines[] = {message(MSG_TOOL_NEW_FOLDER), message(MSG_CREATE_IN), current_path.c_str(), message(MSG_NAME), "", NULL, message(MSG_NO), message(MSG_YES)};
   Dialog d;
   Keyboard k;
   keyboard_dialog_open(&d, &k, lines, 8, 4);
-  d.notice_messages[1] = 52;
-  d.notice_messages[2] = 65;
-  d.notice_messages[3] = 42;
   for (;;) {
     KeyboardResult result = keyboard_dialog_frame(&d, &k);
     if (result == KEYBOARD_FIRST_CHOICE) return 0;
     if (result != KEYBOARD_SECOND_CHOICE) continue;
     if (k.length == 0) {
-      set_note(1);
+      set_note(MSG_NAME_EMPTY);
       continue;
     }
     const std::string path = current_path + keyboard_text(&k);
     if (DIR* existing = opendir(path.c_str())) {
       closedir(existing);
-      set_note(2);
+      set_note(MSG_FOLDER_EXISTS);
       continue;
     }
     // A name taken by a file, or a card that refuses the folder: the user
     // is told and can change the name.
     if (mkdir(path.c_str(), 0777) == 0) return 1;
-    set_note(3);
+    set_note(MSG_NEW_FOLDER_FAILED);
   }
 }

@@ -31,20 +31,19 @@ bool same_file(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// The copy and move dialogs share their lines; notice 1 is the failure.
-int paste_dialog(int title, int failure_message, bool move) {
+// The copy and move dialogs share their lines; the notice tells the failure.
+int paste_dialog(Message title, Message failure, bool move) {
   const ToolState& t = tool_state;
   const std::string source = t.clip_dir + t.clip_name;
   const std::string destination = current_path + t.clip_name;
-  const char* lines[] = {message(title), t.clip_name.c_str(), message(19), t.clip_dir.c_str(),
-                         message(40),    current_path.c_str(), message(10), message(9)};
+  const char* lines[] = {message(title), t.clip_name.c_str(), message(MSG_IN_FOLDER), t.clip_dir.c_str(),
+                         message(MSG_TO_FOLDER),    current_path.c_str(), message(MSG_NO), message(MSG_YES)};
   Dialog d;
   dialog_open(&d, lines, 8, FOOTER_ONE_HINT, -1, true);
-  d.notice_messages[1] = failure_message;
   for (;;) {
     if (dialog_wait(&d, settings.button_validate) == 0) return 0;
     if (!move && same_file(source, destination)) {
-      set_note(1);
+      set_note(failure);
       continue;
     }
     if (path_exists(destination)) {
@@ -54,7 +53,7 @@ int paste_dialog(int title, int failure_message, bool move) {
     }
     bool done = move ? rename(source.c_str(), destination.c_str()) == 0 : copy_file(source, destination) == 1;
     if (done) return 1;
-    set_note(1);
+    set_note(failure);
   }
 }
 
@@ -90,5 +89,5 @@ int copy_file(const std::string& source, const std::string& destination) {
   return end_file_write(&out, ok) ? 1 : 0;
 }
 
-int paste_copy_dialog() { return paste_dialog(15, 41, false); }
-int paste_move_dialog() { return paste_dialog(14, 43, true); }
+int paste_copy_dialog() { return paste_dialog(MSG_TOOL_COPY, MSG_COPY_FAILED, false); }
+int paste_move_dialog() { return paste_dialog(MSG_TOOL_CUT, MSG_MOVE_FAILED, true); }

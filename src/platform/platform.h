@@ -13,8 +13,13 @@ const char* platform_card_root();
 // fixture folder). The text is copied.
 void platform_set_card_root(const char* path);
 
-// Sets the 320x240 16-bit video mode and returns the surface that all drawing
-// uses. On a desktop the window shows it scaled; the surface stays 320x240.
+// The 320x240 16-bit surface that all drawing uses and every push shows:
+// the one platform_open_display made (a tool or test may set its own).
+extern SDL_Surface* screen;
+
+// Sets the 320x240 16-bit video mode and makes screen the surface that all
+// drawing uses, which it also returns (NULL when the mode cannot be set). On
+// a desktop the window shows it scaled; the surface stays 320x240.
 SDL_Surface* platform_open_display();
 // Pushes a rectangle of the screen to the display; (0, 0, 0, 0) is the whole
 // screen. Each frame loop pushes exactly once per frame.

@@ -17,7 +17,10 @@ std::string card_root = "/mnt/sd/";
 const char* platform_card_root() { return card_root.c_str(); }
 void platform_set_card_root(const char* path) { card_root = path; }
 
-SDL_Surface* platform_open_display() { return SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE); }
+SDL_Surface* platform_open_display() {
+  screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+  return screen;
+}
 
 void platform_update_rect(SDL_Surface* surface, int x, int y, int w, int h) {
   SDL_UpdateRect(surface, x, y, static_cast<Uint32>(w), static_cast<Uint32>(h));

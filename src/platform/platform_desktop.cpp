@@ -2,6 +2,7 @@
 // console's buttons, the 320x240 screen is shown scaled in a window and
 // frames are paced to 60 a second. Under SDL's dummy video driver nothing
 // is scaled or paced. The clock register is kept in memory.
+#include "platform/buttons.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "platform/script.h"
@@ -41,12 +42,33 @@ struct KeyButton {
   Uint8 button;
 };
 const KeyButton key_buttons[] = {
-    {SDLK_UP, 0},        {SDLK_KP8, 0},       {SDLK_DOWN, 4},      {SDLK_KP2, 4},    {SDLK_LEFT, 2},
-    {SDLK_KP4, 2},       {SDLK_RIGHT, 6},     {SDLK_KP6, 6},       {SDLK_KP7, 1},    {SDLK_KP9, 7},
-    {SDLK_KP1, 3},       {SDLK_KP3, 5},       {SDLK_RETURN, 8},    {SDLK_KP_ENTER, 8}, {SDLK_BACKSPACE, 9},
-    {SDLK_l, 10},        {SDLK_r, 11},        {SDLK_a, 12},        {SDLK_b, 13},     {SDLK_y, 14},
-    {SDLK_x, 15},        {SDLK_PLUS, 16},     {SDLK_EQUALS, 16},   {SDLK_KP_PLUS, 16}, {SDLK_MINUS, 17},
-    {SDLK_KP_MINUS, 17}, {SDLK_c, 18},
+    {SDLK_UP, BUTTON_UP},
+    {SDLK_KP8, BUTTON_UP},
+    {SDLK_DOWN, BUTTON_DOWN},
+    {SDLK_KP2, BUTTON_DOWN},
+    {SDLK_LEFT, BUTTON_LEFT},
+    {SDLK_KP4, BUTTON_LEFT},
+    {SDLK_RIGHT, BUTTON_RIGHT},
+    {SDLK_KP6, BUTTON_RIGHT},
+    {SDLK_KP7, BUTTON_UP_LEFT},
+    {SDLK_KP9, BUTTON_UP_RIGHT},
+    {SDLK_KP1, BUTTON_DOWN_LEFT},
+    {SDLK_KP3, BUTTON_DOWN_RIGHT},
+    {SDLK_RETURN, BUTTON_START},
+    {SDLK_KP_ENTER, BUTTON_START},
+    {SDLK_BACKSPACE, BUTTON_SELECT},
+    {SDLK_l, BUTTON_L},
+    {SDLK_r, BUTTON_R},
+    {SDLK_a, BUTTON_A},
+    {SDLK_b, BUTTON_B},
+    {SDLK_y, BUTTON_Y},
+    {SDLK_x, BUTTON_X},
+    {SDLK_PLUS, BUTTON_VOLUME_UP},
+    {SDLK_EQUALS, BUTTON_VOLUME_UP},
+    {SDLK_KP_PLUS, BUTTON_VOLUME_UP},
+    {SDLK_MINUS, BUTTON_VOLUME_DOWN},
+    {SDLK_KP_MINUS, BUTTON_VOLUME_DOWN},
+    {SDLK_c, BUTTON_CLICK},
 };
 
 int button_of_key(SDLKey key) {
@@ -133,6 +155,7 @@ SDL_Surface* platform_open_display() {
     const SDL_PixelFormat* f = window->format;
     shown = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, 0);
   }
+  screen = shown;
   return shown;
 }
 

@@ -1,11 +1,14 @@
 // What the console and a desktop share of the platform layer, both being
-// Linux: the hand-over to another program and the card's statistics.
+// Linux: the screen pointer, the hand-over to another program and the
+// card's statistics.
 #include "platform/platform.h"
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+
+SDL_Surface* screen = NULL;
 
 int platform_open(const char* path, int flags, unsigned mode) {
   int fd = open(path, flags, static_cast<mode_t>(mode));

@@ -1,6 +1,8 @@
 // Scripted button input for the desktop build (see script.h).
 #include "platform/script.h"
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 #include <png.h>
 #include <stdio.h>
@@ -9,7 +11,6 @@
 
 #include <deque>
 
-extern SDL_Surface* screen;
 
 namespace {
 

@@ -26,6 +26,16 @@ const int ROWS = 12;
 const int FIRST_ROW_Y = 54;  // cursor y of row 1
 const int LAST_ROW_Y = 186;  // cursor y of row 12
 
+// Rows 1 to 5 edit settings of the file's table, which gives their names,
+// ranges and steps.
+const SettingRow& table_row(int row) {
+  const void* const fields[] = {&settings.speed, &settings.repetition_delay, &settings.gamma, &settings.sort,
+                                &settings.column_2};
+  return *setting_row_of(fields[row - 1]);
+}
+bool is_table_row(int row) { return row >= 1 && row <= 5; }
+int name_of(int row) { return table_row(row).message; }
+
 std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
 
 const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
@@ -34,16 +44,16 @@ const char* skin_name() { return settings.skin < skin_count ? skin_list[settings
 // The text of a row (1..12) with the current values.
 std::string row_text(int row) {
   switch (row) {
-  case 1: return with_value(23, format_int(settings.speed));
-  case 2: return with_value(24, format_int(settings.repetition_delay));
-  case 3: return with_value(25, format_fixed(settings.gamma));
-  case 4: return message(26 + (settings.sort <= 4 ? settings.sort : 4));
-  case 5: return with_value(31, message(3 + (settings.column_2 <= 2 ? settings.column_2 : 2)));
-  case 6: return message(settings.save_current_as_start ? 33 : 32);
-  case 7: return with_value(34, language_name());
-  case 8: return with_value(35, skin_name());
-  case 9: return with_value(36, message(settings.date_format ? 6 : 7));
-  default: return message(37 + row - 10);
+  case 1: return with_value(name_of(1), format_int(settings.speed));
+  case 2: return with_value(name_of(2), format_int(settings.repetition_delay));
+  case 3: return with_value(name_of(3), format_fixed(settings.gamma));
+  case 4: return message(name_of(4) + (settings.sort <= 4 ? settings.sort : 4));
+  case 5: return with_value(name_of(5), message(MSG_SIZE + (settings.column_2 <= 2 ? settings.column_2 : 2)));
+  case 6: return message(settings.save_current_as_start ? MSG_START_HERE : MSG_KEEP_START_FOLDER);
+  case 7: return with_value(MSG_LANGUAGE, language_name());
+  case 8: return with_value(MSG_SKIN, skin_name());
+  case 9: return with_value(MSG_DATE_FORMAT, message(settings.date_format ? MSG_DAY_FIRST : MSG_MONTH_FIRST));
+  default: return message(MSG_SAVE_AND_RESTART + row - 10);
   }
 }
 
@@ -55,24 +65,24 @@ struct Layout {
   int box_x, box_w;
   int title_x;
   int row_x[ROWS + 1];   // rows 1, 2, 3, 5, 7, 8, 9, 10, 11, 12
-  int sort_x[5];         // row 4, for each of messages 26..30
-  int start_x[2];        // row 6, for messages 32 and 33
+  int sort_x[5];         // row 4, for each sort message
+  int start_x[2];        // row 6, keep start folder and start here
 };
 
 Layout measure() {
   Layout l = {0};
   int widths[18];
   int k = 0;
-  widths[k++] = width_of(message(22));
+  widths[k++] = width_of(message(MSG_SETTINGS));
   for (int row = 1; row <= 3; row++) widths[k++] = width_of(row_text(row));
-  for (int m = 26; m <= 30; m++) widths[k++] = width_of(message(m));
+  for (int m = MSG_SORT_NONE; m <= MSG_SORT_SIZE_DOWN; m++) widths[k++] = width_of(message(m));
   widths[k++] = width_of(row_text(5));
-  widths[k++] = width_of(message(32));
-  widths[k++] = width_of(message(33));
+  widths[k++] = width_of(message(MSG_KEEP_START_FOLDER));
+  widths[k++] = width_of(message(MSG_START_HERE));
   widths[k++] = width_of(row_text(7));
   widths[k++] = width_of(row_text(8));
-  widths[k++] = width_of(std::string(message(36)) + " JJ MM AAAA");
-  for (int m = 37; m <= 39; m++) widths[k++] = width_of(message(m));
+  widths[k++] = width_of(std::string(message(MSG_DATE_FORMAT)) + " JJ MM AAAA");
+  for (int m = MSG_SAVE_AND_RESTART; m <= MSG_RETURN_WITHOUT_SAVING; m++) widths[k++] = width_of(message(m));
   int widest = 0;
   for (int i = 0; i < k; i++) widest = widths[i] > widest ? widths[i] : widest;
   l.box_w = widest + 4;
@@ -99,12 +109,13 @@ int row_x(const Layout& l, int row) {
 }
 
 void step_right(int row) {
+  if (is_table_row(row)) {
+    const SettingRow& s = table_row(row);
+    const double v = setting_value(s);
+    if (v < s.highest) set_setting_value(s, v + s.step);
+    return;
+  }
   switch (row) {
-  case 1: if (settings.speed <= 199) settings.speed++; break;
-  case 2: if (settings.repetition_delay <= 99) settings.repetition_delay++; break;
-  case 3: if (settings.gamma < 2.0f) settings.gamma = static_cast<float>(static_cast<double>(settings.gamma) + 0.01); break;
-  case 4: if (settings.sort <= 3) settings.sort++; break;
-  case 5: if (settings.column_2 <= 1) settings.column_2++; break;
   case 6: settings.save_current_as_start = 1; break;
   case 7: if (language_count > 0 && settings.language < language_count - 1) settings.language++; break;
   case 8: if (skin_count > 0 && settings.skin < skin_count - 1) settings.skin++; break;
@@ -114,12 +125,13 @@ void step_right(int row) {
 }
 
 void step_left(int row) {
+  if (is_table_row(row)) {
+    const SettingRow& s = table_row(row);
+    const double v = setting_value(s);
+    if (v > s.step_down_above) set_setting_value(s, v - s.step);
+    return;
+  }
   switch (row) {
-  case 1: if (settings.speed > 66) settings.speed--; break;
-  case 2: if (settings.repetition_delay > 1) settings.repetition_delay--; break;
-  case 3: if (static_cast<double>(settings.gamma) > 0.51) settings.gamma = static_cast<float>(static_cast<double>(settings.gamma) - 0.01); break;
-  case 4: if (settings.sort != 0) settings.sort--; break;
-  case 5: if (settings.column_2 != 0) settings.column_2--; break;
   case 6: settings.save_current_as_start = 0; break;
   case 7: if (settings.language != 0) settings.language--; break;
   case 8: if (settings.skin != 0) settings.skin--; break;
@@ -149,14 +161,11 @@ void run_settings_screen() {
   for (;;) {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
     fill_rect(screen, l.box_x, cursor_y, l.box_w, 12, black());
-    draw_text(screen, message(22), l.title_x, 44, ROW_WHITE);
+    draw_text(screen, message(MSG_SETTINGS), l.title_x, 44, ROW_WHITE);
     for (int row = 1; row <= ROWS; row++)
       draw_text(screen, row_text(row).c_str(), row_x(l, row), FIRST_ROW_Y + 2 + 12 * (row - 1), ROW_WHITE);
-    platform_update_rect(screen, 0, 0, 0, 0);
-
-    platform_poll_event(&event_record);
     uint32_t h = 0;
-    int b = hold_next(&hold, &h);
+    int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
     const int row = 1 + (cursor_y - FIRST_ROW_Y) / 12;
     const bool may_move = hold_repeats(h);

@@ -60,105 +60,144 @@ const char* letter_of_button(uint8_t button) {
   }
 }
 
-// The texts whose meaning needs the other files (languages, skins) or the
-// whole file read first.
-struct PendingTexts {
+// The texts of the file's text settings, as read or as about to be written:
+// their meaning needs the other files (languages, skins) or the whole file
+// read first.
+struct SettingTexts {
+  std::string path_start;
+  std::string version;
   std::string language;
   std::string skin;
   std::string date_format;
   std::string quit_program;
 };
+SettingTexts texts;
 
-void set_defaults(PendingTexts* pending) {
-  settings.speed = 66;
-  settings.repetition_delay = 10;
+} // namespace
+
+const SettingRow setting_rows[] = {
+    {"speed:", SETTING_INT32, MSG_CPU_CLOCK_MHZ, &settings.speed, 66, 66, 200, 1, 66, NULL},
+    {"repetition_delay:", SETTING_UINT8, MSG_REPEAT_DELAY, &settings.repetition_delay, 10, 1, 100, 1, 1, NULL},
+    {"path_start:", SETTING_TEXT, -1, &texts.path_start, 0, 0, 0, 0, 0, NULL},
+    {"version:", SETTING_TEXT, -1, &texts.version, 0, 0, 0, 0, 0, "normal"},
+    // Gamma steps down on the settings screen only while above 0.51, and up
+    // while below 2.0, which a last step passes (to 2.009999); the next
+    // start brings it back to 2.0.
+    {"gamma:", SETTING_FLOAT, MSG_GAMMA, &settings.gamma, 0.8, 0.5, 2.0, 0.01, 0.51, NULL},
+    {"sort:", SETTING_UINT8, MSG_SORT_NONE, &settings.sort, 1, 0, 4, 1, 0, NULL},
+    {"column_2:", SETTING_UINT8, MSG_SECOND_COLUMN, &settings.column_2, 0, 0, 2, 1, 0, NULL},
+    {"folder_size:", SETTING_INT8, -1, &settings.folder_size, 0, 0, 1, 1, 0, NULL},
+    {"language:", SETTING_TEXT, -1, &texts.language, 0, 0, 0, 0, 0, "english"},
+    {"skin:", SETTING_TEXT, -1, &texts.skin, 0, 0, 0, 0, 0, "default"},
+    {"date_format:", SETTING_TEXT, -1, &texts.date_format, 0, 0, 0, 0, 0, "mm-dd-yyyy"},
+    {"quit_program:", SETTING_TEXT, -1, &texts.quit_program, 0, 0, 0, 0, 0, "/usr/gp2x/gp2xmenu"},
+    {"button_navigate:", SETTING_BUTTON, -1, &settings.button_navigate, BUTTON_A, 0, 0, 0, 0, NULL},
+    {"button_validate:", SETTING_BUTTON, -1, &settings.button_validate, BUTTON_B, 0, 0, 0, 0, NULL},
+    {"button_select_file:", SETTING_BUTTON, -1, &settings.button_select_file, BUTTON_Y, 0, 0, 0, 0, NULL},
+    {"button_change_tool:", SETTING_BUTTON, -1, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
+    {"button_use_tool:", SETTING_BUTTON, -1, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
+};
+const int setting_row_count = static_cast<int>(sizeof setting_rows / sizeof setting_rows[0]);
+
+const SettingRow* setting_row_of(const void* field) {
+  for (int k = 0; k < setting_row_count; k++)
+    if (setting_rows[k].field == field) return &setting_rows[k];
+  return NULL;
+}
+
+double setting_value(const SettingRow& row) {
+  switch (row.kind) {
+  case SETTING_INT32: return *static_cast<const int32_t*>(row.field);
+  case SETTING_INT8: return *static_cast<const int8_t*>(row.field);
+  case SETTING_FLOAT: return static_cast<double>(*static_cast<const float*>(row.field));
+  case SETTING_UINT8:
+  case SETTING_BUTTON: return *static_cast<const uint8_t*>(row.field);
+  default: return 0;
+  }
+}
+
+void set_setting_value(const SettingRow& row, double value) {
+  switch (row.kind) {
+  case SETTING_INT32: *static_cast<int32_t*>(row.field) = static_cast<int32_t>(value); break;
+  case SETTING_INT8: *static_cast<int8_t*>(row.field) = static_cast<int8_t>(value); break;
+  case SETTING_FLOAT: *static_cast<float*>(row.field) = static_cast<float>(value); break;
+  case SETTING_UINT8:
+  case SETTING_BUTTON: *static_cast<uint8_t*>(row.field) = static_cast<uint8_t>(value); break;
+  default: break;
+  }
+}
+
+namespace {
+
+void set_defaults() {
+  for (int k = 0; k < setting_row_count; k++) {
+    const SettingRow& row = setting_rows[k];
+    if (row.kind == SETTING_TEXT) *static_cast<std::string*>(row.field) = row.default_text ? row.default_text : "";
+    else set_setting_value(row, row.default_value);
+  }
+  texts.path_start = platform_card_root();
   settings.path_start = platform_card_root();
   settings.browse_root = platform_card_root();
-  settings.gamma = 0.8f;
-  settings.sort = 1;
-  settings.column_2 = 0;
-  settings.folder_size = 0;
   settings.language = 0;
   settings.skin = 0;
   settings.date_format = 0;
-  settings.quit_dir = "/usr/gp2x/";
-  settings.quit_file = "gp2xmenu";
-  settings.button_navigate = BUTTON_A;
-  settings.button_validate = BUTTON_B;
-  settings.button_select_file = BUTTON_Y;
-  settings.button_change_tool = BUTTON_X;
-  settings.button_use_tool = BUTTON_B;
   settings.save_current_as_start = 0;
   current_path = settings.path_start;
-  pending->language = "english";
-  pending->skin = "default";
-  pending->date_format = "mm-dd-yyyy";
-  pending->quit_program = "/usr/gp2x/gp2xmenu";
 }
 
 // One line of the file. Unknown keys, and known keys whose value cannot be
-// read, change nothing.
-void apply_line(const std::string& key, const std::string& value, PendingTexts* pending) {
+// read, change nothing. Numbers are read 64 bits wide and keep the low bits
+// their field holds.
+void apply_line(const std::string& key, const std::string& value) {
+  const SettingRow* row = NULL;
+  for (int k = 0; k < setting_row_count && !row; k++)
+    if (key == setting_rows[k].key) row = &setting_rows[k];
+  if (!row) return;
   long long n = 0;
-  if (key == "speed:") {
-    if (read_integer(value, &n)) settings.speed = static_cast<int32_t>(low_32(n));
-  } else if (key == "repetition_delay:") {
-    if (read_integer(value, &n)) settings.repetition_delay = low_8(n);
-  } else if (key == "path_start:") {
-    settings.path_start = value;
-    current_path = value;
-  } else if (key == "version:") {
-    settings.browse_root = value == "nand_access" ? "/" : platform_card_root();
-  } else if (key == "gamma:") {
+  switch (row->kind) {
+  case SETTING_INT32:
+    if (read_integer(value, &n)) *static_cast<int32_t*>(row->field) = static_cast<int32_t>(low_32(n));
+    break;
+  case SETTING_UINT8:
+    if (read_integer(value, &n)) *static_cast<uint8_t*>(row->field) = low_8(n);
+    break;
+  case SETTING_INT8:
+    if (read_integer(value, &n)) *static_cast<int8_t*>(row->field) = static_cast<int8_t>(low_8(n));
+    break;
+  case SETTING_FLOAT: {
     // "nan" is no brightness at all: it counts as a value that cannot be
     // read, so the default (or an earlier line) stays. Infinities are
     // numbers and are clamped like any other.
     char* end = NULL;
     float g = strtof(value.c_str(), &end);
-    if (end != value.c_str() && !isnan(g)) settings.gamma = g;
-  } else if (key == "sort:") {
-    if (read_integer(value, &n)) settings.sort = low_8(n);
-  } else if (key == "column_2:") {
-    if (read_integer(value, &n)) settings.column_2 = low_8(n);
-  } else if (key == "folder_size:") {
-    if (read_integer(value, &n)) settings.folder_size = static_cast<int8_t>(low_8(n));
-  } else if (key == "language:") {
-    pending->language = value;
-  } else if (key == "skin:") {
-    pending->skin = value;
-  } else if (key == "date_format:") {
-    pending->date_format = value;
-  } else if (key == "quit_program:") {
-    pending->quit_program = value;
-  } else if (key == "button_navigate:") {
-    settings.button_navigate = button_of_letter(value, BUTTON_A);
-  } else if (key == "button_validate:") {
-    settings.button_validate = button_of_letter(value, BUTTON_B);
-  } else if (key == "button_select_file:") {
-    settings.button_select_file = button_of_letter(value, BUTTON_Y);
-  } else if (key == "button_change_tool:") {
-    settings.button_change_tool = button_of_letter(value, BUTTON_X);
-  } else if (key == "button_use_tool:") {
-    settings.button_use_tool = button_of_letter(value, BUTTON_B);
+    if (end != value.c_str() && !isnan(g)) *static_cast<float*>(row->field) = g;
+    break;
+  }
+  case SETTING_BUTTON:
+    *static_cast<uint8_t*>(row->field) = button_of_letter(value, static_cast<uint8_t>(row->default_value));
+    break;
+  case SETTING_TEXT:
+    *static_cast<std::string*>(row->field) = value;
+    break;
   }
 }
 
+// Brings every number read back into its range. Written as "not at least"
+// so that even a NaN would end in range.
 void clamp_read_values() {
-  if (settings.speed > 200) settings.speed = 200;
-  if (settings.speed < 66) settings.speed = 66;
-  if (settings.repetition_delay > 100) settings.repetition_delay = 100;
-  if (settings.repetition_delay == 0) settings.repetition_delay = 1;
+  for (int k = 0; k < setting_row_count; k++) {
+    const SettingRow& row = setting_rows[k];
+    if (row.kind == SETTING_TEXT || row.kind == SETTING_BUTTON) continue;
+    const double v = setting_value(row);
+    if (v > row.highest) set_setting_value(row, row.highest);
+    if (!(v >= row.lowest)) set_setting_value(row, row.lowest);
+  }
   if (DIR* d = opendir(current_path.c_str())) {
     closedir(d);
   } else {
     settings.path_start = platform_card_root();
     current_path = settings.path_start;
   }
-  if (settings.gamma > 2.0f) settings.gamma = 2.0f;
-  // Written as "not at least" so that even a NaN would end in range.
-  if (!(settings.gamma >= 0.5f)) settings.gamma = 0.5f;
-  if (settings.sort > 4) settings.sort = 4;
-  if (settings.column_2 > 2) settings.column_2 = 2;
 }
 
 // Index of the last entry equal to name, or 0: a later entry of the same
@@ -218,8 +257,7 @@ std::string path_from_start_dir(const std::string& path) {
 }
 
 void load_settings() {
-  PendingTexts pending;
-  set_defaults(&pending);
+  set_defaults();
   FILE* file = open_settings_file(ini_name);
   const bool had_file = file != NULL;
   if (had_file) {
@@ -229,22 +267,24 @@ void load_settings() {
       // Only a key and its value count; a key without a value is ignored
       // like a comment.
       if (first_two_words(line, &key, &value) < 2 || key == "#") continue;
-      apply_line(key, value, &pending);
+      apply_line(key, value);
     }
     fclose(file);
+    // The start folder and the file system browsed take effect at once.
+    settings.path_start = texts.path_start;
+    current_path = texts.path_start;
+    settings.browse_root = texts.version == "nand_access" ? "/" : platform_card_root();
     clamp_read_values();
   }
   discover_languages();
-  settings.language = index_of_name(language_list, language_entries(), pending.language);
-  if (settings.folder_size > 1) settings.folder_size = 1;
-  if (settings.folder_size < 0) settings.folder_size = 0;
+  settings.language = index_of_name(language_list, language_entries(), texts.language);
   discover_skins();
-  settings.skin = index_of_name(skin_list, skin_entries(), pending.skin);
-  settings.date_format = pending.date_format == "dd-mm-yyyy" ? 1 : 0;
-  size_t slash = pending.quit_program.rfind('/');
+  settings.skin = index_of_name(skin_list, skin_entries(), texts.skin);
+  settings.date_format = texts.date_format == "dd-mm-yyyy" ? 1 : 0;
+  size_t slash = texts.quit_program.rfind('/');
   size_t split = slash == std::string::npos ? 0 : slash + 1;
-  settings.quit_dir = pending.quit_program.substr(0, split);
-  settings.quit_file = pending.quit_program.substr(split);
+  settings.quit_dir = texts.quit_program.substr(0, split);
+  settings.quit_file = texts.quit_program.substr(split);
   // The browser appends names to current_path, so it needs the final "/"
   // that a hand-edited path_start may lack, and its walk up needs the whole
   // path that a relative path_start leaves out; path_start keeps its text
@@ -256,33 +296,27 @@ void load_settings() {
 }
 
 void save_settings() {
-  const std::string quit_program = settings.quit_dir + settings.quit_file;
   // A folder whose name the file cannot hold as one word (a blank, a
   // control byte, a path longer than the line the reader takes) is not
   // saved: its name would be read back cut, or its bytes as settings of
   // their own. path_start then keeps the value it has.
   const bool current_fits = fits_one_word("path_start:", current_path);
-  const std::string& path = settings.save_current_as_start == 1 && current_fits ? current_path : settings.path_start;
-  const char* language = settings.language < language_entries() ? language_list[settings.language].c_str() : "";
-  const char* skin_name = settings.skin < skin_entries() ? skin_list[settings.skin].c_str() : "";
+  texts.path_start = settings.save_current_as_start == 1 && current_fits ? current_path : settings.path_start;
+  texts.version = settings.browse_root == "/" ? "nand_access" : "normal";
+  texts.language = settings.language < language_entries() ? language_list[settings.language] : "";
+  texts.skin = settings.skin < skin_entries() ? skin_list[settings.skin] : "";
+  texts.date_format = settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy";
+  texts.quit_program = settings.quit_dir + settings.quit_file;
   std::string text = "# Vorpex setting\n\n";
-  text += "speed: " + format_int(settings.speed) + "\n";
-  text += "repetition_delay: " + format_int(settings.repetition_delay) + "\n";
-  text += "path_start: " + path + "\n";
-  text += std::string("version: ") + (settings.browse_root == "/" ? "nand_access" : "normal") + "\n";
-  text += "gamma: " + format_fixed(settings.gamma) + "\n";
-  text += "sort: " + format_int(settings.sort) + "\n";
-  text += "column_2: " + format_int(settings.column_2) + "\n";
-  text += "folder_size: " + format_int(settings.folder_size) + "\n";
-  text += std::string("language: ") + language + "\n";
-  text += std::string("skin: ") + skin_name + "\n";
-  text += std::string("date_format: ") + (settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy") + "\n";
-  text += "quit_program: " + quit_program + "\n";
-  text += std::string("button_navigate: ") + letter_of_button(settings.button_navigate) + "\n";
-  text += std::string("button_validate: ") + letter_of_button(settings.button_validate) + "\n";
-  text += std::string("button_select_file: ") + letter_of_button(settings.button_select_file) + "\n";
-  text += std::string("button_change_tool: ") + letter_of_button(settings.button_change_tool) + "\n";
-  text += std::string("button_use_tool: ") + letter_of_button(settings.button_use_tool) + "\n";
+  for (int k = 0; k < setting_row_count; k++) {
+    const SettingRow& row = setting_rows[k];
+    text += std::string(row.key) + " ";
+    if (row.kind == SETTING_TEXT) text += *static_cast<const std::string*>(row.field);
+    else if (row.kind == SETTING_BUTTON) text += letter_of_button(*static_cast<const uint8_t*>(row.field));
+    else if (row.kind == SETTING_FLOAT) text += format_fixed(setting_value(row));
+    else text += format_int(static_cast<long>(setting_value(row)));
+    text += "\n";
+  }
   text += "\n";
   // The old file stays whole until the new one is on the card: a save cut
   // off half way (a full card, the battery) never leaves the settings

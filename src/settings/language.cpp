@@ -100,8 +100,8 @@ const char* message(int n) {
   // The failed copy and the folder that could not be made were first told
   // by later versions: language files written before them lack the words,
   // and a failure must not show as an empty box.
-  if (n == 41) return "The copy failed.";
-  if (n == 42) return "The folder could not be created.";
+  if (n == MSG_COPY_FAILED) return "The copy failed.";
+  if (n == MSG_NEW_FOLDER_FAILED) return "The folder could not be created.";
   return "";
 }
 

@@ -381,7 +381,7 @@ SDL_Surface* load_role(const SkinRole& role) {
 }
 
 void draw_button_glyph(uint8_t button, int x, int y) {
-  blit_rect(skin.button_glyphs, skin.background, 10 * (button - 12), 0, x, y, 10, 10);
+  blit_rect(skin.button_glyphs, skin.background, button_glyph_x(button), 0, x, y, 10, 10);
 }
 
 void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {

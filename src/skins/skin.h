@@ -1,6 +1,8 @@
 // Skin discovery, the skin surfaces and the brightness scaling of panels.
 #pragma once
 
+#include "platform/buttons.h"
+
 #include <SDL.h>
 #include <stdint.h>
 #include <string>
@@ -24,6 +26,12 @@ struct Skin {
   SDL_Surface* version_label; // 19x5
 };
 extern Skin skin;
+
+// Cells of button_glyphs, 10 pixels wide: the face buttons A, B, Y and X in
+// the order of their numbers, then the arrows.
+inline int button_glyph_x(int button) { return 10 * (button - BUTTON_A); }
+const int GLYPH_LEFT_X = 40;
+const int GLYPH_RIGHT_X = 50;
 
 void discover_skins();
 void load_skin();

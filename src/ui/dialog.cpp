@@ -27,8 +27,7 @@ namespace {
 
 int text_width(const char* text) { return text ? 6 * static_cast<int>(strlen(text)) : 0; }
 
-// Button pictures are 10x10 cells of button_glyphs: A, B, Y, X at
-// 10 x (button - 12), then the arrows left (40) and right (50).
+// Button pictures are 10x10 cells of button_glyphs (see button_glyph_x).
 void draw_button(int cell_x, int x, int y) { blit_rect(skin.button_glyphs, skin.canvas, cell_x, 0, x, y, 10, 10); }
 
 // Footers are centred at the bottom of the screen. A hint too long for the
@@ -36,33 +35,33 @@ void draw_button(int cell_x, int x, int y) { blit_rect(skin.button_glyphs, skin.
 void compose_footer(DialogFooter footer) {
   SDL_Surface* canvas = skin.canvas;
   if (footer == FOOTER_ONE_HINT) {
-    int f = text_width(message(44)) + 20;
+    int f = text_width(message(MSG_CONFIRM_HINT)) + 20;
     int fx = (320 - f) / 2;
     draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
-    draw_button(10 * (settings.button_validate - 12), fx + 2, 226);
-    draw_text(canvas, message(44), fx + 18, 227, ROW_WHITE);
+    draw_button(button_glyph_x(settings.button_validate), fx + 2, 226);
+    draw_text(canvas, message(MSG_CONFIRM_HINT), fx + 18, 227, ROW_WHITE);
   } else if (footer == FOOTER_KEYBOARD) {
-    const char* hints[3] = {message(54), message(55), message(56)};
+    const char* hints[3] = {message(MSG_KEY_ADD), message(MSG_KEY_DEL), message(MSG_OK)};
     const int buttons[3] = {settings.button_change_tool, settings.button_select_file, settings.button_validate};
     int f = text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + 64;
     int fx = (320 - f) / 2;
     draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
     int p = fx + 2;
     for (int k = 0; k < 3; k++) {
-      draw_button(10 * (buttons[k] - 12), p, 226);
+      draw_button(button_glyph_x(buttons[k]), p, 226);
       draw_text(canvas, hints[k], p + 16, 227, ROW_WHITE);
       p += 16 + text_width(hints[k]) + 6;
     }
   } else if (footer == FOOTER_LAUNCHER) {
-    int l48 = text_width(message(48));
-    int f = l48 + text_width(message(56)) + 54;
+    int l48 = text_width(message(MSG_CLOCK));
+    int f = l48 + text_width(message(MSG_OK)) + 54;
     int fx = (320 - f) / 2;
     draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
-    draw_button(40, fx + 2, 226);
-    draw_button(50, fx + 14, 226);
-    draw_text(canvas, message(48), fx + 30, 227, ROW_WHITE);
-    draw_button(10 * (settings.button_validate - 12), fx + 36 + l48, 226);
-    draw_text(canvas, message(56), fx + 52 + l48, 227, ROW_WHITE);
+    draw_button(GLYPH_LEFT_X, fx + 2, 226);
+    draw_button(GLYPH_RIGHT_X, fx + 14, 226);
+    draw_text(canvas, message(MSG_CLOCK), fx + 30, 227, ROW_WHITE);
+    draw_button(button_glyph_x(settings.button_validate), fx + 36 + l48, 226);
+    draw_text(canvas, message(MSG_OK), fx + 52 + l48, 227, ROW_WHITE);
   }
 }
 
@@ -82,7 +81,6 @@ Dialog::~Dialog() {
 void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice) {
   full_update_done = 0;
   d->strip_line = strip_line;
-  for (int k = 0; k < 4; k++) d->notice_messages[k] = 0;
   d->owns_notice = clear_notice;
   if (clear_notice) end_notice();
   d->n = n < DIALOG_MAX_LINES ? n : DIALOG_MAX_LINES;
@@ -111,19 +109,23 @@ void dialog_draw(const Dialog* d) {
 
 void dialog_draw_notice(const Dialog* d) {
   if (note_code != 0) {
-    if (note_code < 4 && d->notice_messages[note_code]) show_notice_box(screen, d->notice_messages[note_code], 0);
+    if (d->owns_notice) show_notice_box(screen, note_code, 0);
     expire_note();
   }
 }
 
 void dialog_push() { platform_update_rect(screen, 0, 0, 0, 0); }
 
+void dialog_move_choice(Dialog* d, int button) {
+  if (button == BUTTON_DOWN && d->choice == 0) d->choice = 1;
+  else if (button == BUTTON_UP && d->choice == 1) d->choice = 0;
+}
+
 int dialog_next_event(Dialog* d) {
   if (!platform_poll_event(&event_record)) return -1;
   if (event_record.type != SDL_JOYBUTTONDOWN) return -2;
   int b = event_record.jbutton.button;
-  if (b == BUTTON_DOWN && d->choice == 0) d->choice = 1;
-  else if (b == BUTTON_UP && d->choice == 1) d->choice = 0;
+  dialog_move_choice(d, b);
   return b;
 }
 
@@ -144,14 +146,14 @@ int dialog_wait(Dialog* d, int confirm_button) {
 int confirm_overwrite(const char* path, const char* name) {
   size_t path_length = strlen(path), name_length = strlen(name);
   std::string folder(path, path_length >= name_length ? path_length - name_length : 0);
-  const char* lines[] = {message(58), name, message(19), folder.c_str(), message(59), message(60), message(61)};
+  const char* lines[] = {message(MSG_REPLACE), name, message(MSG_IN_FOLDER), folder.c_str(), message(MSG_ALREADY_EXISTS), message(MSG_KEEP_IT), message(MSG_REPLACE_IT)};
   Dialog d;
   dialog_open(&d, lines, 7, FOOTER_ONE_HINT, -1, true);
   return dialog_wait(&d, settings.button_validate) == 1 ? 1 : 0;
 }
 
 int confirm_quit() {
-  const char* lines[] = {message(8), message(9), message(10)};
+  const char* lines[] = {message(MSG_QUIT_QUESTION), message(MSG_YES), message(MSG_NO)};
   Dialog d;
   dialog_open(&d, lines, 3, FOOTER_NONE, -1, false);
   return dialog_wait(&d, BUTTON_START) == 0 ? 1 : 0;

@@ -11,9 +11,9 @@ const int DIALOG_MAX_LINES = 13;
 
 enum DialogFooter {
   FOOTER_NONE,     // the quit confirmation
-  FOOTER_ONE_HINT, // validate button and message 44
-  FOOTER_KEYBOARD, // insert, delete and validate buttons with messages 54 to 56
-  FOOTER_LAUNCHER // left and right arrows with message 48, validate with 56
+  FOOTER_ONE_HINT, // validate button and the confirm hint
+  FOOTER_KEYBOARD, // insert, delete and validate buttons with their hints
+  FOOTER_LAUNCHER // left and right arrows with the clock hint, validate with OK
 };
 
 struct Dialog {
@@ -21,7 +21,6 @@ struct Dialog {
   int n;                    // number of lines
   DialogFooter footer;
   int strip_line;           // line of the keyboard strip (306 pixels wide), or -1
-  int notice_messages[4];   // message shown for note_code 1..3; 0 = none
   // Layout, worked out once when the dialog opens.
   int x[DIALOG_MAX_LINES];  // x of each line
   int width;                // panel width W
@@ -51,10 +50,15 @@ void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer
 void dialog_compose(const Dialog* d);
 // Draws one frame's picture without pushing it: canvas, choice bar, lines.
 void dialog_draw(const Dialog* d);
-// Draws the notice of note_code, if any, and ends it once its time is over.
+// Draws the notice the dialog set (note_code, a message), if any, and ends it
+// once its time is over. A dialog that leaves the notice alone (the quit
+// confirmation) shows none of it.
 void dialog_draw_notice(const Dialog* d);
 // Pushes the whole screen.
 void dialog_push();
+// Moves the highlight between the two choices: DOWN to the second, UP to the
+// first; other buttons leave it.
+void dialog_move_choice(Dialog* d, int button);
 // Takes the next pending event; UP and DOWN move the highlight between the
 // two choices. Returns the button of a button-down, -2 for any other event,
 // -1 when the queue is empty (the frame ends).

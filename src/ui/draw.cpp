@@ -44,5 +44,5 @@ void show_notice_box(SDL_Surface* target, int n, int button) {
   fill_rect(target, bx, 113, bw, 1, white_colour);
   fill_rect(target, bx, 126, bw, 1, white_colour);
   draw_text(target, text, tx, 116, ROW_WHITE);
-  if (button) blit_rect(skin.button_glyphs, target, 10 * (button - 12), 0, tx + tw - 10, 115, 10, 10);
+  if (button) blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, tx + tw - 10, 115, 10, 10);
 }

@@ -6,7 +6,6 @@
 
 #include "core/pixels.h"
 #include "core/settings_record.h"
-#include "platform/platform.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
 
@@ -70,11 +69,8 @@ KeyboardResult keyboard_dialog_frame(Dialog* d, Keyboard* k) {
   dialog_draw(d);
   draw_keyboard(d, k);
   dialog_draw_notice(d);
-  dialog_push();
-
-  platform_poll_event(&event_record);
   uint32_t h = 0;
-  int b = hold_next(&k->hold, &h);
+  int b = modal_frame_button(&k->hold, &h);
   if (b < 0) return KEYBOARD_GOES_ON;
   if (b == BUTTON_RIGHT && hold_repeats(h)) k->strip_start = k->strip_start == KEYBOARD_CELLS - 1 ? 0 : k->strip_start + 1;
   if (b == BUTTON_LEFT && hold_repeats(h)) k->strip_start = k->strip_start == 0 ? KEYBOARD_CELLS - 1 : k->strip_start - 1;
@@ -89,8 +85,7 @@ KeyboardResult keyboard_dialog_frame(Dialog* d, Keyboard* k) {
     k->length--;
     k->name_x += 3;
   }
-  if (b == BUTTON_DOWN && hold_fresh(h) && d->choice == 0) d->choice = 1;
-  if (b == BUTTON_UP && hold_fresh(h) && d->choice == 1) d->choice = 0;
+  if (hold_fresh(h)) dialog_move_choice(d, b);
   if (b == settings.button_validate && hold_fresh(h)) return d->choice == 0 ? KEYBOARD_FIRST_CHOICE : KEYBOARD_SECOND_CHOICE;
   return KEYBOARD_GOES_ON;
 }

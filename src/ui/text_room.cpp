@@ -2,6 +2,8 @@
 // screens draw them (see text_room.h).
 #include "ui/text_room.h"
 
+#include "settings/language.h"
+
 namespace {
 
 const int CHAR_WIDTH = 6;
@@ -15,87 +17,87 @@ const int NOTICE = 300;
 
 const TextRoom text_rooms[] = {
     // Footers of the dialogs: buttons and hints centred at the bottom.
-    {"the confirm footer of the copy, move, delete and overwrite dialogs", {44, -1, -1}, -1, 0, false, 234},
-    {"the keyboard footer (three hints beside their buttons)", {54, 55, 56}, -1, 0, false, 186},
-    {"the launcher footer (clock hint and OK beside their buttons)", {48, 56, -1}, -1, 54, false, 255},
+    {"the confirm footer of the copy, move, delete and overwrite dialogs", {MSG_CONFIRM_HINT, -1, -1}, -1, 0, false, 234},
+    {"the keyboard footer (three hints beside their buttons)", {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK}, -1, 0, false, 186},
+    {"the launcher footer (clock hint and OK beside their buttons)", {MSG_CLOCK, MSG_OK, -1}, -1, 54, false, 255},
     // The footer is centred: where the OK hint begins moves right by half
     // the clock hint's width and left by half its own; it must begin left
     // of x 256.
-    {"the launcher footer (where the OK hint begins)", {48, -1, -1}, 56, 0, false, 140},
+    {"the launcher footer (where the OK hint begins)", {MSG_CLOCK, -1, -1}, MSG_OK, 0, false, 140},
     // Notices and tool names in the box over the middle of the screen.
-    {"the notice box", {20, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {21, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {41, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {42, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {43, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {47, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {51, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {52, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {53, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {65, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {66, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {67, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {68, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {69, -1, -1}, -1, 0, false, NOTICE},
-    {"the notice box", {70, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_DELETE_FILE_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_DELETE_FOLDER_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_COPY_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_NEW_FOLDER_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_MOVE_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_START_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_RENAME_FAILED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_NAME_EMPTY, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_NAME_UNCHANGED, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_FOLDER_EXISTS, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_NO_ROOM, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_PASTE_ELSEWHERE, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_GO_TO_TARGET, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_CHOOSE_PROGRAM, -1, -1}, -1, 0, false, NOTICE},
+    {"the notice box", {MSG_INTO_ITSELF, -1, -1}, -1, 0, false, NOTICE},
     // Tool names show in the notice box while the tool is being changed.
-    {"the tool name box", {11, -1, -1}, -1, 0, false, NOTICE},
-    {"the tool name box", {12, -1, -1}, -1, 0, false, NOTICE},
-    {"the tool name box", {13, -1, -1}, -1, 0, false, NOTICE},
-    {"the tool name box", {14, -1, -1}, -1, 0, false, NOTICE},
-    {"the tool name box", {15, -1, -1}, -1, 0, false, NOTICE},
-    {"the tool name box", {16, -1, -1}, -1, 0, false, NOTICE},
-    {"the tool name box", {17, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_EXPLORE, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_LAUNCH, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_RENAME, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_CUT, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_COPY, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_DELETE, -1, -1}, -1, 0, false, NOTICE},
+    {"the tool name box", {MSG_TOOL_NEW_FOLDER, -1, -1}, -1, 0, false, NOTICE},
     // The browser: the list header from x 17 to the panel's end at 257,
     // with two counts of up to 4 digits, " (", ")" and three blanks; the
     // second column's heading, drawn compact from x 259 to its panel's end.
-    {"the header of the file list with 4-digit counts", {0, 1, 2}, -1, 14 * CHAR_WIDTH, false, 240},
-    {"the heading of the second column", {3, -1, -1}, -1, 0, false, 54},
-    {"the heading of the second column", {4, -1, -1}, -1, 0, false, 54},
-    {"the heading of the second column", {5, -1, -1}, -1, 0, false, 54},
+    {"the header of the file list with 4-digit counts", {MSG_FOLDER, MSG_FILES, MSG_FOLDERS}, -1, 14 * CHAR_WIDTH, false, 240},
+    {"the heading of the second column", {MSG_SIZE, -1, -1}, -1, 0, false, 54},
+    {"the heading of the second column", {MSG_DATE, -1, -1}, -1, 0, false, 54},
+    {"the heading of the second column", {MSG_TIME, -1, -1}, -1, 0, false, 54},
     // Dialog lines: a dialog is as wide as its widest line and its frame.
-    {"a dialog line", {8, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog choice", {9, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog choice", {10, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {19, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {40, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog title", {45, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"the launcher's clock line with 200MHz", {46, -1, -1}, -1, 7 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"a dialog line", {49, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {50, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {57, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {58, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {59, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog choice", {60, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog choice", {61, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {63, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"a dialog line", {64, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"the settings title", {22, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_QUIT_QUESTION, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog choice", {MSG_YES, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog choice", {MSG_NO, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_IN_FOLDER, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_TO_FOLDER, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog title", {MSG_RUN_PROGRAM, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"the launcher's clock line with 200MHz", {MSG_CPU_CLOCK, -1, -1}, -1, 7 * CHAR_WIDTH, false, SCREEN_LINE},
+    {"a dialog line", {MSG_WITH_PROGRAM, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_NEW_NAME, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_COMMAND, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_REPLACE, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_ALREADY_EXISTS, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog choice", {MSG_KEEP_IT, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog choice", {MSG_REPLACE_IT, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_CREATE_IN, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"a dialog line", {MSG_NAME, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"the settings title", {MSG_SETTINGS, -1, -1}, -1, 0, false, SCREEN_LINE},
     // Settings rows with the widest value each can show.
-    {"settings row 1 with the clock 200", {23, -1, -1}, -1, 4 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 2 with the delay 100", {24, -1, -1}, -1, 4 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 3 with the gamma 2.009999", {25, -1, -1}, -1, 9 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 4", {26, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {27, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {28, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {29, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {30, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 5 with the column name", {31, 3, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 5 with the column name", {31, 4, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 5 with the column name", {31, 5, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 6", {32, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 6", {33, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 7 with the longest language name", {34, -1, -1}, -1, CHAR_WIDTH, true, SCREEN_LINE},
+    {"settings row 1 with the clock 200", {MSG_CPU_CLOCK_MHZ, -1, -1}, -1, 4 * CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 2 with the delay 100", {MSG_REPEAT_DELAY, -1, -1}, -1, 4 * CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 3 with the gamma 2.009999", {MSG_GAMMA, -1, -1}, -1, 9 * CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 4", {MSG_SORT_NONE, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 4", {MSG_SORT_NAME_UP, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 4", {MSG_SORT_SIZE_UP, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 4", {MSG_SORT_NAME_DOWN, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 4", {MSG_SORT_SIZE_DOWN, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 5 with the column name", {MSG_SECOND_COLUMN, MSG_SIZE, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 5 with the column name", {MSG_SECOND_COLUMN, MSG_DATE, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 5 with the column name", {MSG_SECOND_COLUMN, MSG_TIME, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 6", {MSG_KEEP_START_FOLDER, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 6", {MSG_START_HERE, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 7 with the longest language name", {MSG_LANGUAGE, -1, -1}, -1, CHAR_WIDTH, true, SCREEN_LINE},
     // Skin names of up to 16 characters.
-    {"settings row 8 with a skin name", {35, -1, -1}, -1, 17 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 9 with the date format", {36, -1, -1}, -1, 11 * CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 8 with a skin name", {MSG_SKIN, -1, -1}, -1, 17 * CHAR_WIDTH, false, SCREEN_LINE},
+    {"settings row 9 with the date format", {MSG_DATE_FORMAT, -1, -1}, -1, 11 * CHAR_WIDTH, false, SCREEN_LINE},
     // The screen is laid out for a date format of ten characters after the
     // row's name: a longer one runs past the panel.
-    {"settings row 9 (the date format, day first)", {6, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
-    {"settings row 9 (the date format, month first)", {7, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
-    {"settings row 10", {37, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 11", {38, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 12", {39, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 9 (the date format, day first)", {MSG_DAY_FIRST, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
+    {"settings row 9 (the date format, month first)", {MSG_MONTH_FIRST, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
+    {"settings row 10", {MSG_SAVE_AND_RESTART, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 11", {MSG_SAVE_AND_RETURN, -1, -1}, -1, 0, false, SCREEN_LINE},
+    {"settings row 12", {MSG_RETURN_WITHOUT_SAVING, -1, -1}, -1, 0, false, SCREEN_LINE},
 };
 const int text_room_count = static_cast<int>(sizeof text_rooms / sizeof text_rooms[0]);
 
@@ -115,4 +117,4 @@ int text_room_used(const TextRoom& line, const size_t* lengths, int message_coun
   return used;
 }
 
-bool message_is_drawn(int n) { return n >= 0 && n <= 70 && n != 18 && n != 62; }
+bool message_is_drawn(int n) { return n >= 0 && n < MESSAGE_COUNT && n != MSG_UNUSED_18 && n != MSG_UNUSED_62; }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int A = 12, B = 13, X = 15, Y = 14;
+constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X, Y = BUTTON_Y;
 
 void fill_card(const std::string& card, int files, const std::string& prefix = "f") {
   for (int k = 0; k < files; k++) {
@@ -241,7 +241,7 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   card_free_mb = 100;
   scan_directory();
   for (int k = 0; k < 4; k++) press(X); // the copy tool
-  ASSERT_EQ(tool_state.tool, 4);
+  ASSERT_EQ(tool_state.tool, TOOL_COPY);
   cursor_to("note.txt");
   press(B);
   ASSERT_EQ(tool_state.clip_pending, 1);
@@ -261,7 +261,7 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   cursor_to("..");
   press(A);
   for (int k = 0; k < 4; k++) press(X); // 4 -> 5, 6, 0, 1
-  ASSERT_EQ(tool_state.tool, 1);
+  ASSERT_EQ(tool_state.tool, TOOL_LAUNCH);
   EXPECT_EQ(tool_state.clip_pending, 0);
   cursor_to("note.txt");
   press(B);
@@ -297,7 +297,7 @@ TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   run_frames(1);
   EXPECT_TRUE(browser_loop.tool_hint);
   // The box of message 12 (the launch tool's name) with its white borders.
-  const int bw = 6 * static_cast<int>(strlen(message(12))) + 6, bx = (320 - bw) >> 1;
+  const int bw = 6 * static_cast<int>(strlen(message(MSG_TOOL_LAUNCH))) + 6, bx = (320 - bw) >> 1;
   EXPECT_TRUE(is_black(bx, 114));
   EXPECT_TRUE(is_white(bx - 1, 114));
   EXPECT_TRUE(is_white(bx + bw, 125));
@@ -308,14 +308,14 @@ TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   EXPECT_FALSE(browser_loop.tool_hint);
 
   // A notice shows for 3000 ms, is drawn once more, then cleared.
-  set_note(2);
+  set_note(MSG_PASTE_ELSEWHERE);
   browser_frame();
-  const int nw = 6 * static_cast<int>(strlen(message(67))) + 6, nx = (320 - nw) >> 1;
+  const int nw = 6 * static_cast<int>(strlen(message(MSG_PASTE_ELSEWHERE))) + 6, nx = (320 - nw) >> 1;
   EXPECT_TRUE(is_white(nx - 1, 120));
   script_advance_ms(3001);
   script_idle(1);
   run_frames(0);
-  EXPECT_EQ(note_code, 2);
+  EXPECT_EQ(note_code, MSG_PASTE_ELSEWHERE);
   browser_frame(); // drawn once more, then cleared
   EXPECT_TRUE(is_white(nx - 1, 120));
   EXPECT_EQ(note_code, 0);
@@ -345,7 +345,7 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   script_snapshot(); // the second
   run_frames(1);
   EXPECT_EQ(script_pending(), 0);
-  EXPECT_TRUE(prompt_shown(0, 68));
+  EXPECT_TRUE(prompt_shown(0, MSG_GO_TO_TARGET));
   EXPECT_TRUE(no_notice_box(1));
   EXPECT_EQ(prompt, 0);
   EXPECT_EQ(read_file(card + "f"), "f");
@@ -466,7 +466,7 @@ TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
     make_dir(card + "x");
     scan_directory();
     for (int k = 0; k < 3; k++) press(X); // the cut tool
-    ASSERT_EQ(tool_state.tool, 3);
+    ASSERT_EQ(tool_state.tool, TOOL_CUT);
     cursor_to("x");
     if (!c.listed) remove_tree(card + "x");
     testing::internal::CaptureStdout();

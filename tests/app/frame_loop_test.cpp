@@ -97,7 +97,7 @@ TEST(FrameLoop, DesktopKeysBecomeConsoleButtons) {
   SDL_PushEvent(&key);
   browser_frame();
   EXPECT_EQ(event_record.type, SDL_JOYBUTTONDOWN);
-  EXPECT_EQ(event_record.jbutton.button, 4);
+  EXPECT_EQ(event_record.jbutton.button, BUTTON_DOWN);
   key.type = SDL_KEYUP;
   key.key.state = SDL_RELEASED;
   SDL_PushEvent(&key);

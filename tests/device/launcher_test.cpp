@@ -31,7 +31,7 @@
 
 namespace {
 
-std::string clock_text(int mhz) { return std::string(message(46)) + " " + std::to_string(mhz) + "MHz"; }
+std::string clock_text(int mhz) { return std::string(message(MSG_CPU_CLOCK)) + " " + std::to_string(mhz) + "MHz"; }
 
 // A dialog as drawn: every line centred on its own width, the title box and
 // the body framed around the widest line, the black bar on the highlighted
@@ -54,14 +54,14 @@ void expect_dialog(const Pixels& at, const std::vector<std::string>& lines, int 
 
 // The footer: arrows with message 48, the validate button with message 56.
 void expect_launcher_footer(const Pixels& at) {
-  const int l48 = width(message(48));
-  const int f = l48 + width(message(56)) + 54, fx = (320 - f) / 2;
+  const int l48 = width(message(MSG_CLOCK));
+  const int f = l48 + width(message(MSG_OK)) + 54, fx = (320 - f) / 2;
   EXPECT_TRUE(tile_box_at(at, skin.panel_tile, fx, 225, f, 12, 230));
-  EXPECT_TRUE(picture_at(at, skin.button_glyphs, 40, 0, 10, 10, fx + 2, 226));
-  EXPECT_TRUE(picture_at(at, skin.button_glyphs, 50, 0, 10, 10, fx + 14, 226));
-  EXPECT_TRUE(text_at(at, message(48), ROW_WHITE, fx + 30, 227));
-  EXPECT_TRUE(picture_at(at, skin.button_glyphs, 10 * (settings.button_validate - BUTTON_A), 0, 10, 10, fx + 36 + l48, 226));
-  EXPECT_TRUE(text_at(at, message(56), ROW_WHITE, fx + 52 + l48, 227));
+  EXPECT_TRUE(picture_at(at, skin.button_glyphs, GLYPH_LEFT_X, 0, 10, 10, fx + 2, 226));
+  EXPECT_TRUE(picture_at(at, skin.button_glyphs, GLYPH_RIGHT_X, 0, 10, 10, fx + 14, 226));
+  EXPECT_TRUE(text_at(at, message(MSG_CLOCK), ROW_WHITE, fx + 30, 227));
+  EXPECT_TRUE(picture_at(at, skin.button_glyphs, button_glyph_x(settings.button_validate), 0, 10, 10, fx + 36 + l48, 226));
+  EXPECT_TRUE(text_at(at, message(MSG_OK), ROW_WHITE, fx + 52 + l48, 227));
 }
 
 int32_t entry_named(const std::string& name) {
@@ -129,13 +129,13 @@ TEST(LaunchDialog, LinesBoxesChoiceBarsAndFooterFollowTheLayout) {
     int title_y, first_bar, second_bar;
   } table[] = {
       {"launch", [&] { launch_program_dialog(prog); },
-       {message(45), "prog", message(19), card, clock_text(200), message(9), message(10)}, 78, 138, 150},
+       {message(MSG_RUN_PROGRAM), "prog", message(MSG_IN_FOLDER), card, clock_text(200), message(MSG_YES), message(MSG_NO)}, 78, 138, 150},
       {"open with", [&] { tool_state.clip_dir = document; open_with_dialog(prog); },
-       {message(12), document, message(49), card + "prog", message(57), "prog " + document, clock_text(200), message(9),
-        message(10)},
+       {message(MSG_TOOL_LAUNCH), document, message(MSG_WITH_PROGRAM), card + "prog", message(MSG_COMMAND), "prog " + document, clock_text(200), message(MSG_YES),
+        message(MSG_NO)},
        66, 150, 162},
       {"associated", [&] { open_associated_dialog("notes.txt", viewer.c_str()); },
-       {message(12), document, message(49), viewer, clock_text(200), message(9), message(10)}, 78, 138, 150},
+       {message(MSG_TOOL_LAUNCH), document, message(MSG_WITH_PROGRAM), viewer, clock_text(200), message(MSG_YES), message(MSG_NO)}, 78, 138, 150},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -195,7 +195,7 @@ TEST(LaunchDialog, TheOpeningPressStillHeldStartsNothingUntilItsCounterWraps) {
   scan_directory();
   const int32_t tool = entry_named("tool");
   ASSERT_GE(tool, 0);
-  const std::string notice = message(47);
+  const std::string notice = message(MSG_START_FAILED);
   struct Case {
     int held_frames;
     bool started;
@@ -237,7 +237,7 @@ TEST(LaunchDialog, AFailedStartRestoresClockAndFolderShowsANoticeAndKeepsTheDial
       {"program gone", [&] { tool_state.clip_dir = card + "notes.txt"; open_with_dialog(gone); }, 12, 66},
       {"folder missing", [&] { open_associated_dialog("notes.txt", missing.c_str()); }, 12, 78},
   };
-  const std::string notice = message(47);
+  const std::string notice = message(MSG_START_FAILED);
   const int notice_x = (320 - width(notice)) >> 1;
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -349,8 +349,8 @@ TEST(LaunchDialog, AProgramPathWiderThanTheScreenIsClippedAtItsEdges) {
   script_press(settings.button_validate);
   open_associated_dialog("notes.txt", program.c_str());
   ASSERT_EQ(script_snapshot_count(), 1);
-  const std::vector<std::string> lines = {message(12), card + "notes.txt", message(49), program, clock_text(200),
-                                          message(9),  message(10)};
+  const std::vector<std::string> lines = {message(MSG_TOOL_LAUNCH), card + "notes.txt", message(MSG_WITH_PROGRAM), program, clock_text(200),
+                                          message(MSG_YES),  message(MSG_NO)};
   expect_dialog(shot(0), lines, 78, 138, 150);
   for (int x : {0, 319}) {
     EXPECT_EQ(script_snapshot_pixel(0, x, 83), surface_pixel(skin.header_tile, x, 83));

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int B = 13;
+constexpr int B = BUTTON_B;
 
 // Bars of the six-line dialog: rows 132 and 144; their top rows hold no text.
 bool second_choice_shown(int shot) { return at(shot, 160, 144) == rgb(0, 0, 0) && at(shot, 160, 132) != rgb(0, 0, 0); }
@@ -73,9 +73,9 @@ TEST(Delete, RefusalsShowTheirNoticeAndTheDialogStays) {
     bool folder, filled, vanished;
     int notice;
   } table[] = {
-      {"full", true, true, false, 21},
-      {"vanished file", false, false, true, 20},
-      {"vanished folder", true, false, true, 21},
+      {"full", true, true, false, MSG_DELETE_FOLDER_FAILED},
+      {"vanished file", false, false, true, MSG_DELETE_FILE_FAILED},
+      {"vanished folder", true, false, true, MSG_DELETE_FOLDER_FAILED},
   };
   for (const Case& c : table) {
     const std::string path = card + c.name;
@@ -126,10 +126,10 @@ TEST(Delete, ANoticeShowsForThreeSeconds) {
   script_snapshot(); // 3
   choose_first();
   EXPECT_EQ(delete_dialog(entry("full")), 0);
-  const int bw = 6 * static_cast<int>(std::string(message(21)).size()) + 6, bx = (320 - bw) >> 1;
+  const int bw = 6 * static_cast<int>(std::string(message(MSG_DELETE_FOLDER_FAILED)).size()) + 6, bx = (320 - bw) >> 1;
   EXPECT_TRUE(no_notice_box(0));
-  EXPECT_TRUE(notice_shown(1, 21));
-  EXPECT_TRUE(notice_shown(2, 21));
+  EXPECT_TRUE(notice_shown(1, MSG_DELETE_FOLDER_FAILED));
+  EXPECT_TRUE(notice_shown(2, MSG_DELETE_FOLDER_FAILED));
   EXPECT_TRUE(no_notice_box(3));
   EXPECT_FALSE(row_is(3, bx, 113, bw, rgb(255, 255, 255)));
   EXPECT_FALSE(row_is(3, bx, 114, bw, rgb(0, 0, 0)));
@@ -148,7 +148,7 @@ TEST(Delete, ConfirmingAgainRetries) {
   script_save_png(card + "f"); // the file is back
   script_tap(B);
   EXPECT_EQ(delete_dialog(entry("f")), 1);
-  EXPECT_TRUE(notice_shown(0, 20));
+  EXPECT_TRUE(notice_shown(0, MSG_DELETE_FILE_FAILED));
   EXPECT_FALSE(exists(card + "f"));
 }
 
@@ -168,7 +168,7 @@ TEST(Delete, LinksGoAsWhatTheyPointAtOtherKindsStay) {
     int notice; // 0: none
   } table[] = {
       {"to file", 1, 0},    // listed as a file: the link goes, not its target
-      {"to folder", 0, 21}, // listed as a folder: no folder to remove
+      {"to folder", 0, MSG_DELETE_FOLDER_FAILED}, // listed as a folder: no folder to remove
       {"broken", 0, 0},     // neither: nothing happens
       {"pipe", 0, 0},
   };

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int B = 13;
+constexpr int B = BUTTON_B;
 
 // Bars of the eight-line dialog: rows 144 and 156; their top rows hold no text.
 bool second_choice_shown(int shot) { return at(shot, 160, 156) == rgb(0, 0, 0) && at(shot, 160, 144) != rgb(0, 0, 0); }
@@ -118,10 +118,10 @@ TEST(NewFolder, RefusedNamesShowTheirNoticeAndTheDialogStays) {
     int notice;
     bool (*untouched)(const std::string& base);
   } table[] = {
-      {"empty name", "", [](const std::string& base) { current_path = base; }, 52,
+      {"empty name", "", [](const std::string& base) { current_path = base; }, MSG_NAME_EMPTY,
        [](const std::string& base) { return !exists(base + "x"); }},
-      {"dot", ".", [](const std::string& base) { current_path = base; }, 65, [](const std::string&) { return true; }},
-      {"dot dot", "..", [](const std::string& base) { current_path = base; }, 65,
+      {"dot", ".", [](const std::string& base) { current_path = base; }, MSG_FOLDER_EXISTS, [](const std::string&) { return true; }},
+      {"dot dot", "..", [](const std::string& base) { current_path = base; }, MSG_FOLDER_EXISTS,
        [](const std::string&) { return true; }},
       {"existing folder", "d",
        [](const std::string& base) {
@@ -129,21 +129,21 @@ TEST(NewFolder, RefusedNamesShowTheirNoticeAndTheDialogStays) {
          write_file(base + "d/in", "kept");
          current_path = base;
        },
-       65, [](const std::string& base) { return read_file(base + "d/in") == "kept"; }},
+       MSG_FOLDER_EXISTS, [](const std::string& base) { return read_file(base + "d/in") == "kept"; }},
       {"name of a file", "f",
        [](const std::string& base) {
          write_file(base + "f", "kept");
          current_path = base;
        },
-       42, [](const std::string& base) { return read_file(base + "f") == "kept"; }},
-      {"folder shown is gone", "x", [](const std::string& base) { current_path = base + "gone/"; }, 42,
+       MSG_NEW_FOLDER_FAILED, [](const std::string& base) { return read_file(base + "f") == "kept"; }},
+      {"folder shown is gone", "x", [](const std::string& base) { current_path = base + "gone/"; }, MSG_NEW_FOLDER_FAILED,
        [](const std::string& base) { return !exists(base + "gone"); }},
       {"folder shown is a file", "x",
        [](const std::string& base) {
          write_file(base + "plain", "kept");
          current_path = base + "plain/";
        },
-       42, [](const std::string& base) { return read_file(base + "plain") == "kept"; }},
+       MSG_NEW_FOLDER_FAILED, [](const std::string& base) { return read_file(base + "plain") == "kept"; }},
   };
   int k = 0;
   for (const Case& c : table) {
@@ -179,10 +179,10 @@ TEST(NewFolder, ANoticeShowsForThreeSecondsWhileTheKeyboardGoesOn) {
   type_text("n");
   script_tap(settings.button_validate); // still on the second choice
   EXPECT_EQ(new_folder_dialog(), 1);
-  EXPECT_TRUE(notice_shown(0, 52));
-  EXPECT_TRUE(notice_shown(1, 52));
+  EXPECT_TRUE(notice_shown(0, MSG_NAME_EMPTY));
+  EXPECT_TRUE(notice_shown(1, MSG_NAME_EMPTY));
   EXPECT_TRUE(no_notice_box(2));
-  const int bw = 6 * static_cast<int>(std::string(message(52)).size()) + 6, bx = (320 - bw) >> 1;
+  const int bw = 6 * static_cast<int>(std::string(message(MSG_NAME_EMPTY)).size()) + 6, bx = (320 - bw) >> 1;
   EXPECT_FALSE(row_is(2, bx, 113, bw, rgb(255, 255, 255)));
   EXPECT_FALSE(row_is(2, bx, 114, bw, rgb(0, 0, 0)));
   EXPECT_TRUE(is_folder(card + "n"));

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int B = 13, X = 15;
+constexpr int B = BUTTON_B, X = BUTTON_X;
 
 // Bars of the eight-line paste dialogs: rows 144 and 156; their top rows hold
 // no text.
@@ -199,7 +199,7 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
     EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
     EXPECT_TRUE(text_at(0, base + "b/", 0, centred(base + "b/"), 116)) << c.what;
     if (refused) {
-      EXPECT_TRUE(notice_shown(1, 41)) << c.what;
+      EXPECT_TRUE(notice_shown(1, MSG_COPY_FAILED)) << c.what;
     }
     EXPECT_EQ(exists(base + "a/f"), !(c.move && c.accept)) << c.what;
     const bool written_through = c.taken == LINK_TO_FILE && c.accept;
@@ -234,7 +234,7 @@ TEST(Paste, CopyOntoItselfThroughALinkedFolderIsRefused) {
   script_snapshot();
   choose_first();
   EXPECT_EQ(paste_copy_dialog(), 0);
-  EXPECT_TRUE(notice_shown(0, 41));
+  EXPECT_TRUE(notice_shown(0, MSG_COPY_FAILED));
   EXPECT_TRUE(second_choice_shown(0));
   EXPECT_EQ(read_file(card + "a/f"), "precious");
 }
@@ -318,7 +318,7 @@ TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
     script_snapshot();
     choose_first();
     EXPECT_EQ(paste(c.move), 0) << c.what;
-    EXPECT_TRUE(notice_shown(0, c.move ? 43 : 41)) << c.what;
+    EXPECT_TRUE(notice_shown(0, c.move ? MSG_MOVE_FAILED : MSG_COPY_FAILED)) << c.what;
     EXPECT_TRUE(second_choice_shown(0)) << c.what;
     EXPECT_TRUE(text_at(0, c.move ? "Cut/Move" : "Copy", 0, centred(c.move ? "Cut/Move" : "Copy"), 74)) << c.what;
     EXPECT_TRUE(c.untouched(base)) << c.what;
@@ -342,7 +342,7 @@ TEST(Paste, ConfirmingAgainRetries) {
     script_save_png(base + "a/f"); // the source appears
     script_tap(B);
     EXPECT_EQ(paste(move), 1) << move;
-    EXPECT_TRUE(notice_shown(0, move ? 43 : 41)) << move;
+    EXPECT_TRUE(notice_shown(0, move ? MSG_MOVE_FAILED : MSG_COPY_FAILED)) << move;
     const std::string copied = read_file(base + "b/f");
     EXPECT_EQ(copied.substr(0, 4), "\x89PNG") << move;
     EXPECT_EQ(exists(base + "a/f"), !move);
@@ -374,7 +374,7 @@ TEST(Paste, ACardThatFillsUpLeavesNoPartialCopy) {
   const int result = paste_copy_dialog();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(notice_shown(0, 41));
+  EXPECT_TRUE(notice_shown(0, MSG_COPY_FAILED));
   EXPECT_FALSE(exists(card + "b/big"));
   EXPECT_TRUE(read_file(card + "a/big") == bytes);
 }
@@ -399,7 +399,7 @@ TEST(Paste, MoveToAnotherFileSystemFails) {
   const std::string left = read_file(other + "f");
   remove_tree(other);
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(notice_shown(0, 43));
+  EXPECT_TRUE(notice_shown(0, MSG_MOVE_FAILED));
   EXPECT_EQ(left, "far");
   EXPECT_FALSE(exists(card + "f"));
 }
@@ -428,7 +428,7 @@ TEST(Paste, TheBrowserMovesAFolderIntoASiblingButNotIntoItself) {
     scan_directory();
     for (int k = 0; k < 3; k++) script_tap(X); // explore -> cut/move
     run_frames(0);
-    ASSERT_EQ(tool_state.tool, 3);
+    ASSERT_EQ(tool_state.tool, TOOL_CUT);
     cursor_to("abc");
     script_tap(settings.button_use_tool);
     run_frames(0);

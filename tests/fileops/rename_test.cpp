@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int B = 13;
+constexpr int B = BUTTON_B;
 
 // Bars of the nine-line dialog: rows 150 and 162; their top rows hold no text.
 bool second_choice_shown(int shot) { return at(shot, 160, 162) == rgb(0, 0, 0) && at(shot, 160, 150) != rgb(0, 0, 0); }
@@ -121,16 +121,16 @@ TEST(Rename, RefusedRenamesShowTheirNoticeAndTheDialogStays) {
     bool asks_overwrite;
     int notice;
   } table[] = {
-      {"empty name", "", [](const std::string&) {}, false, false, 52},
-      {"same name", "f", [](const std::string&) {}, false, false, 53},
-      {"the entry vanished", "g", [](const std::string&) {}, true, false, 51},
+      {"empty name", "", [](const std::string&) {}, false, false, MSG_NAME_EMPTY},
+      {"same name", "f", [](const std::string&) {}, false, false, MSG_NAME_UNCHANGED},
+      {"the entry vanished", "g", [](const std::string&) {}, true, false, MSG_RENAME_FAILED},
       {"file onto a non-empty folder", "d",
        [](const std::string& base) {
          make_dir(base + "d");
          write_file(base + "d/in", "kept");
        },
-       false, true, 51},
-      {"file onto an empty folder", "d", [](const std::string& base) { make_dir(base + "d"); }, false, true, 51},
+       false, true, MSG_RENAME_FAILED},
+      {"file onto an empty folder", "d", [](const std::string& base) { make_dir(base + "d"); }, false, true, MSG_RENAME_FAILED},
   };
   int k = 0;
   for (const Case& c : table) {
@@ -181,7 +181,7 @@ TEST(Rename, AFolderOntoANonEmptyFolderFails) {
   script_snapshot();
   choose_first();
   EXPECT_EQ(rename_entry("a"), 0);
-  EXPECT_TRUE(notice_shown(0, 51));
+  EXPECT_TRUE(notice_shown(0, MSG_RENAME_FAILED));
   EXPECT_EQ(read_file(card + "a/mine"), "1");
   EXPECT_EQ(read_file(card + "b/theirs"), "2");
 }
@@ -254,7 +254,7 @@ TEST(Rename, TheDialogShowsItsOwnPictureAgainAfterTheConfirmation) {
   script_snapshot();
   choose_first();
   EXPECT_EQ(rename_entry("f"), 0);
-  EXPECT_TRUE(notice_shown(0, 51));
+  EXPECT_TRUE(notice_shown(0, MSG_RENAME_FAILED));
   // Nine lines, T = 66; the strip makes W = 310, X = 5.
   // Line 4 ("New name:") lies under the notice.
   const std::string lines[] = {"Rename", "f", "in folder", card};

@@ -171,7 +171,7 @@ TEST(Faults, TheCardFillsUpDuringACopy) {
     const std::string bytes = bytes_of(c.size, static_cast<unsigned>(c.size));
     write_file(card + "a/big", bytes);
     scan_directory();
-    record_then_go_to_b(4, "big");
+    record_then_go_to_b(TOOL_COPY, "big");
 
     struct rlimit before;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -190,7 +190,7 @@ TEST(Faults, TheCardFillsUpDuringACopy) {
       EXPECT_EQ(read_file(card + "b/big"), bytes);
       EXPECT_GE(position_of("big"), 0);
     } else {
-      EXPECT_TRUE(notice_shown(0, 41));
+      EXPECT_TRUE(notice_shown(0, MSG_COPY_FAILED));
       EXPECT_FALSE(exists(card + "b/big"));
       EXPECT_EQ(names_in(card + "b/"), std::set<std::string>{"kept"});
       scan_directory();
@@ -275,7 +275,7 @@ void replace_with_fault(CutOff fault, bool through_link) {
     ASSERT_EQ(symlink("../c/target", (card + "b/big").c_str()), 0);
   }
   scan_directory();
-  record_then_go_to_b(4, "big");
+  record_then_go_to_b(TOOL_COPY, "big");
   script_paste_confirmed();
   script_tap(BUTTON_DOWN); // the overwrite confirmation: replace
   script_tap(B);
@@ -302,7 +302,7 @@ void replace_with_fault(CutOff fault, bool through_link) {
   EXPECT_TRUE(read_file(card + "a/big") == fresh);
   EXPECT_TRUE(read_file(replaced) == (fault == CutOff::nothing ? fresh : old));
   if (fault != CutOff::nothing) {
-    EXPECT_TRUE(notice_shown(0, 41));
+    EXPECT_TRUE(notice_shown(0, MSG_COPY_FAILED));
   }
   // The link still leads to the file; nothing half written is left.
   EXPECT_EQ(is_link(card + "b/big"), through_link);
@@ -346,18 +346,18 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
   auto gone = [](Path f) { EXPECT_FALSE(exists(f)); };
   struct Case {
     const char* what;
-    int tool; // 3 cut, 4 copy
+    int tool; // TOOL_CUT or TOOL_COPY
     std::function<void(Path)> change; // given card/a/f
     int notice;                       // 0: the paste succeeds
     std::function<void(Path)> left;   // what is at card/a/f afterwards
   } table[] = {
-      {"copy, removed", 4, removed, 41, gone},
-      {"copy, replaced by a folder", 4, folder, 41, [](Path f) { EXPECT_EQ(read_file(f + "/inner"), "i"); }},
-      {"copy, replaced by a named pipe", 4, pipe, 41, [](Path f) { EXPECT_TRUE(is_fifo(f)); }},
-      {"copy, replaced by a link to itself", 4, self_link, 41, [](Path f) { EXPECT_TRUE(is_link(f)); }},
-      {"cut, removed", 3, removed, 43, gone},
+      {"copy, removed", TOOL_COPY, removed, MSG_COPY_FAILED, gone},
+      {"copy, replaced by a folder", TOOL_COPY, folder, MSG_COPY_FAILED, [](Path f) { EXPECT_EQ(read_file(f + "/inner"), "i"); }},
+      {"copy, replaced by a named pipe", TOOL_COPY, pipe, MSG_COPY_FAILED, [](Path f) { EXPECT_TRUE(is_fifo(f)); }},
+      {"copy, replaced by a link to itself", TOOL_COPY, self_link, MSG_COPY_FAILED, [](Path f) { EXPECT_TRUE(is_link(f)); }},
+      {"cut, removed", TOOL_CUT, removed, MSG_MOVE_FAILED, gone},
       // A move takes whatever has the recorded name, as a whole.
-      {"cut, replaced by a folder", 3, folder, 0, gone},
+      {"cut, replaced by a folder", TOOL_CUT, folder, 0, gone},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -393,10 +393,10 @@ TEST(Faults, TheDestinationFolderVanishesBeforeThePaste) {
     bool replaced_by_file; // else removed
     int notice;
   } table[] = {
-      {"copy, removed", 4, false, 41},
-      {"copy, replaced by a file", 4, true, 41},
-      {"cut, removed", 3, false, 43},
-      {"cut, replaced by a file", 3, true, 43},
+      {"copy, removed", TOOL_COPY, false, MSG_COPY_FAILED},
+      {"copy, replaced by a file", TOOL_COPY, true, MSG_COPY_FAILED},
+      {"cut, removed", TOOL_CUT, false, MSG_MOVE_FAILED},
+      {"cut, replaced by a file", TOOL_CUT, true, MSG_MOVE_FAILED},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -445,27 +445,27 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
       {"into a subfolder listed before", [] { open_entry("sub"); }, 0, 4, "x/"},
       {"up", [] { open_entry(".."); }, 0, 0, ""},
       {"new folder", [] {
-         choose_tool(6);
+         choose_tool(TOOL_NEW_FOLDER);
          script_name_confirmed("n");
          script_outcome_then_leave();
          run_frames(1);
-       }, 42, 0, "x/"},
+       }, MSG_NEW_FOLDER_FAILED, 0, "x/"},
       {"rename", [] {
-         choose_tool(2);
+         choose_tool(TOOL_RENAME);
          cursor_to("file");
          script_name_confirmed("r");
          script_outcome_then_leave();
          run_frames(1);
-       }, 51, 0, "x/"},
+       }, MSG_RENAME_FAILED, 0, "x/"},
       {"delete", [] {
-         choose_tool(5);
+         choose_tool(TOOL_DELETE);
          cursor_to("file");
          script_tap(B);
          script_tap(BUTTON_DOWN);
          script_tap(B);
          script_outcome_then_leave();
          run_frames(1);
-       }, 20, 0, "x/"},
+       }, MSG_DELETE_FILE_FAILED, 0, "x/"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -491,7 +491,7 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     EXPECT_EQ(current_path, card + c.shown);
     testing::internal::CaptureStdout();
     // Every button on what is listed now: nothing breaks.
-    for (int tool = 0; tool < 7; tool++) {
+    for (int tool = TOOL_EXPLORE; tool < TOOL_COUNT; tool++) {
       for (int button : {0, 4, 2, 6, A, int(BUTTON_CLICK), int(BUTTON_Y)}) press(button);
       press(X);
     }
@@ -520,7 +520,7 @@ void every_screen_then_save(const std::string& card) {
   script_tap(BUTTON_DOWN);
   script_tap(BUTTON_START);
   run_frames(1);
-  choose_tool(5);
+  choose_tool(TOOL_DELETE);
   cursor_to("file");
   script_tap(B);
   script_tap(B);
@@ -641,37 +641,37 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
     int notice;                     // the dialog's notice for the failure
     std::vector<int> leave;         // then these buttons leave; the last one is still down on the frame checked
   } table[] = {
-      {"copy", [](Path card) { paste_of_a_vanished_source(4, card); }, 41, {BUTTON_UP, B}},
-      {"move", [](Path card) { paste_of_a_vanished_source(3, card); }, 43, {BUTTON_UP, B}},
+      {"copy", [](Path card) { paste_of_a_vanished_source(TOOL_COPY, card); }, MSG_COPY_FAILED, {BUTTON_UP, B}},
+      {"move", [](Path card) { paste_of_a_vanished_source(TOOL_CUT, card); }, MSG_MOVE_FAILED, {BUTTON_UP, B}},
       {"overwrite confirmation", [](Path card) {
          mkfifo((card + "b/f").c_str(), 0644);
-         record_then_go_to_b(4, "f");
+         record_then_go_to_b(TOOL_COPY, "f");
          script_paste_confirmed();
          script_tap(BUTTON_DOWN); // replace the pipe: the copy fails
          script_tap(B);
-       }, 41, {B, B}},            // confirming again asks again; keep
+       }, MSG_COPY_FAILED, {B, B}},            // confirming again asks again; keep
       {"delete", [](Path) {
-         choose_tool(5);
+         choose_tool(TOOL_DELETE);
          cursor_to("full");
          script_tap(B);
          script_tap(BUTTON_DOWN);
          script_tap(B);
-       }, 21, {BUTTON_UP, B}},
+       }, MSG_DELETE_FOLDER_FAILED, {BUTTON_UP, B}},
       {"rename", [](Path card) {
-         choose_tool(2);
+         choose_tool(TOOL_RENAME);
          cursor_to("f");
          unlink((card + "f").c_str());
          script_name_confirmed("r");
-       }, 51, {BUTTON_UP, B}},
+       }, MSG_RENAME_FAILED, {BUTTON_UP, B}},
       {"new folder", [](Path) {
-         choose_tool(6);
+         choose_tool(TOOL_NEW_FOLDER);
          script_name_confirmed("f");
-       }, 42, {BUTTON_UP, B}},
+       }, MSG_NEW_FOLDER_FAILED, {BUTTON_UP, B}},
       {"launcher", [](Path) {
          cursor_to("run.gpe");
          script_tap(A);
          script_tap(B);
-       }, 47, {BUTTON_DOWN, B}},
+       }, MSG_START_FAILED, {BUTTON_DOWN, B}},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -716,27 +716,27 @@ TEST(Faults, AnOlderLanguageFileStillTellsAFailedCopyAndFolder) {
   write_file(dir.path + "lng/older.lng", older);
   const std::string card = start_in(dir, "language: older\nsort: 1\n");
   ASSERT_EQ(language_list[settings.language], "older");
-  EXPECT_FALSE(message_is_set(41));
-  EXPECT_FALSE(message_is_set(42));
-  EXPECT_FALSE(message_is_set(18)); // never written: stays empty
-  EXPECT_STREQ(message(18), "");
+  EXPECT_FALSE(message_is_set(MSG_COPY_FAILED));
+  EXPECT_FALSE(message_is_set(MSG_NEW_FOLDER_FAILED));
+  EXPECT_FALSE(message_is_set(MSG_UNUSED_18)); // never written: stays empty
+  EXPECT_STREQ(message(MSG_UNUSED_18), "");
   make_dir(card + "a");
   make_dir(card + "b");
   write_file(card + "a/f", "recorded");
   write_file(card + "b/taken", "file");
   scan_directory();
-  paste_of_a_vanished_source(4, card);
+  paste_of_a_vanished_source(TOOL_COPY, card);
   script_outcome_then_leave();
   run_frames(1);
-  choose_tool(6);
+  choose_tool(TOOL_NEW_FOLDER);
   script_name_confirmed("taken");
   script_outcome_then_leave();
   run_frames(1);
   EXPECT_EQ(script_pending(), 0);
-  EXPECT_STREQ(message(41), "The copy failed.");
-  EXPECT_STREQ(message(42), "The folder could not be created.");
-  EXPECT_TRUE(notice_shown(0, 41));
-  EXPECT_TRUE(notice_shown(1, 42));
+  EXPECT_STREQ(message(MSG_COPY_FAILED), "The copy failed.");
+  EXPECT_STREQ(message(MSG_NEW_FOLDER_FAILED), "The folder could not be created.");
+  EXPECT_TRUE(notice_shown(0, MSG_COPY_FAILED));
+  EXPECT_TRUE(notice_shown(1, MSG_NEW_FOLDER_FAILED));
 }
 
 const char no_palette_bmp[] =
@@ -848,11 +848,11 @@ TEST(Faults, ALanguageThatCannotBeReadLeavesTheMessagesEmpty) {
     const std::string card = start_in(dir, chosen == "english" ? "" : "language: " + chosen + "\n");
     EXPECT_EQ(language_list[settings.language], chosen);
     if (chosen == "garbage") {
-      EXPECT_STREQ(message(5), "ok");
+      EXPECT_STREQ(message(MSG_TIME), "ok");
       // A line is read 255 bytes at a time: the rest of a longer one is a
       // line of its own, of one word, which sets nothing.
-      EXPECT_EQ(std::string(message(12)), std::string(SETTINGS_LINE_BYTES - 1 - 4, 'w'));
-      EXPECT_EQ(std::string(message(0)), std::string(SETTINGS_LINE_BYTES - 1 - 4, ' '));
+      EXPECT_EQ(std::string(message(MSG_TOOL_LAUNCH)), std::string(SETTINGS_LINE_BYTES - 1 - 4, 'w'));
+      EXPECT_EQ(std::string(message(MSG_FOLDER)), std::string(SETTINGS_LINE_BYTES - 1 - 4, ' '));
     } else {
       for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << n;
     }
@@ -903,7 +903,7 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
     script_tap(B); // the dialog stayed: its second choice leaves it
     run_frames(1);
     EXPECT_EQ(script_pending(), 0);
-    EXPECT_TRUE(notice_shown(0, 47));
+    EXPECT_TRUE(notice_shown(0, MSG_START_FAILED));
     EXPECT_EQ(platform_clock_register(0x910), clock_register_value(static_cast<uint32_t>(settings.speed)));
     char here[4096];
     EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start_dir);
@@ -917,14 +917,14 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
 // The next snapshot's number.
 int next_shot() { return script_snapshot_count(); }
 
-bool question_in_shot(int shot) { return text_at(shot, message(58), 0, centred(message(58)), 80); }
+bool question_in_shot(int shot) { return text_at(shot, message(MSG_REPLACE), 0, centred(message(MSG_REPLACE)), 80); }
 
 // From the listing of b/: the file name of a/ copied into b/, where the
 // name is taken, and the overwrite question answered "replace". Whether the
 // question came.
 bool copied_over_from_a_to_b(const std::string& name) {
   open_entry("..");
-  record_then_go_to_b(4, name);
+  record_then_go_to_b(TOOL_COPY, name);
   script_paste_confirmed();
   const int shot = next_shot();
   script_idle(1);
@@ -960,7 +960,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   scan_directory();
 
   // Copy to a new name.
-  record_then_go_to_b(4, "f");
+  record_then_go_to_b(TOOL_COPY, "f");
   script_paste_confirmed();
   run_frames(1);
   EXPECT_EQ(read_file(card + "b/f"), first);
@@ -980,23 +980,23 @@ TEST_F(OnAFatCard, EveryToolWorks) {
 
   // Cut and paste.
   open_entry("..");
-  record_then_go_to_b(3, "m");
+  record_then_go_to_b(TOOL_CUT, "m");
   script_paste_confirmed();
   run_frames(1);
   EXPECT_EQ(read_file(card + "b/m"), "moved");
   EXPECT_FALSE(exists(card + "a/m"));
 
   // New folder, rename, delete of a file and of the empty folder.
-  choose_tool(6);
+  choose_tool(TOOL_NEW_FOLDER);
   script_name_confirmed("new");
   run_frames(1);
   EXPECT_TRUE(is_folder(card + "b/new"));
-  choose_tool(2);
+  choose_tool(TOOL_RENAME);
   cursor_to("m");
   script_name_confirmed("renamed");
   run_frames(1);
   EXPECT_EQ(read_file(card + "b/renamed"), "moved");
-  choose_tool(5);
+  choose_tool(TOOL_DELETE);
   for (const char* name : {"renamed", "new"}) {
     cursor_to(name);
     script_tap(B);
@@ -1015,7 +1015,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   int shot = next_shot();
   script_outcome_then_leave();
   run_frames(1);
-  EXPECT_TRUE(notice_shown(shot, 21));
+  EXPECT_TRUE(notice_shown(shot, MSG_DELETE_FOLDER_FAILED));
   EXPECT_TRUE(is_folder(card + "a"));
 
   // Names the card refuses (from another file system): the copy fails
@@ -1027,7 +1027,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
     write_file(outside + name, "x");
     current_path = outside;
     scan_directory();
-    choose_tool(4);
+    choose_tool(TOOL_COPY);
     cursor_to(name);
     press(B);
     ASSERT_EQ(tool_state.clip_pending, 1);
@@ -1037,7 +1037,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
     shot = next_shot();
     script_outcome_then_leave();
     run_frames(1);
-    EXPECT_TRUE(notice_shown(shot, 41));
+    EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
     EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
   }
   EXPECT_EQ(fat.check(), "");
@@ -1059,7 +1059,7 @@ TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   write_file(card + "a/big", big);
   write_file(card + "b/big", "old bytes");
   scan_directory();
-  record_then_go_to_b(4, "big");
+  record_then_go_to_b(TOOL_COPY, "big");
   // The card fills up after the recording.
   struct statvfs space;
   ASSERT_EQ(statvfs(card.c_str(), &space), 0);
@@ -1074,7 +1074,7 @@ TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   script_outcome_then_leave();
   run_frames(1);
   EXPECT_TRUE(question_in_shot(shot));
-  EXPECT_TRUE(notice_shown(failed, 41));
+  EXPECT_TRUE(notice_shown(failed, MSG_COPY_FAILED));
   EXPECT_EQ(read_file(card + "b/big"), "old bytes");
   EXPECT_EQ(names_in(card + "b"), std::set<std::string>{"big"});
   EXPECT_EQ(read_file(card + "a/big"), big);
@@ -1113,7 +1113,7 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   if (c.replace) write_file(card + "b/big", "old bytes");
   current_path = outside;
   scan_directory();
-  choose_tool(4);
+  choose_tool(TOOL_COPY);
   cursor_to("big");
   press(B);
   current_path = card + "b/";
@@ -1139,7 +1139,7 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   run_frames(1);
   puller.join();
   ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
-  EXPECT_TRUE(notice_shown(shot, 41));
+  EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
   // Every button on what is left: nothing breaks.
   for (int button : {0, 4, 2, 6, A}) press(button);
   testing::internal::GetCapturedStdout();
@@ -1158,7 +1158,7 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   if (!names.empty()) {
     EXPECT_LE(read_file(card + "b/" + left).size(), read_file(outside + "big").size());
     scan_directory();
-    choose_tool(5);
+    choose_tool(TOOL_DELETE);
     cursor_to(left);
     script_tap(B);
     script_tap(BUTTON_DOWN);
@@ -1197,12 +1197,12 @@ TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   EXPECT_EQ(current_path, card + "a/");
   EXPECT_EQ(entries.count, 2);
   for (int button : {0, 4, 2, 6, int(BUTTON_Y)}) press(button);
-  choose_tool(6);
+  choose_tool(TOOL_NEW_FOLDER);
   script_name_confirmed("n");
   int shot = next_shot();
   script_outcome_then_leave();
   run_frames(1);
-  EXPECT_TRUE(notice_shown(shot, 42));
+  EXPECT_TRUE(notice_shown(shot, MSG_NEW_FOLDER_FAILED));
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
   for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
@@ -1214,13 +1214,13 @@ TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   EXPECT_FALSE(browser_loop.quit);
 
   ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
-  choose_tool(0);
+  choose_tool(TOOL_EXPLORE);
   open_entry(".");
   ASSERT_EQ(entries.count, 3);
   EXPECT_GE(position_of("f"), 2);
   open_entry("..");
   EXPECT_EQ(current_path, card);
-  record_then_go_to_b(4, "f");
+  record_then_go_to_b(TOOL_COPY, "f");
   script_paste_confirmed();
   run_frames(1);
   EXPECT_EQ(read_file(card + "b/f"), bytes);

@@ -344,7 +344,7 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
   run_frames(1);
   EXPECT_EQ(script_pending(), 0);
   EXPECT_EQ(current_path, c.t + "long/");
-  choose_tool(1);
+  choose_tool(TOOL_LAUNCH);
   cursor_to(long_name('t', ".txt"));
   press(B);
   cursor_to(long_name('p', ".gpe"));
@@ -359,16 +359,16 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
   for (const std::string& name : {long_name('A'), long_name('B'), long_name('C')}) open_entry(name);
   const std::string z = long_name('z', ".txt");
   ASSERT_GT(current_path.size() + z.size(), 1000u);
-  for (int tool : {2, 5, 6}) {
+  for (int tool : {TOOL_RENAME, TOOL_DELETE, TOOL_NEW_FOLDER}) {
     choose_tool(tool);
     cursor_to(z);
     script_tap(B);
-    if (tool != 5) script_tap(X); // a keyboard: the selected character is typed
+    if (tool != TOOL_DELETE) script_tap(X); // a keyboard: the selected character is typed
     script_tap(B);
     run_frames(1);
     EXPECT_EQ(script_pending(), 0) << tool;
   }
-  choose_tool(4);
+  choose_tool(TOOL_COPY);
   cursor_to(z);
   press(B);
   for (int up = 0; up < 4; up++) open_entry("..");
@@ -379,7 +379,7 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
   EXPECT_EQ(tool_state.clip_pending, 0);
 
   // Rename and delete over the name holding every byte.
-  for (int tool : {2, 5}) {
+  for (int tool : {TOOL_RENAME, TOOL_DELETE}) {
     choose_tool(tool);
     cursor_to(all_bytes);
     script_tap(B);
@@ -389,7 +389,7 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
 
   // The overwrite confirmation, left by its first choice.
   open_entry("..");
-  choose_tool(4);
+  choose_tool(TOOL_COPY);
   cursor_to("document.txt");
   press(B);
   open_entry("bytes");
@@ -432,7 +432,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   // Copy the 255-byte file whose path is over 1000 bytes long to t/.
   open_entry("long");
   for (const std::string& name : {long_name('A'), long_name('B'), long_name('C')}) open_entry(name);
-  choose_tool(4);
+  choose_tool(TOOL_COPY);
   cursor_to(z);
   press(B);
   for (int up = 0; up < 4; up++) open_entry("..");
@@ -444,7 +444,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   EXPECT_EQ(read_file(c.chain() + z), deepest);
 
   // Rename names of any bytes, 255 bytes long, deep in a long path.
-  choose_tool(2);
+  choose_tool(TOOL_RENAME);
   open_entry("bytes");
   const std::string all_bytes = [] {
     std::string s;
@@ -473,7 +473,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   EXPECT_EQ(read_file(c.chain() + "S"), deepest);
 
   // A new folder there, and in a folder of more entries than the table.
-  choose_tool(6);
+  choose_tool(TOOL_NEW_FOLDER);
   script_tap(B);
   script_typed_name("F");
   run_frames(1);
@@ -490,7 +490,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
 
   // Move the bottom folder of a 100-deep chain up to t/, and a link to
   // itself beside it.
-  choose_tool(0);
+  choose_tool(TOOL_EXPLORE);
   open_entry("deep");
   std::string bottom = c.t + "deep/";
   for (int level = 1; level <= 99; level++) {
@@ -499,7 +499,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
     open_entry(name);
     bottom += std::string(name) + "/";
   }
-  choose_tool(3);
+  choose_tool(TOOL_CUT);
   cursor_to("d100");
   press(B);
   for (int level = 0; level <= 99; level++) open_entry("..");
@@ -523,7 +523,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   EXPECT_FALSE(exists(c.t + "special/self"));
 
   // Delete a 255-byte name.
-  choose_tool(5);
+  choose_tool(TOOL_DELETE);
   open_entry("long");
   cursor_to(long_name('f'));
   script_tap(B);
@@ -537,7 +537,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   // Programs that cannot start: the notice, the dialog kept, the clock set
   // back, the working directory kept; a link to a missing program is no
   // file and opens nothing.
-  choose_tool(0);
+  choose_tool(TOOL_EXPLORE);
   const std::string start = start_dir;
   for (const char* program : {"garbage.gpe", "not-executable.gpe"}) {
     SCOPED_TRACE(program);
@@ -552,7 +552,7 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
     script_tap(B);
     run_frames(1);
     ASSERT_EQ(script_snapshot_count(), 1);
-    EXPECT_TRUE(notice_shown(0, 47));
+    EXPECT_TRUE(notice_shown(0, MSG_START_FAILED));
     EXPECT_EQ(platform_clock_register(0x910), clock_register_value(static_cast<uint32_t>(settings.speed)));
     char here[4096];
     EXPECT_EQ(std::string(getcwd(here, sizeof here) ? here : ""), start);
@@ -723,7 +723,7 @@ TEST(TortureCard, TheWalkOnAFatCard) {
   // The deepest long file copied into many/: its bytes arrive.
   open_entry("long");
   for (char letter : {'a', 'b', 'c'}) open_entry(long_name(letter));
-  choose_tool(4);
+  choose_tool(TOOL_COPY);
   cursor_to(long_name('z', ".txt"));
   press(B);
   ASSERT_EQ(tool_state.clip_pending, 1);

@@ -286,7 +286,7 @@ TEST(ConfigFile, ButtonNumbersAreWrittenAsLetters) {
   struct Case {
     uint8_t button;
     const char* letter;
-  } cases[] = {{12, "A"}, {13, "B"}, {15, "X"}, {14, "Y"}, {0, "Y"}, {16, "Y"}, {255, "Y"}};
+  } cases[] = {{BUTTON_A, "A"}, {BUTTON_B, "B"}, {BUTTON_X, "X"}, {BUTTON_Y, "Y"}, {BUTTON_UP, "Y"}, {BUTTON_VOLUME_UP, "Y"}, {255, "Y"}};
   TempDir dir;
   enter(dir);
   load_settings();
@@ -585,10 +585,10 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
         EXPECT_EQ(in == folder || in == endless_device ? "erreur lng/english.lng inexistant !\n" : "", printed);
         for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_LT(strlen(message(n)), 256u);
         if (in == no_final_newline) {
-          EXPECT_STREQ("Launch", message(12));
+          EXPECT_STREQ("Launch", message(MSG_TOOL_LAUNCH));
         }
         if (in == huge_line) {
-          EXPECT_EQ(0, strncmp("Launchxxx", message(12), 9));
+          EXPECT_EQ(0, strncmp("Launchxxx", message(MSG_TOOL_LAUNCH), 9));
         }
         break;
       case associations_file:

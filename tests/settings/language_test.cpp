@@ -129,10 +129,10 @@ TEST(Messages, ALaterFileLeavesNothingOfAnEarlierOne) {
   write_file(dir.path + "lng/two.lng", "2: deux\n3: trois\n");
   load_language("one");
   load_language("two");
-  EXPECT_FALSE(message_is_set(1));
-  EXPECT_STREQ("", message(1));
-  EXPECT_STREQ("deux", message(2));
-  EXPECT_STREQ("trois", message(3));
+  EXPECT_FALSE(message_is_set(MSG_FILES));
+  EXPECT_STREQ("", message(MSG_FILES));
+  EXPECT_STREQ("deux", message(MSG_FOLDERS));
+  EXPECT_STREQ("trois", message(MSG_SIZE));
 }
 
 TEST(Messages, MissingFileIsReportedAndLeavesEveryMessageUnset) {
@@ -151,7 +151,7 @@ TEST(Messages, MissingFileIsReportedAndLeavesEveryMessageUnset) {
   write_file(dir.path + "lng/english.lng", "12: Launch\n");
   for (const Case& c : cases) {
     load_language("english");
-    ASSERT_STREQ("Launch", message(12));
+    ASSERT_STREQ("Launch", message(MSG_TOOL_LAUNCH));
     testing::internal::CaptureStdout();
     load_language(c.name);
     EXPECT_EQ(c.printed, testing::internal::GetCapturedStdout());

@@ -34,8 +34,8 @@ struct SkinLoad : ::testing::Test {
     start_dir = dir.path.substr(0, dir.path.size() - 1);
     settings.gamma = 0.8f;
     settings.skin = 0;
-    settings.button_navigate = 12;
-    settings.button_use_tool = 13;
+    settings.button_navigate = BUTTON_A;
+    settings.button_use_tool = BUTTON_B;
     make_dir(dir.path + "skin");
   }
   void TearDown() override {
@@ -360,8 +360,8 @@ struct Composed : SkinLoad {
   void SetUp() override {
     SkinLoad::SetUp();
     save_picture(use_skin("plain") + "bg.png", 320, 240, 200, 100, 50);
-    settings.button_navigate = 13;
-    settings.button_use_tool = 14;
+    settings.button_navigate = BUTTON_B;
+    settings.button_use_tool = BUTTON_Y;
     load_skin();
     ASSERT_NE(skin.background, nullptr);
     logo = builtin(builtin_logo_bmp, false);
@@ -418,11 +418,11 @@ TEST_F(Composed, PicturesSitWhereTheLayoutPutsThem) {
   }
   {
     SCOPED_TRACE("navigate button");
-    expect_drawn(glyphs, 10, 0, 10, 10, 4, 25, header);
+    expect_drawn(glyphs, button_glyph_x(BUTTON_B), 0, 10, 10, 4, 25, header);
   }
   {
     SCOPED_TRACE("use-tool button");
-    expect_drawn(glyphs, 20, 0, 10, 10, 101, 6, body);
+    expect_drawn(glyphs, button_glyph_x(BUTTON_Y), 0, 10, 10, 101, 6, body);
   }
   {
     // Right of x 232 the tools run past their panel and under later panels.

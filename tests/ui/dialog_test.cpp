@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int A = 12, B = 13, Y = 14, X = 15;
+constexpr int A = BUTTON_A, B = BUTTON_B, Y = BUTTON_Y, X = BUTTON_X;
 
 // Queues the buttons: each pressed and released, with an empty poll (the end
 // of a frame) after each unless all share one frame. A value of
@@ -145,7 +145,7 @@ TEST(ToolDialogs, OverwritePictureLinesBoxesAndFooter) {
   EXPECT_TRUE(column_is(shot, 128, 225, 12, black));
   EXPECT_TRUE(column_is(shot, 191, 225, 12, black));
   EXPECT_EQ(at(shot, 129, 230), surface_pixel(skin.panel_tile, 129, 230));
-  EXPECT_TRUE(picture_at(shot, skin.button_glyphs, 10, 0, 10, 10, 131, 226)); // B
+  EXPECT_TRUE(picture_at(shot, skin.button_glyphs, button_glyph_x(B), 0, 10, 10, 131, 226));
   EXPECT_TRUE(text_at(shot, "Confirm", 0, 147, 227));
 }
 
@@ -164,7 +164,7 @@ TEST(ToolDialogs, TheValidateButtonOfTheSettingsConfirmsAndShowsInTheFooter) {
     EXPECT_EQ(confirm_overwrite("/x/y", "y"), 1) << validate;
     EXPECT_EQ(script_pending(), 0) << validate;
     for (int glyph : {A, B, Y, X})
-      EXPECT_EQ(picture_at(0, skin.button_glyphs, 10 * (glyph - 12), 0, 10, 10, 131, 226), glyph == validate)
+      EXPECT_EQ(picture_at(0, skin.button_glyphs, button_glyph_x(glyph), 0, 10, 10, 131, 226), glyph == validate)
           << validate << " " << glyph;
   }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int A = 12, B = 13, Y = 14, X = 15;
+constexpr int A = BUTTON_A, B = BUTTON_B, Y = BUTTON_Y, X = BUTTON_X;
 constexpr int WHITE = 0, RED = 9, GREEN = 18, GREY = 27;
 // Layout of the test dialog: eight lines, T = 72.
 constexpr int NAME_Y = 122, STRIP_Y = 134;
@@ -232,11 +232,11 @@ TEST(Keyboard, SelectedCellStripColoursAndFooterFollowTheButtonSettings) {
       EXPECT_EQ(at(0, 216, 225 + j), black);
     }
     EXPECT_EQ(at(0, 104, 230), surface_pixel(skin.panel_tile, 104, 230));
-    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.insert - 12), 0, 10, 10, 106, 226)) << c.insert;
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, button_glyph_x(c.insert), 0, 10, 10, 106, 226)) << c.insert;
     EXPECT_TRUE(text_at(0, "Add", WHITE, 122, 227));
-    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.remove - 12), 0, 10, 10, 146, 226)) << c.remove;
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, button_glyph_x(c.remove), 0, 10, 10, 146, 226)) << c.remove;
     EXPECT_TRUE(text_at(0, "Del", WHITE, 162, 227));
-    EXPECT_TRUE(picture_at(0, skin.button_glyphs, 10 * (c.validate - 12), 0, 10, 10, 186, 226)) << c.validate;
+    EXPECT_TRUE(picture_at(0, skin.button_glyphs, button_glyph_x(c.validate), 0, 10, 10, 186, 226)) << c.validate;
     EXPECT_TRUE(text_at(0, "OK", WHITE, 202, 227));
   }
 }
@@ -246,7 +246,7 @@ TEST(Keyboard, ThePressThatOpenedTheDialogDoesNothingUntilReleased) {
   // folder dialog opens while it is still held.
   TempDir dir;
   std::string card = start_in(dir);
-  tool_state.tool = 6;
+  tool_state.tool = TOOL_NEW_FOLDER;
   script_press(settings.button_use_tool);
   script_idle(40);
   script_release(settings.button_use_tool);

@@ -24,6 +24,7 @@
 #include "contrast.h"
 
 #include "app/program.h"
+#include "platform/buttons.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "settings/config.h"
@@ -50,19 +51,6 @@
 
 namespace {
 
-const char* const button_names[] = {"up",    "up-left", "left", "down-left", "down", "down-right", "right",
-                                    "up-right", "start", "select", "l",      "r",    "a",          "b",
-                                    "y",     "x",       "vol+", "vol-",      "click"};
-
-int button_of(const std::string& word) {
-  for (int b = 0; b < 19; b++)
-    if (word == button_names[b]) return b;
-  char* end = nullptr;
-  long n = strtol(word.c_str(), &end, 10);
-  if (!word.empty() && *end == '\0' && n >= 0 && n < 19) return static_cast<int>(n);
-  return -1;
-}
-
 // Queues the steps of a script; name is how errors call it.
 bool read_script(std::istream& in, const char* name) {
   std::string line;
@@ -78,7 +66,7 @@ bool read_script(std::istream& in, const char* name) {
     if (!(words >> command)) continue;
     words >> arg;
     words >> count;
-    int button = button_of(arg);
+    int button = button_named(arg.c_str());
     long value = strtol(arg.c_str(), nullptr, 10);
     if ((command == "press" || command == "release" || command == "tap" || command == "hold") && button < 0) {
       fprintf(stderr, "vorpex-replay: %s:%d: unknown button '%s'\n", name, number, arg.c_str());

@@ -1,0 +1,24 @@
+// The words of the console's buttons.
+#include "platform/buttons.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const char* const button_names[BUTTON_COUNT] = {"up",    "up-left", "left", "down-left", "down", "down-right", "right",
+                                                "up-right", "start", "select", "l",      "r",    "a",          "b",
+                                                "y",     "x",       "vol+", "vol-",      "click"};
+
+} // namespace
+
+const char* button_name(int button) { return button >= 0 && button < BUTTON_COUNT ? button_names[button] : ""; }
+
+int button_named(const char* word) {
+  for (int b = 0; b < BUTTON_COUNT; b++)
+    if (strcmp(word, button_names[b]) == 0) return b;
+  char* end = NULL;
+  long long n = strtoll(word, &end, 10);
+  if (*word != '\0' && *end == '\0' && n >= 0 && n < BUTTON_COUNT) return static_cast<int>(n);
+  return -1;
+}
