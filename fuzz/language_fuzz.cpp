@@ -64,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const DialogFooter footers[] = {FOOTER_NONE, FOOTER_ONE_HINT, FOOTER_KEYBOARD, FOOTER_LAUNCHER};
+  // A notice of messages 60 to 63 over each.
+  const int notices[] = {MSG_KEEP_IT, MSG_REPLACE_IT, MSG_UNUSED_62, MSG_CREATE_IN};
   for (int f = 0; f < 4; f++) {
     const char* lines[DIALOG_MAX_LINES];
     for (int k = 0; k < DIALOG_MAX_LINES; k++) lines[k] = message(f * 13 + k);
@@ -71,12 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dialog_open(&d, lines, DIALOG_MAX_LINES, footers[f], footers[f] == FOOTER_KEYBOARD ? 5 : -1, true);
     d.choice = f % 2;
     dialog_draw(&d);
-    set_note(1);
-    d.notice_messages[1] = 60 + f;
+    set_note(notices[f]);
     dialog_draw_notice(&d);
   }
   note_code = 0;
-  for (uint8_t tool = 0; tool < 7; tool++) {
+  for (uint8_t tool = 0; tool < TOOL_COUNT; tool++) {
     tool_state.tool = tool;
     browser_loop.tool_hint = true;
     prompt = static_cast<uint8_t>(1 + tool % 2);
