@@ -37,7 +37,7 @@ int paste_dialog(Message title, Message failure, bool move) {
   const std::string source = t.clip_dir + t.clip_name;
   const std::string destination = current_path + t.clip_name;
   const char* lines[] = {message(title), t.clip_name.c_str(), message(MSG_IN_FOLDER), t.clip_dir.c_str(),
-                         message(MSG_TO_FOLDER),    current_path.c_str(), message(MSG_NO), message(MSG_YES)};
+                         message(MSG_TO_FOLDER), current_path.c_str(), message(MSG_NO), message(MSG_YES)};
   Dialog d;
   dialog_open(&d, lines, 8, FOOTER_ONE_HINT, -1, true);
   for (;;) {
