@@ -14,6 +14,7 @@
 #include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/browser_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -36,20 +37,6 @@ void fill_card(const std::string& card, int files, const std::string& prefix = "
   }
 }
 
-// Moves the cursor to the entry of that name by pressing DOWN.
-void cursor_to(const std::string& name) {
-  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(4);
-    run_frames(0);
-  }
-  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
-}
-
-void press(int button) {
-  script_tap(button);
-  run_frames(1);
-}
-
 bool is_white(int x, int y) { return pixel(x, y) == rgb(255, 255, 255); }
 bool is_black(int x, int y) { return pixel(x, y) == rgb(0, 0, 0); }
 
@@ -70,7 +57,7 @@ TEST(Browser, ThumbAndCursorForFolderSizes) {
     EXPECT_TRUE(is_white(317, 24 + c.thumb_height - 1)) << count;
     EXPECT_FALSE(is_white(316, 24 + c.thumb_height)) << count;
     // Up from the first entry wraps to the last, with the thumb at the bottom.
-    press(0);
+    press(BUTTON_UP);
     EXPECT_EQ(browser_view.cursor, count - 1);
     EXPECT_EQ(browser_view.first_visible, count <= 15 ? 0 : count - 15);
     EXPECT_EQ(browser_view.cursor_y, count <= 15 ? 36 + 12 * (count - 1) : 204);
@@ -78,7 +65,7 @@ TEST(Browser, ThumbAndCursorForFolderSizes) {
     EXPECT_TRUE(is_black(312, browser_view.cursor_y + 11)) << count;
     EXPECT_TRUE(is_white(316, 215)) << count;
     // Down on the last entry comes back to the top.
-    press(4);
+    press(BUTTON_DOWN);
     EXPECT_EQ(browser_view.cursor, 0);
     EXPECT_EQ(browser_view.vthumb_y, 24);
     EXPECT_EQ(browser_view.cursor_y, 36);
@@ -90,13 +77,13 @@ TEST(Browser, ThumbFollowsScrollingInFixedPoint) {
   std::string card = start_in(dir);
   fill_card(card, 14);
   scan_directory();
-  for (int k = 0; k < 15; k++) press(4);
+  for (int k = 0; k < 15; k++) press(BUTTON_DOWN);
   EXPECT_EQ(browser_view.first_visible, 1);
   EXPECT_EQ(browser_view.vthumb_y, 25);
 
   fill_card(card, 298);
   scan_directory();
-  for (int k = 0; k < 14 + 3; k++) press(4);
+  for (int k = 0; k < 14 + 3; k++) press(BUTTON_DOWN);
   EXPECT_EQ(browser_view.first_visible, 3);
   EXPECT_EQ(browser_view.vthumb_pos, 24 * 65536 + 3 * (12451840 / 286));
   EXPECT_EQ(browser_view.vthumb_y, 25); // 3 x 190/286 of a pixel
@@ -108,9 +95,9 @@ TEST(Browser, AFolderOf8192EntriesScrollsToItsEndAndWraps) {
   fill_card(card, ENTRY_CAPACITY - 2);
   scan_directory();
   ASSERT_EQ(entries.count, ENTRY_CAPACITY);
-  script_press(4);
+  script_press(BUTTON_DOWN);
   script_idle(ENTRY_CAPACITY + 20);
-  script_release(4);
+  script_release(BUTTON_DOWN);
   run_frames(0);
   // Held down: one step, a pause of repetition_delay frames, then one a frame;
   // the last entry wraps to the first.
@@ -127,21 +114,21 @@ TEST(Browser, HorizontalWindowOverLongNames) {
   browser_frame();
   EXPECT_EQ(hbar_width(entries.longest_file_name), 310);
   EXPECT_TRUE(is_white(312, 220));
-  press(6);
+  press(BUTTON_RIGHT);
   EXPECT_EQ(browser_view.name_offset, 0u);
 
   write_file(card + std::string(45, 'b'), "");
   scan_directory();
-  script_press(6);
+  script_press(BUTTON_RIGHT);
   script_idle(40);
-  script_release(6);
+  script_release(BUTTON_RIGHT);
   run_frames(1);
   EXPECT_EQ(browser_view.name_offset, 5u);
   EXPECT_EQ(browser_view.hthumb_x, 8);
   EXPECT_TRUE(is_white(8, 220));
   EXPECT_TRUE(is_white(8 + 305 - 1, 221));
   EXPECT_FALSE(is_white(7, 220));
-  press(2);
+  press(BUTTON_LEFT);
   EXPECT_EQ(browser_view.name_offset, 4u);
 }
 
@@ -280,14 +267,14 @@ TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
   scan_directory();
   cursor_to("m");
   press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 0);
+  EXPECT_EQ(entries.mark[display_order[2]], MARK_NONE);
   for (int k = 0; k < 3; k++) press(X);
   press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 9);
+  EXPECT_EQ(entries.mark[display_order[2]], MARK_SET);
   browser_frame();
   EXPECT_TRUE(text_at(live(), "m", ROW_RED, 17, 36 + 24 + 2));
   press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 0);
+  EXPECT_EQ(entries.mark[display_order[2]], MARK_NONE);
 }
 
 TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
@@ -504,7 +491,7 @@ TEST(Browser, AFolderThatCannotBeReadKeepsTheRowsThatLeaveIt) {
   // act on; the cursor and the name window stay within the two rows.
   testing::internal::CaptureStdout();
   for (int tool = 0; tool < 6; tool++) {
-    for (int button : {0, 4, 2, 6, B, Y}) press(button);
+    for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_B, BUTTON_Y}) press(button);
     press(X);
   }
   testing::internal::GetCapturedStdout();
@@ -573,7 +560,7 @@ TEST(Browser, EveryMatchingAssociationIsOfferedInTurn) {
     script_press(A);
     script_release(A);
     script_idle(2);
-    script_tap(4); // the second choice of the first dialog: cancel
+    script_tap(BUTTON_DOWN); // the second choice of the first dialog: cancel
     script_tap(B);
     script_idle(2);
     script_tap(B); // the first choice of the second dialog: start

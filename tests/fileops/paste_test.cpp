@@ -10,8 +10,11 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/browser_driver.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -38,16 +41,6 @@ void clip(const std::string& folder, const std::string& name) {
 }
 
 int paste(bool move) { return move ? paste_move_dialog() : paste_copy_dialog(); }
-
-void choose_second() {
-  script_tap(BUTTON_DOWN);
-  script_tap(B);
-}
-
-void choose_first() {
-  script_tap(BUTTON_UP);
-  script_tap(B);
-}
 
 std::string random_bytes(size_t size, unsigned seed) {
   std::mt19937 generator(seed);
@@ -80,9 +73,10 @@ TEST(Paste, DialogLinesNameTheEntryAndBothFolders) {
     EXPECT_EQ(paste(move), 0);
     const std::string lines[] = {move ? "Cut/Move" : "Copy", "song.ogg",     "in folder", card + "from/",
                                  "to folder",                card + "to/", "No",        "Yes"};
-    for (int k = 0; k < 8; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 74 + 12 * k)) << move << k;
+    for (int k = 0; k < 8; k++)
+      EXPECT_TRUE(text_at(0, lines[k], ROW_WHITE, centred(lines[k]), 74 + 12 * k)) << move << k;
     EXPECT_TRUE(second_choice_shown(0));
-    EXPECT_TRUE(text_at(0, "Confirm", 0, 147, 227));
+    EXPECT_TRUE(text_at(0, "Confirm", ROW_WHITE, 147, 227));
   }
 }
 
@@ -196,8 +190,8 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
     }
     EXPECT_EQ(paste(c.move), c.accept && !refused ? 1 : 0) << c.what;
     EXPECT_EQ(script_pending(), 1) << c.what; // only the last release is left
-    EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
-    EXPECT_TRUE(text_at(0, base + "b/", 0, centred(base + "b/"), 116)) << c.what;
+    EXPECT_TRUE(text_at(0, "Replace", ROW_WHITE, centred("Replace"), 80)) << c.what;
+    EXPECT_TRUE(text_at(0, base + "b/", ROW_WHITE, centred(base + "b/"), 116)) << c.what;
     if (refused) {
       EXPECT_TRUE(notice_shown(1, MSG_COPY_FAILED)) << c.what;
     }
@@ -320,7 +314,8 @@ TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
     EXPECT_EQ(paste(c.move), 0) << c.what;
     EXPECT_TRUE(notice_shown(0, c.move ? MSG_MOVE_FAILED : MSG_COPY_FAILED)) << c.what;
     EXPECT_TRUE(second_choice_shown(0)) << c.what;
-    EXPECT_TRUE(text_at(0, c.move ? "Cut/Move" : "Copy", 0, centred(c.move ? "Cut/Move" : "Copy"), 74)) << c.what;
+    EXPECT_TRUE(text_at(0, c.move ? "Cut/Move" : "Copy", ROW_WHITE, centred(c.move ? "Cut/Move" : "Copy"), 74))
+        << c.what;
     EXPECT_TRUE(c.untouched(base)) << c.what;
   }
 }
@@ -402,15 +397,6 @@ TEST(Paste, MoveToAnotherFileSystemFails) {
   EXPECT_TRUE(notice_shown(0, MSG_MOVE_FAILED));
   EXPECT_EQ(left, "far");
   EXPECT_FALSE(exists(card + "f"));
-}
-
-// Moves the browser's cursor to the entry of that name.
-void cursor_to(const std::string& name) {
-  for (int guard = 0; guard < 20 && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(BUTTON_DOWN);
-    run_frames(0);
-  }
-  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
 }
 
 TEST(Paste, TheBrowserMovesAFolderIntoASiblingButNotIntoItself) {
