@@ -119,13 +119,13 @@ TEST(Delete, ANoticeShowsForThreeSeconds) {
   script_snapshot(); // 3
   choose_first();
   EXPECT_EQ(delete_dialog(entry("full")), 0);
-  const int bw = 6 * static_cast<int>(std::string(message(MSG_DELETE_FOLDER_FAILED)).size()) + 6, bx = (320 - bw) >> 1;
   EXPECT_TRUE(no_notice_box(0));
   EXPECT_TRUE(notice_shown(1, MSG_DELETE_FOLDER_FAILED));
   EXPECT_TRUE(notice_shown(2, MSG_DELETE_FOLDER_FAILED));
   EXPECT_TRUE(no_notice_box(3));
-  EXPECT_FALSE(row_is(3, bx, 113, bw, rgb(255, 255, 255)));
-  EXPECT_FALSE(row_is(3, bx, 114, bw, rgb(0, 0, 0)));
+  // Where the box of its 45 characters was, x 22 to 297: nothing of it.
+  EXPECT_FALSE(row_is(3, 22, 113, 276, rgb(255, 255, 255)));
+  EXPECT_FALSE(row_is(3, 22, 114, 276, rgb(0, 0, 0)));
   EXPECT_TRUE(second_choice_shown(3));
 }
 

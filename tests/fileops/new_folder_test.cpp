@@ -147,9 +147,9 @@ TEST(NewFolder, ANoticeShowsForThreeSecondsWhileTheKeyboardGoesOn) {
   EXPECT_TRUE(notice_shown(0, MSG_NAME_EMPTY));
   EXPECT_TRUE(notice_shown(1, MSG_NAME_EMPTY));
   EXPECT_TRUE(no_notice_box(2));
-  const int bw = 6 * static_cast<int>(std::string(message(MSG_NAME_EMPTY)).size()) + 6, bx = (320 - bw) >> 1;
-  EXPECT_FALSE(row_is(2, bx, 113, bw, rgb(255, 255, 255)));
-  EXPECT_FALSE(row_is(2, bx, 114, bw, rgb(0, 0, 0)));
+  // Where the box of its 18 characters was, x 103 to 216: nothing of it.
+  EXPECT_FALSE(row_is(2, 103, 113, 114, rgb(255, 255, 255)));
+  EXPECT_FALSE(row_is(2, 103, 114, 114, rgb(0, 0, 0)));
   EXPECT_TRUE(is_folder(card + "n"));
 }
 

@@ -49,7 +49,7 @@ TEST(ToolDialogs, ButtonSequencesConfirmTheHighlightedChoice) {
       {"DOWN then validate queued in one frame", false, {BUTTON_DOWN}, true, 1},
       {"DOWN, UP", false, {BUTTON_DOWN, BUTTON_UP}, false, 0},
       {"DOWN twice stays on the second choice", false, {BUTTON_DOWN, BUTTON_DOWN}, true, 1},
-      {"UP on the first choice stays there", false, {BUTTON_UP, BUTTON_DOWN}, false, 1},
+      {"UP on the first choice stays there", false, {BUTTON_UP}, false, 0},
       {"diagonals move nothing", false, {BUTTON_DOWN_LEFT, BUTTON_DOWN_RIGHT}, false, 0},
       {"diagonals move nothing back", false, {BUTTON_DOWN, BUTTON_UP_LEFT, BUTTON_UP_RIGHT}, true, 1},
       {"START does not confirm", false, {BUTTON_START, BUTTON_DOWN}, false, 1},
@@ -59,7 +59,7 @@ TEST(ToolDialogs, ButtonSequencesConfirmTheHighlightedChoice) {
       {"validate does not confirm", true, {B, BUTTON_DOWN}, false, 1},
       {"DOWN then START in one frame", true, {BUTTON_DOWN}, true, 1},
       {"DOWN, UP", true, {BUTTON_DOWN, BUTTON_UP}, false, 0},
-      {"UP on the first choice stays there", true, {BUTTON_UP, BUTTON_DOWN}, true, 1},
+      {"UP on the first choice stays there", true, {BUTTON_UP}, true, 0},
   };
   for (const Case& c : table) {
     script_clear();
