@@ -111,9 +111,8 @@ TEST(Browser, ThumbAndCursorForFolderSizes) {
 }
 
 // A thumb longer than 2 pixels moves a pixel a row; the shortest moves by a
-// fraction of a pixel a row, kept in 16.16 fixed point so that the fractions
-// add up: 300 entries scroll 285 rows over the 190 pixels left, 190/286 of a
-// pixel a row.
+// fraction of a pixel a row, and the fractions add up: over 300 entries about
+// two thirds of a pixel a row, y 213 after the last of 285 rows.
 TEST(Browser, ThumbFollowsScrollingInFixedPoint) {
   struct Case {
     int files;
