@@ -5,9 +5,9 @@
 
 #include <SDL.h>
 
-// The joystick event of a button pressed (down) or released. Written as the
-// platform layer writes it (its script steps and its desktop keys), in the
-// program's C++98, so that one copy can serve both.
+// The joystick event of a button pressed (down) or released, field for
+// field as the platform layer makes the events of its script steps and of
+// the desktop's keys.
 SDL_Event button_event(int button, bool down);
 // Makes the press of button the current event, as the screen that opened a
 // dialog leaves it.

@@ -14,7 +14,7 @@ const int SELECTED_CELL = 25;
 // A fresh script as the browser leaves it when B opened a dialog: the press
 // is the current event, and its release comes first.
 void open_script();
-// The strip start that puts keyboard cell k under the selection.
+// The strip start that puts that keyboard cell under the selection.
 int strip_start_for(int cell);
 // Queues the taps that type text on the keyboard, the strip starting at
 // position start and each character reached the shorter way round, inserted
