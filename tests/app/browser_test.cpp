@@ -14,6 +14,7 @@
 #include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/browser_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -36,70 +37,101 @@ void fill_card(const std::string& card, int files, const std::string& prefix = "
   }
 }
 
-// Moves the cursor to the entry of that name by pressing DOWN.
-void cursor_to(const std::string& name) {
-  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(4);
-    run_frames(0);
-  }
-  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
-}
-
-void press(int button) {
-  script_tap(button);
-  run_frames(1);
-}
-
 bool is_white(int x, int y) { return pixel(x, y) == rgb(255, 255, 255); }
 bool is_black(int x, int y) { return pixel(x, y) == rgb(0, 0, 0); }
+
+// The vertical thumb as drawn: the first white pixel of its column below the
+// top of the track (y 24), and how many white pixels follow from there.
+int thumb_top() {
+  for (int y = 24; y < 240; y++)
+    if (is_white(316, y)) return y;
+  return -1;
+}
+int thumb_height() {
+  int y = thumb_top();
+  if (y < 0) return 0;
+  int height = 0;
+  while (y + height < 240 && is_white(316, y + height) && is_white(317, y + height)) height++;
+  return height;
+}
+// The cursor bar as drawn: the first black pixel of the list's rows (y 36
+// to 215) at the bar's last column.
+int cursor_bar_top() {
+  for (int y = 36; y < 216; y++)
+    if (is_black(312, y)) return y;
+  return -1;
+}
+// Whether the row at y of the list shows the entry at list position p.
+bool row_shows(int y, int32_t p) { return text_at(live(), entries.name[display_order[p]], ROW_WHITE, 17, y + 2); }
 
 TEST(Browser, ThumbAndCursorForFolderSizes) {
   struct Case {
     int files;        // the folder also has "." and ".."
     int thumb_height; // of the vertical thumb
-  } table[] = {{8, 192}, {14, 191}, {38, 167}, {203, 2}, {298, 2}};
+    int last_bar_y;   // the cursor bar on the last entry
+    int top_row;      // list position shown in the top row then
+    int last_thumb_y; // the thumb then
+  } table[] = {
+      {8, 192, 144, 0, 24},    // every entry fits: the bar moves, nothing scrolls
+      {14, 191, 204, 1, 25},   // one row more than the list shows
+      {38, 167, 204, 25, 49},  // the thumb ends at the track's end, y 215
+      {203, 2, 204, 190, 214}, // the shortest thumb
+      {298, 2, 204, 285, 214},
+  };
   for (const Case& c : table) {
+    SCOPED_TRACE(c.files);
     TempDir dir;
     std::string card = start_in(dir);
     fill_card(card, c.files);
     scan_directory();
     browser_frame();
     const int count = c.files + 2;
-    EXPECT_TRUE(is_black(312, 36)) << count;
-    EXPECT_TRUE(is_white(316, 24)) << count;
-    EXPECT_TRUE(is_white(317, 24 + c.thumb_height - 1)) << count;
-    EXPECT_FALSE(is_white(316, 24 + c.thumb_height)) << count;
+    EXPECT_EQ(cursor_bar_top(), 36);
+    EXPECT_TRUE(is_black(312, 36 + 11));
+    EXPECT_EQ(thumb_top(), 24);
+    EXPECT_EQ(thumb_height(), c.thumb_height);
+    EXPECT_TRUE(row_shows(36, 0));
     // Up from the first entry wraps to the last, with the thumb at the bottom.
-    press(0);
+    press(BUTTON_UP);
     EXPECT_EQ(browser_view.cursor, count - 1);
-    EXPECT_EQ(browser_view.first_visible, count <= 15 ? 0 : count - 15);
-    EXPECT_EQ(browser_view.cursor_y, count <= 15 ? 36 + 12 * (count - 1) : 204);
-    EXPECT_EQ(browser_view.vthumb_y, count <= 15 ? 24 : 216 - c.thumb_height);
-    EXPECT_TRUE(is_black(312, browser_view.cursor_y + 11)) << count;
-    EXPECT_TRUE(is_white(316, 215)) << count;
+    EXPECT_EQ(cursor_bar_top(), c.last_bar_y);
+    EXPECT_TRUE(is_black(312, c.last_bar_y + 11));
+    EXPECT_TRUE(row_shows(36, c.top_row));
+    EXPECT_TRUE(row_shows(c.last_bar_y, count - 1));
+    EXPECT_EQ(thumb_top(), c.last_thumb_y);
+    EXPECT_EQ(thumb_height(), c.thumb_height);
+    EXPECT_TRUE(is_white(316, 215));
     // Down on the last entry comes back to the top.
-    press(4);
+    press(BUTTON_DOWN);
     EXPECT_EQ(browser_view.cursor, 0);
-    EXPECT_EQ(browser_view.vthumb_y, 24);
-    EXPECT_EQ(browser_view.cursor_y, 36);
+    EXPECT_EQ(cursor_bar_top(), 36);
+    EXPECT_EQ(thumb_top(), 24);
+    EXPECT_TRUE(row_shows(36, 0));
   }
 }
 
+// A thumb longer than 2 pixels moves a pixel a row; the shortest moves by a
+// fraction of a pixel a row, and the fractions add up: over 300 entries about
+// two thirds of a pixel a row, y 213 after the last of 285 rows.
 TEST(Browser, ThumbFollowsScrollingInFixedPoint) {
-  TempDir dir;
-  std::string card = start_in(dir);
-  fill_card(card, 14);
-  scan_directory();
-  for (int k = 0; k < 15; k++) press(4);
-  EXPECT_EQ(browser_view.first_visible, 1);
-  EXPECT_EQ(browser_view.vthumb_y, 25);
-
-  fill_card(card, 298);
-  scan_directory();
-  for (int k = 0; k < 14 + 3; k++) press(4);
-  EXPECT_EQ(browser_view.first_visible, 3);
-  EXPECT_EQ(browser_view.vthumb_pos, 24 * 65536 + 3 * (12451840 / 286));
-  EXPECT_EQ(browser_view.vthumb_y, 25); // 3 x 190/286 of a pixel
+  struct Case {
+    int files;
+    int rows_scrolled; // the cursor then goes down from the 15th row
+    int thumb_y;
+  } table[] = {
+      {14, 1, 25}, {38, 1, 25}, {38, 25, 49}, {298, 1, 24}, {298, 2, 25}, {298, 3, 25}, {298, 4, 26}, {298, 285, 213},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(testing::Message() << c.files << " files, " << c.rows_scrolled << " rows");
+    TempDir dir;
+    std::string card = start_in(dir);
+    fill_card(card, c.files);
+    scan_directory();
+    for (int k = 0; k < 14 + c.rows_scrolled; k++) press(BUTTON_DOWN);
+    EXPECT_TRUE(row_shows(36, c.rows_scrolled));
+    EXPECT_EQ(cursor_bar_top(), 204);
+    EXPECT_EQ(thumb_top(), c.thumb_y);
+  }
 }
 
 TEST(Browser, AFolderOf8192EntriesScrollsToItsEndAndWraps) {
@@ -108,15 +140,17 @@ TEST(Browser, AFolderOf8192EntriesScrollsToItsEndAndWraps) {
   fill_card(card, ENTRY_CAPACITY - 2);
   scan_directory();
   ASSERT_EQ(entries.count, ENTRY_CAPACITY);
-  script_press(4);
+  script_press(BUTTON_DOWN);
   script_idle(ENTRY_CAPACITY + 20);
-  script_release(4);
+  script_release(BUTTON_DOWN);
   run_frames(0);
   // Held down: one step, a pause of repetition_delay frames, then one a frame;
   // the last entry wraps to the first.
   EXPECT_EQ(browser_view.cursor, (1 + ENTRY_CAPACITY + 20 - settings.repetition_delay) % ENTRY_CAPACITY);
-  EXPECT_GE(browser_view.vthumb_y, 24);
-  EXPECT_LE(browser_view.vthumb_y + vthumb_height(entries.count), 216);
+  browser_frame();
+  EXPECT_GE(thumb_top(), 24);
+  EXPECT_EQ(thumb_height(), 2);
+  EXPECT_LE(thumb_top() + thumb_height(), 216);
 }
 
 TEST(Browser, HorizontalWindowOverLongNames) {
@@ -127,21 +161,21 @@ TEST(Browser, HorizontalWindowOverLongNames) {
   browser_frame();
   EXPECT_EQ(hbar_width(entries.longest_file_name), 310);
   EXPECT_TRUE(is_white(312, 220));
-  press(6);
+  press(BUTTON_RIGHT);
   EXPECT_EQ(browser_view.name_offset, 0u);
 
   write_file(card + std::string(45, 'b'), "");
   scan_directory();
-  script_press(6);
+  script_press(BUTTON_RIGHT);
   script_idle(40);
-  script_release(6);
+  script_release(BUTTON_RIGHT);
   run_frames(1);
   EXPECT_EQ(browser_view.name_offset, 5u);
   EXPECT_EQ(browser_view.hthumb_x, 8);
   EXPECT_TRUE(is_white(8, 220));
   EXPECT_TRUE(is_white(8 + 305 - 1, 221));
   EXPECT_FALSE(is_white(7, 220));
-  press(2);
+  press(BUTTON_LEFT);
   EXPECT_EQ(browser_view.name_offset, 4u);
 }
 
@@ -180,6 +214,10 @@ TEST(Browser, SecondColumnAndHeader) {
   set_mtime(card + "file", 2007, 3, 5, 9, 4, 7);
   scan_directory();
   browser_frame();
+  // The header: the counts of the folder shown, and the second column's
+  // heading.
+  EXPECT_TRUE(text_at(live(), "Folder (1 files 1 folders)", ROW_WHITE, 17, 26));
+  EXPECT_TRUE(text_at(live(), "Size", ROW_WHITE, 259, 26));
   // Rows: ".", "..", dir, file. Nothing in the second column of the first two.
   EXPECT_TRUE(text_at(live(), "    ", ROW_GREY, 259, 36 + 2));
   char size_text[16];
@@ -188,11 +226,13 @@ TEST(Browser, SecondColumnAndHeader) {
   EXPECT_TRUE(text_at(live(), "1234", ROW_WHITE, 259, 36 + 36 + 2));
   settings.column_2 = 1;
   browser_frame();
+  EXPECT_TRUE(text_at(live(), "Date", ROW_WHITE, 259, 26));
   // Compact text: a blank takes 2 pixels.
   EXPECT_TRUE(text_at(live(), "03", ROW_WHITE, 259, 36 + 36 + 2));
   EXPECT_TRUE(text_at(live(), "05", ROW_WHITE, 259 + 12 + 2, 36 + 36 + 2));
   settings.column_2 = 2;
   browser_frame();
+  EXPECT_TRUE(text_at(live(), "Time", ROW_WHITE, 259, 26));
   EXPECT_TRUE(text_at(live(), "09:04:07", ROW_WHITE, 259, 36 + 36 + 2));
   EXPECT_TRUE(text_at(live(), card, ROW_WHITE, 4, 227));
 }
@@ -273,54 +313,84 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   EXPECT_TRUE(text_at(live(), "r", ROW_GREEN, 17, 36 + 48 + 2)); // "run.gpe"
 }
 
+// Y marks the entry under the cursor, drawn red, and a second Y unmarks it:
+// with the cut and delete tools only; with every other tool it does nothing.
 TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
-  TempDir dir;
-  std::string card = start_in(dir, "sort: 1\n");
-  write_file(card + "m", "");
-  scan_directory();
-  cursor_to("m");
-  press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 0);
-  for (int k = 0; k < 3; k++) press(X);
-  press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 9);
-  browser_frame();
-  EXPECT_TRUE(text_at(live(), "m", ROW_RED, 17, 36 + 24 + 2));
-  press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 0);
+  struct Case {
+    int tool;
+    bool marks;
+  } table[] = {
+      {TOOL_EXPLORE, false}, {TOOL_LAUNCH, false}, {TOOL_RENAME, false},     {TOOL_CUT, true},
+      {TOOL_COPY, false},    {TOOL_DELETE, true},  {TOOL_NEW_FOLDER, false},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.tool);
+    TempDir dir;
+    std::string card = start_in(dir, "sort: 1\n");
+    write_file(card + "m", "");
+    scan_directory();
+    choose_tool(c.tool);
+    cursor_to("m");
+    press(Y);
+    EXPECT_EQ(entries.mark[display_order[2]], c.marks ? MARK_SET : MARK_NONE);
+    EXPECT_TRUE(text_at(live(), "m", c.marks ? ROW_RED : ROW_WHITE, 17, 36 + 24 + 2));
+    press(Y);
+    EXPECT_EQ(entries.mark[display_order[2]], MARK_NONE);
+    EXPECT_TRUE(text_at(live(), "m", ROW_WHITE, 17, 36 + 24 + 2));
+    EXPECT_EQ(names_in(card), std::set<std::string>{"m"});
+  }
 }
 
+// The tool's name while X is held, a notice for its time, and the prompt of
+// a pending step are drawn in one box, centred at y 113 to 126: black, one
+// cell wider than the text (3 pixels a side), with white borders just
+// outside.
 TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   TempDir dir;
-  std::string card = start_in(dir);
+  std::string card = start_in(dir, "sort: 1\n");
+  write_file(card + "f", "");
+  scan_directory();
   script_press(X);
   run_frames(1);
   EXPECT_TRUE(browser_loop.tool_hint);
-  // The box of message 12 (the launch tool's name) with its white borders.
-  const int bw = 6 * static_cast<int>(strlen(message(MSG_TOOL_LAUNCH))) + 6, bx = (320 - bw) >> 1;
-  EXPECT_TRUE(is_black(bx, 114));
-  EXPECT_TRUE(is_white(bx - 1, 114));
-  EXPECT_TRUE(is_white(bx + bw, 125));
-  EXPECT_TRUE(is_white(bx, 113));
-  EXPECT_TRUE(is_white(bx + bw - 1, 126));
+  // "Launch", the launch tool's name: 6 cells, a box from x 139 to 180.
+  EXPECT_TRUE(notice_shown(live(), MSG_TOOL_LAUNCH));
+  EXPECT_TRUE(is_black(139, 114));
+  EXPECT_TRUE(is_black(180, 125));
+  EXPECT_TRUE(is_white(138, 114));
+  EXPECT_TRUE(is_white(181, 125));
+  EXPECT_TRUE(is_white(139, 113));
+  EXPECT_TRUE(is_white(180, 126));
   script_release(X);
   run_frames(1);
   EXPECT_FALSE(browser_loop.tool_hint);
+  EXPECT_TRUE(no_notice_box(live()));
 
   // A notice shows for 3000 ms, is drawn once more, then cleared.
+  // "Go to another folder to paste.": 30 cells, a box from x 67 to 252.
   set_note(MSG_PASTE_ELSEWHERE);
   browser_frame();
-  const int nw = 6 * static_cast<int>(strlen(message(MSG_PASTE_ELSEWHERE))) + 6, nx = (320 - nw) >> 1;
-  EXPECT_TRUE(is_white(nx - 1, 120));
+  EXPECT_TRUE(notice_shown(live(), MSG_PASTE_ELSEWHERE));
+  EXPECT_TRUE(is_white(66, 120));
+  EXPECT_TRUE(is_white(253, 120));
   script_advance_ms(3001);
   script_idle(1);
   run_frames(0);
   EXPECT_EQ(note_code, MSG_PASTE_ELSEWHERE);
   browser_frame(); // drawn once more, then cleared
-  EXPECT_TRUE(is_white(nx - 1, 120));
+  EXPECT_TRUE(notice_shown(live(), MSG_PASTE_ELSEWHERE));
   EXPECT_EQ(note_code, 0);
   browser_frame();
-  EXPECT_FALSE(is_white(nx - 1, 120));
+  EXPECT_TRUE(no_notice_box(live()));
+  EXPECT_FALSE(is_white(66, 120));
+
+  // The copy tool's prompt after a recording, in the same box.
+  choose_tool(TOOL_COPY);
+  cursor_to("f");
+  press(B);
+  ASSERT_EQ(prompt, 1);
+  EXPECT_TRUE(prompt_shown(live(), MSG_GO_TO_TARGET));
+  EXPECT_FALSE(no_notice_box(live()));
 }
 
 // A dialog ends the notice and with it the time of a prompt shown when it
@@ -504,7 +574,7 @@ TEST(Browser, AFolderThatCannotBeReadKeepsTheRowsThatLeaveIt) {
   // act on; the cursor and the name window stay within the two rows.
   testing::internal::CaptureStdout();
   for (int tool = 0; tool < 6; tool++) {
-    for (int button : {0, 4, 2, 6, B, Y}) press(button);
+    for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_B, BUTTON_Y}) press(button);
     press(X);
   }
   testing::internal::GetCapturedStdout();
@@ -573,7 +643,7 @@ TEST(Browser, EveryMatchingAssociationIsOfferedInTurn) {
     script_press(A);
     script_release(A);
     script_idle(2);
-    script_tap(4); // the second choice of the first dialog: cancel
+    script_tap(BUTTON_DOWN); // the second choice of the first dialog: cancel
     script_tap(B);
     script_idle(2);
     script_tap(B); // the first choice of the second dialog: start

@@ -5,6 +5,7 @@
 #include "core/frame.h"
 #include "core/settings_record.h"
 #include "model/entries.h"
+#include "platform/buttons.h"
 #include "platform/desktop.h"
 #include "platform/script.h"
 #include "support/fixture.h"
@@ -55,9 +56,9 @@ TEST(FrameLoop, HeldDirectionMovesOncePausesThenMovesEveryFrame) {
   } table[] = {{0, 1}, {3, 1}, {4, 2}, {8, 6}};
   for (const Case& c : table) {
     scan_directory();
-    script_press(4);
+    script_press(BUTTON_DOWN);
     script_idle(c.idle_frames);
-    script_release(4);
+    script_release(BUTTON_DOWN);
     script_idle(5);
     run_frames();
     EXPECT_EQ(browser_view.cursor, c.moves) << c.idle_frames;
@@ -70,7 +71,7 @@ TEST(FrameLoop, EventsTheConsoleNeverSendsDoNotBreakAHeldButton) {
   std::string card = start_in(dir, "repetition_delay: 2\n");
   for (int k = 0; k < 30; k++) write_file(card + "f" + std::to_string(k), "");
   scan_directory();
-  script_press(4);
+  script_press(BUTTON_DOWN);
   script_idle(1);
   run_frames(0);
   SDL_Event motion;

@@ -2,6 +2,7 @@
 // started in its own folder with itself as its only argument; when it cannot
 // start, the program ends with status 0.
 #include "app/program.h"
+#include "platform/buttons.h"
 #include "platform/script.h"
 #include "support/fixture.h"
 
@@ -16,8 +17,8 @@ int quit_in_child(const TempDir& dir, const std::string& quit_program) {
   pid_t child = fork();
   if (child == 0) {
     start_in(dir, "quit_program: " + quit_program + "\n");
-    script_tap(8);
-    script_tap(8);
+    script_tap(BUTTON_START);
+    script_tap(BUTTON_START);
     script_idle(5);
     while (browser_frame()) {
     }

@@ -12,6 +12,7 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/button_event.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -68,16 +69,6 @@ int32_t entry_named(const std::string& name) {
   for (int32_t e = 0; e < entries.count; e++)
     if (entries.name[e] == name) return e;
   return -1;
-}
-
-// The browser opens a dialog with the validate button, still down when the
-// dialog's first frame reads the event record.
-void hold_opening_press() {
-  event_record.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.which = 0;
-  event_record.jbutton.button = settings.button_validate;
-  event_record.jbutton.state = SDL_PRESSED;
 }
 
 // A program that writes "$0 $@" and its working directory to record, then
@@ -140,7 +131,7 @@ TEST(LaunchDialog, LinesBoxesChoiceBarsAndFooterFollowTheLayout) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     script_clear();
-    hold_opening_press();
+    hold_opening_press(settings.button_validate); // the browser opened the dialog with it
     script_release(settings.button_validate);
     script_snapshot();
     script_press(BUTTON_DOWN);
@@ -178,7 +169,7 @@ TEST(LaunchDialog, ArrowsStepTheClockWhileHeldAndWrapAroundAtBothEnds) {
     SCOPED_TRACE(testing::Message() << "delay " << int(c.delay) << " button " << c.button << " held " << c.held_frames);
     settings.repetition_delay = c.delay;
     script_clear();
-    hold_opening_press();
+    hold_opening_press(settings.button_validate);
     script_release(settings.button_validate);
     script_tap(c.button, c.held_frames);
     script_tap(BUTTON_DOWN);
@@ -203,7 +194,7 @@ TEST(LaunchDialog, TheOpeningPressStillHeldStartsNothingUntilItsCounterWraps) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.held_frames);
     script_clear();
-    hold_opening_press();
+    hold_opening_press(settings.button_validate);
     script_idle(c.held_frames);
     script_snapshot();
     script_release(settings.button_validate);
@@ -233,9 +224,14 @@ TEST(LaunchDialog, AFailedStartRestoresClockAndFolderShowsANoticeAndKeepsTheDial
     std::function<void()> open;
     int title, title_y;
   } table[] = {
-      {"not executable", [&] { launch_program_dialog(tool); }, 45, 78},
-      {"program gone", [&] { tool_state.clip_dir = card + "notes.txt"; open_with_dialog(gone); }, 12, 66},
-      {"folder missing", [&] { open_associated_dialog("notes.txt", missing.c_str()); }, 12, 78},
+      {"not executable", [&] { launch_program_dialog(tool); }, MSG_RUN_PROGRAM, 78},
+      {"program gone",
+       [&] {
+         tool_state.clip_dir = card + "notes.txt";
+         open_with_dialog(gone);
+       },
+       MSG_TOOL_LAUNCH, 66},
+      {"folder missing", [&] { open_associated_dialog("notes.txt", missing.c_str()); }, MSG_TOOL_LAUNCH, 78},
   };
   const std::string notice = message(MSG_START_FAILED);
   const int notice_x = (320 - width(notice)) >> 1;
@@ -243,7 +239,7 @@ TEST(LaunchDialog, AFailedStartRestoresClockAndFolderShowsANoticeAndKeepsTheDial
     SCOPED_TRACE(c.what);
     set_cpu_clock(300);
     script_clear();
-    hold_opening_press();
+    hold_opening_press(settings.button_validate);
     script_release(settings.button_validate);
     script_tap(BUTTON_RIGHT);
     script_snapshot();
@@ -307,7 +303,7 @@ TEST(LaunchDialog, StartsTheChosenProgramInAChildProcess) {
     const int status = run_in_child([&] {
       script_clear();
       script_set_idle_limit(50);
-      hold_opening_press();
+      hold_opening_press(settings.button_validate);
       script_release(settings.button_validate);
       script_tap(BUTTON_DOWN);
       script_tap(BUTTON_UP);
@@ -342,7 +338,7 @@ TEST(LaunchDialog, AProgramPathWiderThanTheScreenIsClippedAtItsEdges) {
   for (int k = 0; k < 10; k++) program += "/programs";
   program += "/viewer"; // 97 characters, 582 pixels
   script_clear();
-  hold_opening_press();
+  hold_opening_press(settings.button_validate);
   script_release(settings.button_validate);
   script_snapshot();
   script_tap(BUTTON_DOWN);
@@ -375,7 +371,7 @@ TEST(LaunchDialog, TheStartedProgramInheritsNoDescriptorOfVorpex) {
   const int status = run_in_child([&] {
     script_clear();
     script_set_idle_limit(50);
-    hold_opening_press();
+    hold_opening_press(settings.button_validate);
     script_release(settings.button_validate);
     script_press(settings.button_validate);
     launch_program_dialog(prog);

@@ -8,8 +8,10 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -31,16 +33,6 @@ int32_t entry(const std::string& name) {
   return 0;
 }
 
-void choose_second() {
-  script_tap(BUTTON_DOWN);
-  script_tap(B);
-}
-
-void choose_first() {
-  script_tap(BUTTON_UP);
-  script_tap(B);
-}
-
 TEST(Delete, ConfirmedFilesAndEmptyFoldersGo) {
   TempDir dir;
   const std::string card = start_in(dir);
@@ -60,7 +52,8 @@ TEST(Delete, ConfirmedFilesAndEmptyFoldersGo) {
     EXPECT_EQ(delete_dialog(entry(c.name)), c.second ? 1 : 0) << c.name;
     EXPECT_EQ(exists(card + c.name), !c.second) << c.name;
     const std::string lines[] = {"Delete", c.name, "in folder", card, "No", "Yes"};
-    for (int k = 0; k < 6; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 86 + 12 * k)) << c.name << k;
+    for (int k = 0; k < 6; k++)
+      EXPECT_TRUE(text_at(0, lines[k], ROW_WHITE, centred(lines[k]), 86 + 12 * k)) << c.name << k;
     EXPECT_TRUE(at(0, 160, 132) == rgb(0, 0, 0) && at(0, 160, 144) != rgb(0, 0, 0)) << c.name;
   }
 }
@@ -126,13 +119,13 @@ TEST(Delete, ANoticeShowsForThreeSeconds) {
   script_snapshot(); // 3
   choose_first();
   EXPECT_EQ(delete_dialog(entry("full")), 0);
-  const int bw = 6 * static_cast<int>(std::string(message(MSG_DELETE_FOLDER_FAILED)).size()) + 6, bx = (320 - bw) >> 1;
   EXPECT_TRUE(no_notice_box(0));
   EXPECT_TRUE(notice_shown(1, MSG_DELETE_FOLDER_FAILED));
   EXPECT_TRUE(notice_shown(2, MSG_DELETE_FOLDER_FAILED));
   EXPECT_TRUE(no_notice_box(3));
-  EXPECT_FALSE(row_is(3, bx, 113, bw, rgb(255, 255, 255)));
-  EXPECT_FALSE(row_is(3, bx, 114, bw, rgb(0, 0, 0)));
+  // Where the box of its 45 characters was, x 22 to 297: nothing of it.
+  EXPECT_FALSE(row_is(3, 22, 113, 276, rgb(255, 255, 255)));
+  EXPECT_FALSE(row_is(3, 22, 114, 276, rgb(0, 0, 0)));
   EXPECT_TRUE(second_choice_shown(3));
 }
 

@@ -9,8 +9,10 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -24,43 +26,6 @@ constexpr int B = BUTTON_B;
 
 // Bars of the eight-line dialog: rows 144 and 156; their top rows hold no text.
 bool second_choice_shown(int shot) { return at(shot, 160, 156) == rgb(0, 0, 0) && at(shot, 160, 144) != rgb(0, 0, 0); }
-
-// A fresh script as the browser leaves it: the press that opened the dialog
-// is current, and its release comes first.
-void open_script() {
-  script_clear();
-  event_record.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.button = B;
-  script_release(B);
-}
-
-// Queues the taps that type text, the strip starting at position start and
-// each character reached the shorter way round; returns the strip position
-// reached.
-int type_text(const std::string& text, int start = 0) {
-  const std::string seq = cells();
-  for (char c : text) {
-    const size_t cell = seq.find(c);
-    EXPECT_TRUE(cell != std::string::npos && c != '*') << c;
-    const int target = (static_cast<int>(cell) + 94 - 25) % 94;
-    const int right = (target - start + 94) % 94;
-    for (int k = 0; k < (right <= 47 ? right : 94 - right); k++) script_tap(right <= 47 ? BUTTON_RIGHT : BUTTON_LEFT);
-    start = target;
-    script_tap(settings.button_change_tool);
-  }
-  return start;
-}
-
-void choose_second() {
-  script_tap(BUTTON_DOWN);
-  script_tap(settings.button_validate);
-}
-
-void choose_first() {
-  script_tap(BUTTON_UP);
-  script_tap(settings.button_validate);
-}
 
 bool is_folder(const std::string& path) {
   struct stat st;
@@ -78,11 +43,11 @@ TEST(NewFolder, PictureLinesNameKeyboardAndFooter) {
   EXPECT_EQ(new_folder_dialog(), 0);
   EXPECT_FALSE(exists(card + "Ab"));
   const std::string lines[] = {"New folder", "Create in", card, "Name:"};
-  for (int k = 0; k < 4; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 74 + 12 * k)) << k;
-  EXPECT_TRUE(text_at(0, "No", 0, centred("No"), 146));
-  EXPECT_TRUE(text_at(0, "Yes", 0, centred("Yes"), 158));
-  EXPECT_TRUE(text_at(0, "Ab", 9, 154, 122)); // red, centred on x 160
-  EXPECT_TRUE(text_at(0, "b", 0, 157, 134));   // the selected cell, white
+  for (int k = 0; k < 4; k++) EXPECT_TRUE(text_at(0, lines[k], ROW_WHITE, centred(lines[k]), 74 + 12 * k)) << k;
+  EXPECT_TRUE(text_at(0, "No", ROW_WHITE, centred("No"), 146));
+  EXPECT_TRUE(text_at(0, "Yes", ROW_WHITE, centred("Yes"), 158));
+  EXPECT_TRUE(text_at(0, "Ab", ROW_RED, 154, 122));  // red, centred on x 160
+  EXPECT_TRUE(text_at(0, "b", ROW_WHITE, 157, 134)); // the selected cell, white
   const uint16_t black = rgb(0, 0, 0);
   for (int j = 0; j < 11; j++) EXPECT_EQ(at(0, 156, 133 + j), black) << j;
   // The strip is 306 wide: W = 310, X = 5, the title box from y 72.
@@ -90,7 +55,7 @@ TEST(NewFolder, PictureLinesNameKeyboardAndFooter) {
   EXPECT_TRUE(row_is(0, 5, 71, 310, black));
   EXPECT_TRUE(row_is(0, 5, 144, 310, black)); // the first choice's bar
   EXPECT_FALSE(second_choice_shown(0));
-  EXPECT_TRUE(text_at(0, "Add", 0, 122, 227));
+  EXPECT_TRUE(text_at(0, "Add", ROW_WHITE, 122, 227));
   EXPECT_TRUE(no_notice_box(0));
 }
 
@@ -182,9 +147,9 @@ TEST(NewFolder, ANoticeShowsForThreeSecondsWhileTheKeyboardGoesOn) {
   EXPECT_TRUE(notice_shown(0, MSG_NAME_EMPTY));
   EXPECT_TRUE(notice_shown(1, MSG_NAME_EMPTY));
   EXPECT_TRUE(no_notice_box(2));
-  const int bw = 6 * static_cast<int>(std::string(message(MSG_NAME_EMPTY)).size()) + 6, bx = (320 - bw) >> 1;
-  EXPECT_FALSE(row_is(2, bx, 113, bw, rgb(255, 255, 255)));
-  EXPECT_FALSE(row_is(2, bx, 114, bw, rgb(0, 0, 0)));
+  // Where the box of its 18 characters was, x 103 to 216: nothing of it.
+  EXPECT_FALSE(row_is(2, 103, 113, 114, rgb(255, 255, 255)));
+  EXPECT_FALSE(row_is(2, 103, 114, 114, rgb(0, 0, 0)));
   EXPECT_TRUE(is_folder(card + "n"));
 }
 

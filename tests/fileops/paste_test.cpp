@@ -10,8 +10,11 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/browser_driver.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,15 +42,21 @@ void clip(const std::string& folder, const std::string& name) {
 
 int paste(bool move) { return move ? paste_move_dialog() : paste_copy_dialog(); }
 
-void choose_second() {
-  script_tap(BUTTON_DOWN);
-  script_tap(B);
-}
+// The copy and the move share their dialog, their overwrite confirmation,
+// their failures and their retry: the tests of CopyOrMove run once for each
+// (the parameter: true for the move).
+class CopyOrMove : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(, CopyOrMove, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& kind) { return kind.param ? "Move" : "Copy"; });
 
-void choose_first() {
-  script_tap(BUTTON_UP);
-  script_tap(B);
-}
+// Which of the two pastes a case of a table is for.
+enum Pastes {
+  BOTH,
+  COPY_ONLY,
+  MOVE_ONLY
+};
+bool is_for(Pastes pastes, bool move) { return pastes == BOTH || (pastes == MOVE_ONLY) == move; }
+const char* title_of(bool move) { return move ? "Cut/Move" : "Copy"; }
 
 std::string random_bytes(size_t size, unsigned seed) {
   std::mt19937 generator(seed);
@@ -66,24 +75,23 @@ bool is_pipe(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-TEST(Paste, DialogLinesNameTheEntryAndBothFolders) {
+TEST_P(CopyOrMove, DialogLinesNameTheEntryAndBothFolders) {
+  const bool move = GetParam();
   TempDir dir;
   const std::string card = start_in(dir);
-  for (bool move : {false, true}) {
-    clip(card + "from/", "song.ogg");
-    current_path = card + "to/";
-    script_clear();
-    script_tap(BUTTON_DOWN);
-    script_idle(1);
-    script_snapshot();
-    choose_first();
-    EXPECT_EQ(paste(move), 0);
-    const std::string lines[] = {move ? "Cut/Move" : "Copy", "song.ogg",     "in folder", card + "from/",
-                                 "to folder",                card + "to/", "No",        "Yes"};
-    for (int k = 0; k < 8; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 74 + 12 * k)) << move << k;
-    EXPECT_TRUE(second_choice_shown(0));
-    EXPECT_TRUE(text_at(0, "Confirm", 0, 147, 227));
-  }
+  clip(card + "from/", "song.ogg");
+  current_path = card + "to/";
+  script_clear();
+  script_tap(BUTTON_DOWN);
+  script_idle(1);
+  script_snapshot();
+  choose_first();
+  EXPECT_EQ(paste(move), 0);
+  const std::string lines[] = {title_of(move), "song.ogg",   "in folder", card + "from/",
+                               "to folder",    card + "to/", "No",        "Yes"};
+  for (int k = 0; k < 8; k++) EXPECT_TRUE(text_at(0, lines[k], ROW_WHITE, centred(lines[k]), 74 + 12 * k)) << k;
+  EXPECT_TRUE(second_choice_shown(0));
+  EXPECT_TRUE(text_at(0, "Confirm", ROW_WHITE, 147, 227));
 }
 
 TEST(Paste, CopyWritesEveryByteOfTheFile) {
@@ -143,7 +151,8 @@ TEST(Paste, FirstChoiceLeavesEverythingSecondMovesFilesAndFolders) {
   }
 }
 
-TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
+TEST_P(CopyOrMove, ATakenNameIsReplacedOnlyAfterConfirmation) {
+  const bool move = GetParam();
   TempDir dir;
   const std::string card = start_in(dir);
   enum Taken { FILE_THERE, BROKEN_LINK, LINK_TO_FILE, LINK_TO_FOLDER };
@@ -151,23 +160,25 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
   const char* const link_to[] = {"", "nowhere", "../t", "../d"};
   struct Case {
     const char* what;
-    bool move;
+    Pastes pastes;
     Taken taken;
     bool accept;
   } table[] = {
-      {"copy, file kept", false, FILE_THERE, false},  {"copy, file replaced", false, FILE_THERE, true},
-      {"move, file kept", true, FILE_THERE, false},   {"move, file replaced", true, FILE_THERE, true},
-      {"copy, link kept", false, BROKEN_LINK, false}, {"move, link replaced", true, BROKEN_LINK, true},
+      {"file kept", BOTH, FILE_THERE, false},
+      {"file replaced", BOTH, FILE_THERE, true},
+      {"link kept", COPY_ONLY, BROKEN_LINK, false},
+      {"link replaced", MOVE_ONLY, BROKEN_LINK, true},
       // A link to a file is written through: the file it leads to is
       // replaced, the link stays. A link that leads nowhere is replaced
       // itself; one to a folder fails, as writing through it would.
-      {"copy, broken link replaced", false, BROKEN_LINK, true},
-      {"copy, linked file kept", false, LINK_TO_FILE, false},
-      {"copy, linked file replaced", false, LINK_TO_FILE, true},
-      {"copy, link to a folder fails", false, LINK_TO_FOLDER, true},
+      {"broken link replaced", COPY_ONLY, BROKEN_LINK, true},
+      {"linked file kept", COPY_ONLY, LINK_TO_FILE, false},
+      {"linked file replaced", COPY_ONLY, LINK_TO_FILE, true},
+      {"link to a folder fails", COPY_ONLY, LINK_TO_FOLDER, true},
   };
   int k = 0;
   for (const Case& c : table) {
+    if (!is_for(c.pastes, move)) continue;
     const std::string base = card + std::to_string(k++) + "/";
     make_dir(base);
     make_dir(base + "a");
@@ -186,7 +197,7 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
     choose_second();
     script_idle(1);
     script_snapshot(); // the overwrite confirmation
-    const bool refused = c.taken == LINK_TO_FOLDER && !c.move;
+    const bool refused = c.taken == LINK_TO_FOLDER && !move;
     if (c.accept) choose_second();
     else script_tap(B);
     if (refused) {
@@ -194,14 +205,14 @@ TEST(Paste, ATakenNameIsReplacedOnlyAfterConfirmation) {
       script_snapshot(); // the failure notice, the dialog still open
       choose_first();
     }
-    EXPECT_EQ(paste(c.move), c.accept && !refused ? 1 : 0) << c.what;
+    EXPECT_EQ(paste(move), c.accept && !refused ? 1 : 0) << c.what;
     EXPECT_EQ(script_pending(), 1) << c.what; // only the last release is left
-    EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
-    EXPECT_TRUE(text_at(0, base + "b/", 0, centred(base + "b/"), 116)) << c.what;
+    EXPECT_TRUE(text_at(0, "Replace", ROW_WHITE, centred("Replace"), 80)) << c.what;
+    EXPECT_TRUE(text_at(0, base + "b/", ROW_WHITE, centred(base + "b/"), 116)) << c.what;
     if (refused) {
       EXPECT_TRUE(notice_shown(1, MSG_COPY_FAILED)) << c.what;
     }
-    EXPECT_EQ(exists(base + "a/f"), !(c.move && c.accept)) << c.what;
+    EXPECT_EQ(exists(base + "a/f"), !(move && c.accept)) << c.what;
     const bool written_through = c.taken == LINK_TO_FILE && c.accept;
     if (c.accept && !written_through && !refused) {
       EXPECT_TRUE(is_regular(base + "b/f")) << c.what;
@@ -239,47 +250,34 @@ TEST(Paste, CopyOntoItselfThroughALinkedFolderIsRefused) {
   EXPECT_EQ(read_file(card + "a/f"), "precious");
 }
 
-TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
+TEST_P(CopyOrMove, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
+  const bool move = GetParam();
   TempDir dir;
   const std::string card = start_in(dir);
   struct Case {
     const char* what;
-    bool move;
+    Pastes pastes;
     void (*setup)(const std::string& base); // records a/f (or a/d) and picks the folder shown
     bool asks_overwrite;
     bool (*untouched)(const std::string& base);
   } table[] = {
-      {"copy of a vanished source", false, [](const std::string& base) { current_path = base + "b/"; }, false,
+      {"a vanished source", BOTH, [](const std::string& base) { current_path = base + "b/"; }, false,
        [](const std::string& base) { return !exists(base + "b/f"); }},
-      {"move of a vanished source", true, [](const std::string& base) { current_path = base + "b/"; }, false,
-       [](const std::string& base) { return !exists(base + "b/f"); }},
-      {"copy into a vanished folder", false,
+      {"into a vanished folder", BOTH,
        [](const std::string& base) {
          write_file(base + "a/f", "data");
          current_path = base + "gone/";
        },
        false, [](const std::string& base) { return read_file(base + "a/f") == "data" && !exists(base + "gone"); }},
-      {"move into a vanished folder", true,
-       [](const std::string& base) {
-         write_file(base + "a/f", "data");
-         current_path = base + "gone/";
-       },
-       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && !exists(base + "gone"); }},
-      {"copy into a file", false,
+      {"into a file", BOTH,
        [](const std::string& base) {
          write_file(base + "a/f", "data");
          write_file(base + "plain", "x");
          current_path = base + "plain/";
        },
-       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && read_file(base + "plain") == "x"; }},
-      {"move into a file", true,
-       [](const std::string& base) {
-         write_file(base + "a/f", "data");
-         write_file(base + "plain", "x");
-         current_path = base + "plain/";
-       },
-       false, [](const std::string& base) { return read_file(base + "a/f") == "data" && read_file(base + "plain") == "x"; }},
-      {"move of a folder onto a non-empty folder", true,
+       false,
+       [](const std::string& base) { return read_file(base + "a/f") == "data" && read_file(base + "plain") == "x"; }},
+      {"a folder onto a non-empty folder", MOVE_ONLY,
        [](const std::string& base) {
          make_dir(base + "a/f");
          write_file(base + "a/f/mine", "1");
@@ -287,16 +285,19 @@ TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
          write_file(base + "b/f/theirs", "2");
          current_path = base + "b/";
        },
-       true, [](const std::string& base) { return read_file(base + "a/f/mine") == "1" && read_file(base + "b/f/theirs") == "2"; }},
+       true,
+       [](const std::string& base) {
+         return read_file(base + "a/f/mine") == "1" && read_file(base + "b/f/theirs") == "2";
+       }},
       // Pipes nobody reads or writes: opening one must not wait.
-      {"copy onto a pipe", false,
+      {"onto a pipe", COPY_ONLY,
        [](const std::string& base) {
          write_file(base + "a/f", "data");
          mkfifo((base + "b/f").c_str(), 0600);
          current_path = base + "b/";
        },
        true, [](const std::string& base) { return read_file(base + "a/f") == "data" && is_pipe(base + "b/f"); }},
-      {"copy of a pipe", false,
+      {"a pipe", COPY_ONLY,
        [](const std::string& base) {
          mkfifo((base + "a/f").c_str(), 0600);
          current_path = base + "b/";
@@ -305,6 +306,7 @@ TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
   };
   int k = 0;
   for (const Case& c : table) {
+    if (!is_for(c.pastes, move)) continue;
     const std::string base = card + std::to_string(k++) + "/";
     make_dir(base);
     make_dir(base + "a");
@@ -317,38 +319,35 @@ TEST(Paste, FailuresShowTheNoticeAndKeepTheDialogOnTheSecondChoice) {
     script_idle(1);
     script_snapshot();
     choose_first();
-    EXPECT_EQ(paste(c.move), 0) << c.what;
-    EXPECT_TRUE(notice_shown(0, c.move ? MSG_MOVE_FAILED : MSG_COPY_FAILED)) << c.what;
+    EXPECT_EQ(paste(move), 0) << c.what;
+    EXPECT_TRUE(notice_shown(0, move ? MSG_MOVE_FAILED : MSG_COPY_FAILED)) << c.what;
     EXPECT_TRUE(second_choice_shown(0)) << c.what;
-    EXPECT_TRUE(text_at(0, c.move ? "Cut/Move" : "Copy", 0, centred(c.move ? "Cut/Move" : "Copy"), 74)) << c.what;
+    EXPECT_TRUE(text_at(0, title_of(move), ROW_WHITE, centred(title_of(move)), 74)) << c.what;
     EXPECT_TRUE(c.untouched(base)) << c.what;
   }
 }
 
-TEST(Paste, ConfirmingAgainRetries) {
+TEST_P(CopyOrMove, ConfirmingAgainRetries) {
+  const bool move = GetParam();
   TempDir dir;
   const std::string card = start_in(dir);
-  for (bool move : {false, true}) {
-    const std::string base = card + (move ? "move/" : "copy/");
-    make_dir(base);
-    make_dir(base + "a");
-    make_dir(base + "b");
-    clip(base + "a/", "f"); // not there yet
-    current_path = base + "b/";
-    script_clear();
-    choose_second();
-    script_idle(1);
-    script_snapshot();
-    script_save_png(base + "a/f"); // the source appears
-    script_tap(B);
-    EXPECT_EQ(paste(move), 1) << move;
-    EXPECT_TRUE(notice_shown(0, move ? MSG_MOVE_FAILED : MSG_COPY_FAILED)) << move;
-    const std::string copied = read_file(base + "b/f");
-    EXPECT_EQ(copied.substr(0, 4), "\x89PNG") << move;
-    EXPECT_EQ(exists(base + "a/f"), !move);
-    if (!move) {
-      EXPECT_TRUE(read_file(base + "a/f") == copied);
-    }
+  make_dir(card + "a");
+  make_dir(card + "b");
+  clip(card + "a/", "f"); // not there yet
+  current_path = card + "b/";
+  script_clear();
+  choose_second();
+  script_idle(1);
+  script_snapshot();
+  script_save_png(card + "a/f"); // the source appears
+  script_tap(B);
+  EXPECT_EQ(paste(move), 1);
+  EXPECT_TRUE(notice_shown(0, move ? MSG_MOVE_FAILED : MSG_COPY_FAILED));
+  const std::string copied = read_file(card + "b/f");
+  EXPECT_EQ(copied.substr(0, 4), "\x89PNG");
+  EXPECT_EQ(exists(card + "a/f"), !move);
+  if (!move) {
+    EXPECT_TRUE(read_file(card + "a/f") == copied);
   }
 }
 
@@ -402,15 +401,6 @@ TEST(Paste, MoveToAnotherFileSystemFails) {
   EXPECT_TRUE(notice_shown(0, MSG_MOVE_FAILED));
   EXPECT_EQ(left, "far");
   EXPECT_FALSE(exists(card + "f"));
-}
-
-// Moves the browser's cursor to the entry of that name.
-void cursor_to(const std::string& name) {
-  for (int guard = 0; guard < 20 && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(BUTTON_DOWN);
-    run_frames(0);
-  }
-  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
 }
 
 TEST(Paste, TheBrowserMovesAFolderIntoASiblingButNotIntoItself) {

@@ -10,8 +10,10 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -26,42 +28,6 @@ constexpr int B = BUTTON_B;
 
 // Bars of the nine-line dialog: rows 150 and 162; their top rows hold no text.
 bool second_choice_shown(int shot) { return at(shot, 160, 162) == rgb(0, 0, 0) && at(shot, 160, 150) != rgb(0, 0, 0); }
-
-// A fresh script as the browser leaves it: the press that opened the dialog
-// is current, and its release comes first.
-void open_script() {
-  script_clear();
-  event_record.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.button = B;
-  script_release(B);
-}
-
-// Queues the taps that type text from strip position 0, each character
-// reached the shorter way round.
-void type_text(const std::string& text) {
-  const std::string seq = cells();
-  int start = 0;
-  for (char c : text) {
-    const size_t cell = seq.find(c);
-    EXPECT_TRUE(cell != std::string::npos && c != '*') << c;
-    const int target = (static_cast<int>(cell) + 94 - 25) % 94;
-    const int right = (target - start + 94) % 94;
-    for (int k = 0; k < (right <= 47 ? right : 94 - right); k++) script_tap(right <= 47 ? BUTTON_RIGHT : BUTTON_LEFT);
-    start = target;
-    script_tap(settings.button_change_tool);
-  }
-}
-
-void choose_second() {
-  script_tap(BUTTON_DOWN);
-  script_tap(settings.button_validate);
-}
-
-void choose_first() {
-  script_tap(BUTTON_UP);
-  script_tap(settings.button_validate);
-}
 
 int rename_entry(const std::string& name) {
   scan_directory();
@@ -225,8 +191,8 @@ TEST(Rename, ATakenNameIsReplacedOnlyAfterConfirmation) {
     else script_tap(B);
     EXPECT_EQ(rename_entry("f"), c.accept ? 1 : 0) << c.what;
     EXPECT_EQ(script_pending(), 1) << c.what; // only the last release is left
-    EXPECT_TRUE(text_at(0, "Replace", 0, centred("Replace"), 80)) << c.what;
-    EXPECT_TRUE(text_at(0, "g", 0, 157, 92)) << c.what;
+    EXPECT_TRUE(text_at(0, "Replace", ROW_WHITE, centred("Replace"), 80)) << c.what;
+    EXPECT_TRUE(text_at(0, "g", ROW_WHITE, 157, 92)) << c.what;
     EXPECT_EQ(exists(base + "f"), !c.accept) << c.what;
     if (c.accept) {
       EXPECT_EQ(read_file(base + (c.folder ? "g/in" : "g")), "new") << c.what;
@@ -258,11 +224,11 @@ TEST(Rename, TheDialogShowsItsOwnPictureAgainAfterTheConfirmation) {
   // Nine lines, T = 66; the strip makes W = 310, X = 5.
   // Line 4 ("New name:") lies under the notice.
   const std::string lines[] = {"Rename", "f", "in folder", card};
-  for (int k = 0; k < 4; k++) EXPECT_TRUE(text_at(0, lines[k], 0, centred(lines[k]), 68 + 12 * k)) << k;
-  EXPECT_TRUE(text_at(0, "No", 0, centred("No"), 152));
-  EXPECT_TRUE(text_at(0, "Yes", 0, centred("Yes"), 164));
-  EXPECT_TRUE(text_at(0, "d", 9, 157, 128)); // the typed name, red
-  EXPECT_TRUE(text_at(0, "d", 0, 157, 140)); // the selected cell, white
+  for (int k = 0; k < 4; k++) EXPECT_TRUE(text_at(0, lines[k], ROW_WHITE, centred(lines[k]), 68 + 12 * k)) << k;
+  EXPECT_TRUE(text_at(0, "No", ROW_WHITE, centred("No"), 152));
+  EXPECT_TRUE(text_at(0, "Yes", ROW_WHITE, centred("Yes"), 164));
+  EXPECT_TRUE(text_at(0, "d", ROW_RED, 157, 128));   // the typed name, red
+  EXPECT_TRUE(text_at(0, "d", ROW_WHITE, 157, 140)); // the selected cell, white
   const uint16_t black = rgb(0, 0, 0);
   for (int j = 0; j < 11; j++) EXPECT_EQ(at(0, 156, 139 + j), black) << j;
   EXPECT_TRUE(second_choice_shown(0));
@@ -271,10 +237,10 @@ TEST(Rename, TheDialogShowsItsOwnPictureAgainAfterTheConfirmation) {
   EXPECT_EQ(at(0, 100, 85), surface_pixel(skin.panel_tile, 100, 85));
   EXPECT_NE(at(0, 100, 85), surface_pixel(skin.header_tile, 100, 85));
   // The keyboard footer, not the one-hint footer.
-  EXPECT_TRUE(text_at(0, "Add", 0, 122, 227));
-  EXPECT_TRUE(text_at(0, "Del", 0, 162, 227));
-  EXPECT_TRUE(text_at(0, "OK", 0, 202, 227));
-  EXPECT_FALSE(text_at(0, "Confirm", 0, 147, 227));
+  EXPECT_TRUE(text_at(0, "Add", ROW_WHITE, 122, 227));
+  EXPECT_TRUE(text_at(0, "Del", ROW_WHITE, 162, 227));
+  EXPECT_TRUE(text_at(0, "OK", ROW_WHITE, 202, 227));
+  EXPECT_FALSE(text_at(0, "Confirm", ROW_WHITE, 147, 227));
 }
 
 } // namespace

@@ -18,11 +18,12 @@
 #include "settings/language.h"
 #include "settings/lines.h"
 #include "skins/skin.h"
+#include "support/browser_driver.h"
+#include "support/dialog_driver.h"
 #include "support/fat_card.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
-#include "ui/keyboard.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -49,48 +50,6 @@
 namespace {
 
 constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
-
-void press(int button) {
-  script_tap(button);
-  run_frames(1);
-}
-
-int32_t position_of(const std::string& name) {
-  for (int32_t p = 0; p < entries.count; p++)
-    if (entries.name[display_order[p]] == name) return p;
-  return -1;
-}
-
-void cursor_to(const std::string& name) {
-  ASSERT_GE(position_of(name), 0) << name << " is not listed in " << current_path;
-  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(BUTTON_DOWN);
-    run_frames(0);
-  }
-}
-
-void open_entry(const std::string& name) {
-  cursor_to(name);
-  press(A);
-}
-
-void choose_tool(int tool) {
-  while (tool_state.tool != tool) press(X);
-  script_idle(1);
-  run_frames(0);
-}
-
-// Taps that type text on a keyboard dialog whose strip is at its start.
-void script_typing(const std::string& text) {
-  int strip = 0;
-  for (char c : text) {
-    int k = 0;
-    while (k < KEYBOARD_CELLS && keyboard_cell(k) != c) k++;
-    const int wanted = (k - 25 + KEYBOARD_CELLS) % KEYBOARD_CELLS;
-    for (; strip != wanted; strip = (strip + 1) % KEYBOARD_CELLS) script_tap(BUTTON_RIGHT);
-    script_tap(X);
-  }
-}
 
 // After the confirmation: a frame for the outcome, a snapshot of it, then
 // the first choice, which leaves a dialog that stayed open.
@@ -144,7 +103,7 @@ void script_paste_confirmed() {
 // The keyboard dialog of the tool opened, a name typed and confirmed.
 void script_name_confirmed(const std::string& name) {
   script_tap(B);
-  script_typing(name);
+  type_text(name);
   script_tap(BUTTON_DOWN);
   script_tap(B);
 }
@@ -492,7 +451,8 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     testing::internal::CaptureStdout();
     // Every button on what is listed now: nothing breaks.
     for (int tool = TOOL_EXPLORE; tool < TOOL_COUNT; tool++) {
-      for (int button : {0, 4, 2, 6, A, int(BUTTON_CLICK), int(BUTTON_Y)}) press(button);
+      for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A, BUTTON_CLICK, BUTTON_Y})
+        press(button);
       press(X);
     }
     testing::internal::GetCapturedStdout();
@@ -917,7 +877,9 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
 // The next snapshot's number.
 int next_shot() { return script_snapshot_count(); }
 
-bool question_in_shot(int shot) { return text_at(shot, message(MSG_REPLACE), 0, centred(message(MSG_REPLACE)), 80); }
+bool question_in_shot(int shot) {
+  return text_at(shot, message(MSG_REPLACE), ROW_WHITE, centred(message(MSG_REPLACE)), 80);
+}
 
 // From the listing of b/: the file name of a/ copied into b/, where the
 // name is taken, and the overwrite question answered "replace". Whether the
@@ -1141,7 +1103,7 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
   EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
   // Every button on what is left: nothing breaks.
-  for (int button : {0, 4, 2, 6, A}) press(button);
+  for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A}) press(button);
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
   // The old file keeps its bytes. What was being written stays on the
@@ -1196,7 +1158,7 @@ TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   open_entry(".."); // the card root cannot be read: not entered
   EXPECT_EQ(current_path, card + "a/");
   EXPECT_EQ(entries.count, 2);
-  for (int button : {0, 4, 2, 6, int(BUTTON_Y)}) press(button);
+  for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_Y}) press(button);
   choose_tool(TOOL_NEW_FOLDER);
   script_name_confirmed("n");
   int shot = next_shot();

@@ -14,11 +14,12 @@
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
+#include "support/browser_driver.h"
+#include "support/dialog_driver.h"
 #include "support/fat_card.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
-#include "ui/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -38,54 +39,6 @@
 namespace {
 
 constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
-
-void press(int button) {
-  script_tap(button);
-  run_frames(1);
-}
-
-int32_t position_of(const std::string& name) {
-  for (int32_t p = 0; p < entries.count; p++)
-    if (entries.name[display_order[p]] == name) return p;
-  return -1;
-}
-
-// Moves the cursor down to the entry of that name, a frame a step.
-void cursor_to(const std::string& name) {
-  ASSERT_GE(position_of(name), 0) << name << " is not listed in " << current_path;
-  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(BUTTON_DOWN);
-    run_frames(0);
-  }
-  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name);
-}
-
-void open_entry(const std::string& name) {
-  cursor_to(name);
-  press(A);
-}
-
-void choose_tool(int tool) {
-  while (tool_state.tool != tool) press(X);
-  script_idle(1);
-  run_frames(0);
-}
-
-// Taps that type text on a keyboard dialog whose strip is at its start,
-// then confirm its second choice.
-void script_typed_name(const std::string& text) {
-  int strip = 0;
-  for (char c : text) {
-    int k = 0;
-    while (k < KEYBOARD_CELLS && keyboard_cell(k) != c) k++;
-    ASSERT_LT(k, KEYBOARD_CELLS) << c;
-    const int wanted = (k - 25 + KEYBOARD_CELLS) % KEYBOARD_CELLS;
-    for (; strip != wanted; strip = (strip + 1) % KEYBOARD_CELLS) script_tap(BUTTON_RIGHT);
-    script_tap(X);
-  }
-  script_tap(BUTTON_DOWN);
-  script_tap(B);
-}
 
 // The promises of the entry table and of the view after any scan.
 void expect_sane_listing() {
@@ -458,7 +411,8 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   for (const Rename& r : renames) {
     cursor_to(r.name);
     script_tap(B);
-    script_typed_name(r.typed);
+    type_text(r.typed);
+    choose_second();
     run_frames(1);
     EXPECT_FALSE(exists(c.t + "bytes/" + r.name));
     EXPECT_TRUE(exists(c.t + "bytes/" + r.typed)) << r.typed;
@@ -468,20 +422,23 @@ TEST(TortureCard, EveryToolWorksOnItsHostileEntries) {
   for (const std::string& name : {long_name('A'), long_name('B'), long_name('C')}) open_entry(name);
   cursor_to(z);
   script_tap(B);
-  script_typed_name("S");
+  type_text("S");
+  choose_second();
   run_frames(1);
   EXPECT_EQ(read_file(c.chain() + "S"), deepest);
 
   // A new folder there, and in a folder of more entries than the table.
   choose_tool(TOOL_NEW_FOLDER);
   script_tap(B);
-  script_typed_name("F");
+  type_text("F");
+  choose_second();
   run_frames(1);
   EXPECT_TRUE(exists(c.chain() + "F/"));
   for (int up = 0; up < 4; up++) open_entry("..");
   open_entry("many");
   script_tap(B);
-  script_typed_name("G");
+  type_text("G");
+  choose_second();
   run_frames(1);
   struct stat status;
   EXPECT_TRUE(stat((c.t + "many/G").c_str(), &status) == 0 && S_ISDIR(status.st_mode));

@@ -7,10 +7,11 @@
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "model/entries.h"
 #include "platform/script.h"
 #include "settings/language.h"
 #include "skins/skin.h"
-#include "model/entries.h"
+#include "support/button_event.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -64,15 +65,6 @@ std::vector<Row> opening_rows() {
   for (const std::string& text : shown) rows.push_back({text, text});
   rows[8].measured = date_measure();
   return rows;
-}
-
-// The settings screen is opened by SELECT, still down on its first frame.
-void hold_opening_press() {
-  event_record.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.which = 0;
-  event_record.jbutton.button = BUTTON_SELECT;
-  event_record.jbutton.state = SDL_PRESSED;
 }
 
 void taps(int button, int n) {
@@ -151,7 +143,7 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
     load_language("variant");
     const std::vector<Row> rows = opening_rows();
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT); // SELECT opened the screen, still down on its first frame
     script_release(BUTTON_SELECT);
     script_snapshot();
     leave_from(1);
@@ -198,7 +190,7 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT);
     c.steps();
     script_snapshot();
     script_release(BUTTON_DOWN);
@@ -271,7 +263,7 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
     reset_settings();
     c.prepare();
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     taps(BUTTON_DOWN, c.row - 1);
     for (int b : c.buttons) script_tap(b);
@@ -295,7 +287,7 @@ TEST(SettingsScreen, HeldButtonsShareOneEightBitCounter) {
     SCOPED_TRACE(c.right_frames);
     reset_settings();
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     script_press(BUTTON_UP);
     script_idle(249);
@@ -327,7 +319,7 @@ TEST(SettingsScreen, HeldValidateSavesOnceUntilReleasedOrTheCounterWraps) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     taps(BUTTON_DOWN, 9); // "Save and restart"; no program to restart here
     c.validate();
@@ -360,7 +352,7 @@ TEST(SettingsScreen, ReturningSavesOrKeepsTheFileAndStartHereTakesTheFolderShown
     settings.speed = 100;
     current_path = card + "games/";
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     script_snapshot();
     script_tap(BUTTON_RIGHT);
@@ -406,7 +398,7 @@ TEST(SettingsScreen, AStartFolderWhoseNameTheFileCannotHoldIsNotSaved) {
     scan_directory();
     ASSERT_EQ(entries.count, 2);
     script_clear();
-    hold_opening_press();
+    hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     script_tap(BUTTON_RIGHT); // speed 101
     taps(BUTTON_DOWN, 5);
@@ -451,7 +443,7 @@ TEST(SettingsScreen, SaveAndRestartStartsTheProgramAgainInItsStartFolder) {
       if (chdir(c.working_directory.c_str()) != 0) _exit(91);
       script_clear();
       script_set_idle_limit(50);
-      hold_opening_press();
+      hold_opening_press(BUTTON_SELECT);
       script_release(BUTTON_SELECT);
       script_tap(BUTTON_RIGHT);
       taps(BUTTON_DOWN, 9);

@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/dialog.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(ToolDialogs, ButtonSequencesConfirmTheHighlightedChoice) {
       {"DOWN then validate queued in one frame", false, {BUTTON_DOWN}, true, 1},
       {"DOWN, UP", false, {BUTTON_DOWN, BUTTON_UP}, false, 0},
       {"DOWN twice stays on the second choice", false, {BUTTON_DOWN, BUTTON_DOWN}, true, 1},
-      {"UP on the first choice stays there", false, {BUTTON_UP, BUTTON_DOWN}, false, 1},
+      {"UP on the first choice stays there", false, {BUTTON_UP}, false, 0},
       {"diagonals move nothing", false, {BUTTON_DOWN_LEFT, BUTTON_DOWN_RIGHT}, false, 0},
       {"diagonals move nothing back", false, {BUTTON_DOWN, BUTTON_UP_LEFT, BUTTON_UP_RIGHT}, true, 1},
       {"START does not confirm", false, {BUTTON_START, BUTTON_DOWN}, false, 1},
@@ -58,7 +59,7 @@ TEST(ToolDialogs, ButtonSequencesConfirmTheHighlightedChoice) {
       {"validate does not confirm", true, {B, BUTTON_DOWN}, false, 1},
       {"DOWN then START in one frame", true, {BUTTON_DOWN}, true, 1},
       {"DOWN, UP", true, {BUTTON_DOWN, BUTTON_UP}, false, 0},
-      {"UP on the first choice stays there", true, {BUTTON_UP, BUTTON_DOWN}, true, 1},
+      {"UP on the first choice stays there", true, {BUTTON_UP}, true, 0},
   };
   for (const Case& c : table) {
     script_clear();
@@ -106,8 +107,8 @@ TEST(ToolDialogs, ChoiceBarFollowsTheHighlightFromTheNextFrameOn) {
     EXPECT_FALSE(row_is(shot, OW_X, off + 1, OW_W, black)) << shot;
     EXPECT_EQ(at(shot, OW_X, off + 1), surface_pixel(skin.panel_tile, OW_X, off + 1)) << shot;
     // The choices' words are drawn over the bar.
-    EXPECT_TRUE(text_at(shot, "No, keep it", 0, centred("No, keep it"), 140)) << shot;
-    EXPECT_TRUE(text_at(shot, "Yes, replace it", 0, centred("Yes, replace it"), 152)) << shot;
+    EXPECT_TRUE(text_at(shot, "No, keep it", ROW_WHITE, centred("No, keep it"), 140)) << shot;
+    EXPECT_TRUE(text_at(shot, "Yes, replace it", ROW_WHITE, centred("Yes, replace it"), 152)) << shot;
   }
 }
 
@@ -120,7 +121,8 @@ TEST(ToolDialogs, OverwritePictureLinesBoxesAndFooter) {
   const uint16_t black = rgb(0, 0, 0);
   const char* lines[] = {"Replace", "file.bin", "in folder", "/a/bb/ccc/", "which already exists?", "No, keep it",
                          "Yes, replace it"};
-  for (int k = 0; k < 7; k++) EXPECT_TRUE(text_at(shot, lines[k], 0, centred(lines[k]), OW_T + 2 + 12 * k)) << k;
+  for (int k = 0; k < 7; k++)
+    EXPECT_TRUE(text_at(shot, lines[k], ROW_WHITE, centred(lines[k]), OW_T + 2 + 12 * k)) << k;
 
   // Title box: the header tile with black lines just outside, corners left.
   EXPECT_EQ(at(shot, OW_X, OW_T + 5), surface_pixel(skin.header_tile, OW_X, OW_T + 5));
@@ -146,7 +148,7 @@ TEST(ToolDialogs, OverwritePictureLinesBoxesAndFooter) {
   EXPECT_TRUE(column_is(shot, 191, 225, 12, black));
   EXPECT_EQ(at(shot, 129, 230), surface_pixel(skin.panel_tile, 129, 230));
   EXPECT_TRUE(picture_at(shot, skin.button_glyphs, button_glyph_x(B), 0, 10, 10, 131, 226));
-  EXPECT_TRUE(text_at(shot, "Confirm", 0, 147, 227));
+  EXPECT_TRUE(text_at(shot, "Confirm", ROW_WHITE, 147, 227));
 }
 
 TEST(ToolDialogs, TheValidateButtonOfTheSettingsConfirmsAndShowsInTheFooter) {
@@ -179,9 +181,9 @@ TEST(QuitConfirmation, PictureHasThreeLinesAndNoFooter) {
   EXPECT_EQ(confirm_quit(), 0);
   // "Quit Vorpex?" is the widest line: W = 76, X = 122, T = 102.
   const uint16_t black = rgb(0, 0, 0);
-  EXPECT_TRUE(text_at(0, "Quit Vorpex?", 0, 124, 104));
-  EXPECT_TRUE(text_at(0, "Yes", 0, 151, 116));
-  EXPECT_TRUE(text_at(0, "No", 0, 154, 128));
+  EXPECT_TRUE(text_at(0, "Quit Vorpex?", ROW_WHITE, 124, 104));
+  EXPECT_TRUE(text_at(0, "Yes", ROW_WHITE, 151, 116));
+  EXPECT_TRUE(text_at(0, "No", ROW_WHITE, 154, 128));
   EXPECT_TRUE(row_is(0, 122, 101, 76, black));
   EXPECT_TRUE(column_is(0, 121, 102, 11, black));
   EXPECT_TRUE(row_is(0, 122, 126, 76, black)); // bar behind "No"

@@ -8,8 +8,10 @@
 #include "model/entries.h"
 #include "platform/script.h"
 #include "skins/skin.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
+#include "ui/draw.h"
 #include "ui/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +23,16 @@
 namespace {
 
 constexpr int A = BUTTON_A, B = BUTTON_B, Y = BUTTON_Y, X = BUTTON_X;
-constexpr int WHITE = 0, RED = 9, GREEN = 18, GREY = 27;
 // Layout of the test dialog: eight lines, T = 72.
 constexpr int NAME_Y = 122, STRIP_Y = 134;
 
-// Whether the strip shows the 51 cells from start: cell 25 white, '*' grey,
-// the others green.
+// Whether the strip shows its cells from start: the selected cell white, '*'
+// grey, the others green.
 bool strip_shows(int shot, int start) {
   const std::string seq = cells();
-  for (int j = 0; j < 51; j++) {
-    const char c = seq[(start + j) % 94];
-    const int row = j == 25 ? WHITE : c == '*' ? GREY : GREEN;
+  for (int j = 0; j < STRIP_CELLS; j++) {
+    const char c = seq[(start + j) % KEYBOARD_CELLS];
+    const int row = j == SELECTED_CELL ? ROW_WHITE : c == '*' ? ROW_GREY : ROW_GREEN;
     if (!text_at(shot, std::string(1, c), row, 7 + 6 * j, STRIP_Y)) return false;
   }
   return true;
@@ -55,23 +56,8 @@ Outcome run_keyboard() {
   return {r, keyboard_text(&k)};
 }
 
-// A fresh script that starts as the dialogs do: the press that opened the
-// dialog is still the current event, and its release comes first.
-void fresh_script() {
-  script_clear();
-  event_record.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.type = SDL_JOYBUTTONDOWN;
-  event_record.jbutton.button = B;
-  script_release(B);
-}
-
 void taps(int button, int count) {
   for (int k = 0; k < count; k++) script_tap(button);
-}
-
-void confirm_second() {
-  script_tap(BUTTON_DOWN);
-  script_tap(settings.button_validate);
 }
 
 TEST(Keyboard, ArrowsMoveTheStripWithWrapUnderTheSelectedCell) {
@@ -89,13 +75,13 @@ TEST(Keyboard, ArrowsMoveTheStripWithWrapUnderTheSelectedCell) {
       {0, 19, 75, "'"},   {0, 20, 74, "%"},   {3, 3, 0, ""},
   };
   for (const Case& c : table) {
-    fresh_script();
+    open_script();
     taps(BUTTON_RIGHT, c.rights);
     taps(BUTTON_LEFT, c.lefts);
     script_idle(1);
     script_snapshot();
     script_tap(X);
-    confirm_second();
+    choose_second();
     Outcome o = run_keyboard();
     EXPECT_EQ(o.result, KEYBOARD_SECOND_CHOICE);
     EXPECT_EQ(o.text, c.typed) << c.rights << " " << c.lefts;
@@ -108,15 +94,16 @@ TEST(Keyboard, EveryAllowedCharacterComesInSequenceOrder) {
   start_in(dir);
   const std::string seq = cells();
   for (int arrow : {BUTTON_RIGHT, BUTTON_LEFT}) {
-    fresh_script();
+    open_script();
     std::string expected;
-    for (int step = 0; step < 94; step++) {
-      const char c = seq[((arrow == BUTTON_RIGHT ? 25 + step : 25 - step) + 94) % 94];
-      if (c != '*' && expected.size() < 50) expected += c;
+    for (int step = 0; step < KEYBOARD_CELLS; step++) {
+      const char c = seq[((arrow == BUTTON_RIGHT ? SELECTED_CELL + step : SELECTED_CELL - step) + KEYBOARD_CELLS) %
+                         KEYBOARD_CELLS];
+      if (c != '*' && expected.size() < static_cast<size_t>(NAME_CAPACITY)) expected += c;
       script_tap(X);
       script_tap(arrow);
     }
-    confirm_second();
+    choose_second();
     Outcome o = run_keyboard();
     EXPECT_EQ(o.text, expected) << arrow;
     EXPECT_EQ(o.text.find('&'), std::string::npos);
@@ -134,13 +121,13 @@ TEST(Keyboard, HeldArrowRepeatsOnceTheDelayHasPassed) {
   };
   for (const Case& c : table) {
     settings.repetition_delay = static_cast<uint8_t>(c.delay);
-    fresh_script();
+    open_script();
     script_press(c.arrow);
     script_idle(c.held_frames - 1);
     script_release(c.arrow);
     script_idle(1);
     script_snapshot();
-    confirm_second();
+    choose_second();
     run_keyboard();
     EXPECT_TRUE(strip_shows(0, c.start)) << c.delay << " " << c.held_frames;
   }
@@ -150,7 +137,7 @@ TEST(Keyboard, InsertDeleteAndChoicesActOncePerPress) {
   TempDir dir;
   start_in(dir);
   settings.repetition_delay = 2;
-  fresh_script();
+  open_script();
   script_tap(BUTTON_RIGHT);
   script_tap(X, 30);
   taps(X, 2);
@@ -174,23 +161,23 @@ TEST(Keyboard, NameHoldsFiftyCharactersCentredInRed) {
     int length; // of the name afterwards, drawn from x = 160 - 3 x length
   } table[] = {{1, 0, 1}, {3, 0, 3}, {50, 0, 50}, {51, 0, 50}, {55, 2, 48}, {2, 3, 0}, {0, 1, 0}};
   for (const Case& c : table) {
-    fresh_script();
+    open_script();
     taps(BUTTON_RIGHT, 3); // '='
     taps(X, c.inserts);
     taps(Y, c.deletes);
     script_idle(1);
     script_snapshot();
     if (c.length == 0) script_tap(X); // typing still works after deleting everything
-    confirm_second();
+    choose_second();
     Outcome o = run_keyboard();
     EXPECT_EQ(o.text, std::string(c.length == 0 ? 1 : c.length, '=')) << c.inserts << " " << c.deletes;
     const int x = 160 - 3 * c.length;
     if (c.length > 0) {
-      EXPECT_TRUE(text_at(0, std::string(c.length, '='), RED, x, NAME_Y)) << c.inserts;
-      EXPECT_TRUE(text_at(0, " ", RED, x - 6, NAME_Y)) << c.inserts;
-      EXPECT_TRUE(text_at(0, " ", RED, x + 6 * c.length, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, std::string(c.length, '='), ROW_RED, x, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, " ", ROW_RED, x - 6, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, " ", ROW_RED, x + 6 * c.length, NAME_Y)) << c.inserts;
     } else {
-      EXPECT_TRUE(text_at(0, " ", RED, 157, NAME_Y)) << c.inserts;
+      EXPECT_TRUE(text_at(0, " ", ROW_RED, 157, NAME_Y)) << c.inserts;
     }
   }
 }
@@ -205,7 +192,7 @@ TEST(Keyboard, SelectedCellStripColoursAndFooterFollowTheButtonSettings) {
     settings.button_change_tool = static_cast<uint8_t>(c.insert);
     settings.button_select_file = static_cast<uint8_t>(c.remove);
     settings.button_validate = static_cast<uint8_t>(c.validate);
-    fresh_script();
+    open_script();
     script_snapshot();
     script_tap(BUTTON_RIGHT);
     taps(c.insert, 3);
@@ -233,11 +220,11 @@ TEST(Keyboard, SelectedCellStripColoursAndFooterFollowTheButtonSettings) {
     }
     EXPECT_EQ(at(0, 104, 230), surface_pixel(skin.panel_tile, 104, 230));
     EXPECT_TRUE(picture_at(0, skin.button_glyphs, button_glyph_x(c.insert), 0, 10, 10, 106, 226)) << c.insert;
-    EXPECT_TRUE(text_at(0, "Add", WHITE, 122, 227));
+    EXPECT_TRUE(text_at(0, "Add", ROW_WHITE, 122, 227));
     EXPECT_TRUE(picture_at(0, skin.button_glyphs, button_glyph_x(c.remove), 0, 10, 10, 146, 226)) << c.remove;
-    EXPECT_TRUE(text_at(0, "Del", WHITE, 162, 227));
+    EXPECT_TRUE(text_at(0, "Del", ROW_WHITE, 162, 227));
     EXPECT_TRUE(picture_at(0, skin.button_glyphs, button_glyph_x(c.validate), 0, 10, 10, 186, 226)) << c.validate;
-    EXPECT_TRUE(text_at(0, "OK", WHITE, 202, 227));
+    EXPECT_TRUE(text_at(0, "OK", ROW_WHITE, 202, 227));
   }
 }
 
@@ -252,7 +239,7 @@ TEST(Keyboard, ThePressThatOpenedTheDialogDoesNothingUntilReleased) {
   script_release(settings.button_use_tool);
   script_tap(BUTTON_RIGHT);
   script_tap(settings.button_change_tool);
-  confirm_second();
+  choose_second();
   run_frames(2);
   struct stat st;
   ASSERT_EQ(stat((card + ";").c_str(), &st), 0);

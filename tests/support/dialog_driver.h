@@ -1,0 +1,26 @@
+// Driving the dialogs through their real frame loops with scripted buttons:
+// a script that starts as the browser leaves it when it opens a dialog, the
+// on-screen keyboard's strip walked to each character of a name, and the
+// first or second choice confirmed.
+#pragma once
+
+#include <string>
+
+// The keyboard's strip as it is drawn: the cells shown, and the one under
+// the selection, whose character an insert adds.
+const int STRIP_CELLS = 51;
+const int SELECTED_CELL = 25;
+
+// A fresh script as the browser leaves it when B opened a dialog: the press
+// is the current event, and its release comes first.
+void open_script();
+// The strip start that puts that keyboard cell under the selection.
+int strip_start_for(int cell);
+// Queues the taps that type text on the keyboard, the strip starting at
+// position start and each character reached the shorter way round, inserted
+// with the insert button of the settings; returns the strip position
+// reached. A character names may not hold fails the test.
+int type_text(const std::string& text, int start = 0);
+// Queues the arrow to a choice and the validate button of the settings.
+void choose_first();
+void choose_second();
