@@ -6,12 +6,16 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/platform.h"
 
 #include <SDL_image.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -145,30 +149,39 @@ bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
 // ending the program.
 bool read_picture_bytes(const char* path, int k, PictureBytes* bytes, PictureFate* fate) {
   *fate = PICTURE_UNREADABLE;
-  FILE* file = fopen(path, "rb");
-  if (!file) return false;
+  const int fd = platform_open(path, O_RDONLY, 0);
+  if (fd < 0) return false;
   struct stat status;
-  if (fstat(fileno(file), &status) != 0 || status.st_size < 0) {
-    fclose(file);
+  if (fstat(fd, &status) != 0 || status.st_size < 0) {
+    close(fd);
     return false;
   }
   if (status.st_size > static_cast<off_t>(picture_bytes_max(k))) {
     *fate = PICTURE_FILE_TOO_LARGE;
-    fclose(file);
+    close(fd);
     return false;
   }
   const size_t size = static_cast<size_t>(status.st_size);
   bytes->data = static_cast<unsigned char*>(malloc(size > 0 ? size : 1));
   if (!bytes->data) {
-    fclose(file);
+    close(fd);
     return false;
   }
   // A file that shrank since is read as far as it goes; one that grew, as
   // far as its size was.
-  bytes->size = fread(bytes->data, 1, size, file);
-  const bool read = !ferror(file);
-  fclose(file);
-  if (read) return true;
+  bytes->size = 0;
+  bool read_whole = true;
+  while (bytes->size < size) {
+    const ssize_t got = read(fd, bytes->data + bytes->size, size - bytes->size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      read_whole = got == 0;
+      break;
+    }
+    bytes->size += static_cast<size_t>(got);
+  }
+  close(fd);
+  if (read_whole) return true;
   free(bytes->data);
   bytes->data = NULL;
   return false;

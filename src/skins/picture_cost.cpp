@@ -4,8 +4,6 @@
 // the time and the memory a skin takes at start-up, on the console too.
 #include "skins/skin.h"
 
-#include <string.h>
-
 namespace {
 
 const SkinPicture& picture_of(int k) { return skin_pictures[k >= 0 && k < SKIN_PICTURE_COUNT ? k : 0]; }
@@ -32,9 +30,7 @@ void jpeg_scans(const unsigned char* data, size_t size, long* scans, bool* ended
   *ended = false;
   size_t at = 2;
   while (at < size) {
-    const void* next = memchr(data + at, 0xFF, size - at);
-    if (!next) return;
-    at = static_cast<size_t>(static_cast<const unsigned char*>(next) - data);
+    while (at < size && data[at] != 0xFF) at++;
     while (at < size && data[at] == 0xFF) at++;
     if (at >= size) return;
     const unsigned char marker = data[at++];
