@@ -281,6 +281,9 @@ double instructions_to_first_frame(const std::string& run) {
 }
 
 std::string valgrind_unusable() {
+#if !defined(__x86_64__) && !defined(__i386__)
+  return "valgrind runs the build machine's programs, not the emulated processor's";
+#endif
   if (under_emulation()) return "valgrind does not run the emulated processor's programs";
 #if defined(__SANITIZE_ADDRESS__)
   return "valgrind does not run a program built with AddressSanitizer";
