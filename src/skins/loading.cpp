@@ -149,10 +149,11 @@ bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
 // ending the program.
 bool read_picture_bytes(const char* path, int k, PictureBytes* bytes, PictureFate* fate) {
   *fate = PICTURE_UNREADABLE;
-  const int fd = platform_open(path, O_RDONLY, 0);
+  // A pipe put in the file's place since it was looked at is not waited on.
+  const int fd = platform_open(path, O_RDONLY | O_NONBLOCK, 0);
   if (fd < 0) return false;
   struct stat status;
-  if (fstat(fd, &status) != 0 || status.st_size < 0) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
     close(fd);
     return false;
   }
