@@ -71,7 +71,9 @@ struct PictureBytes {
 
 int picture_seek(SDL_RWops* stream, int offset, int whence) {
   PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
-  long long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<long long>(p->at) : static_cast<long long>(p->size);
+  long long base = whence == RW_SEEK_SET   ? 0
+                   : whence == RW_SEEK_CUR ? static_cast<long long>(p->at)
+                                           : static_cast<long long>(p->size);
   long long to = base + offset;
   if (to < 0) to = 0;
   if (to > static_cast<long long>(p->size)) to = static_cast<long long>(p->size);
@@ -238,7 +240,8 @@ SDL_Surface* decode_role(const SkinRole& role) {
   char path[512];
   const int length = snprintf(path, sizeof path, "./skin/%s/%s", skin_list[index].c_str(), role.picture->file);
   PictureFate fate;
-  SDL_Surface* decoded = length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, k, &fate) : NULL;
+  SDL_Surface* decoded =
+      length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, k, &fate) : NULL;
   if (!decoded) decoded = decode_builtin_png(*role.builtin);
   return decoded;
 }

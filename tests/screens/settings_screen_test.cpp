@@ -459,7 +459,8 @@ TEST(SettingsScreen, ASkinOrLanguageWhoseNameTheFileCannotHoldIsNotOffered) {
   script_tap(settings.button_validate); // save and return
   run_settings_screen();
   const std::string saved = read_file(dir.path + "vorpex.ini");
-  EXPECT_NE(saved.find("\nlanguage: " + chosen_language + "\nskin: " + chosen_skin + "\ndate_format:"), std::string::npos)
+  EXPECT_NE(saved.find("\nlanguage: " + chosen_language + "\nskin: " + chosen_skin + "\ndate_format:"),
+            std::string::npos)
       << saved;
   EXPECT_EQ(saved.find("speed: 200"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("sort: 0"), std::string::npos) << saved;

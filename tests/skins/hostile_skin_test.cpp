@@ -9,9 +9,9 @@
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "platform/script.h"
 #include "support/emulation.h"
 #include "support/fixture.h"
-#include "platform/script.h"
 #include "support/memory_limit.h"
 #include "support/pictures.h"
 
@@ -50,8 +50,8 @@ const Hostile hostile[] = {
     // A few kilobytes of scans that each go over every pixel again.
     {"a JPEG of 5000 scans", [](int, const std::string&) { return progressive_jpeg(48, 32, 5000); },
      PICTURE_TOO_MANY_SCANS},
-    {"a JPEG of one scan too many", [](int, const std::string&) { return progressive_jpeg(48, 32, PICTURE_SCANS_MAX + 1); },
-     PICTURE_TOO_MANY_SCANS},
+    {"a JPEG of one scan too many",
+     [](int, const std::string&) { return progressive_jpeg(48, 32, PICTURE_SCANS_MAX + 1); }, PICTURE_TOO_MANY_SCANS},
     {"a JPEG of as many scans as a picture may have",
      [](int, const std::string&) { return progressive_jpeg(48, 32, PICTURE_SCANS_MAX); }, PICTURE_READ},
     // SDL_image would show its first half and grey below.
@@ -142,7 +142,11 @@ TEST_F(HostilePictures, EachIsJudgedByWhatItWouldCostBeforeItIsDecoded) {
 // The largest skin of each form: every picture at four times the pixels
 // the screens use of its role (the background 640x480), one colour; the
 // JPEG ones grey, of the most scans a picture may have.
-enum class Form { png, bmp, jpeg };
+enum class Form {
+  png,
+  bmp,
+  jpeg
+};
 
 void write_largest_skin(const std::string& folder, Form form) {
   make_dir(folder);
@@ -267,10 +271,12 @@ INSTANTIATE_TEST_SUITE_P(Skins, LargestSkin, ::testing::Values(Form::png, Form::
 double instructions_to_first_frame(const std::string& run) {
   write_file(run + "end.txt", "end\n");
   const std::string out = run + "callgrind.out";
-  const std::string command = "cd '" + run + "' && SDL_VIDEODRIVER=dummy valgrind --tool=callgrind --collect-atstart=no "
+  const std::string command = "cd '" + run +
+                              "' && SDL_VIDEODRIVER=dummy valgrind --tool=callgrind --collect-atstart=no "
                               "--toggle-collect='start_up*' --toggle-collect='show_browser_frame*' "
-                              "--callgrind-out-file='" + out + "' '" VORPEX_BINARY_DIR "/src/vorpex-replay' --card '" +
-                              run + "card' end.txt >valgrind.txt 2>&1";
+                              "--callgrind-out-file='" +
+                              out + "' '" VORPEX_BINARY_DIR "/src/vorpex-replay' --card '" + run +
+                              "card' end.txt >valgrind.txt 2>&1";
   if (system(command.c_str()) != 0) return -1;
   std::ifstream in(out);
   std::string line;

@@ -38,7 +38,8 @@ struct Bits {
 std::string progressive_jpeg(int w, int h, int scans) {
   std::string jpeg("\xFF\xD8", 2);
   jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
-  jpeg += segment(0xC2, std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
+  jpeg +=
+      segment(0xC2, std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
   // DC: one code, "0", for a difference of nothing. AC: the runs of empty
   // blocks of 2^r to 2^(r+1)-1 (r = 0 to 14), each a code of four bits, r.
   jpeg += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
