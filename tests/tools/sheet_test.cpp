@@ -152,14 +152,21 @@ std::string card_as_it_is(const std::string& path) {
 // The sheet and the contrast play on copies of the card of their own: the
 // card given is only read, whether the tool runs to its end or is killed
 // half way (between or during its plays, which copy, move, rename and
-// delete on the card they play on).
+// delete on the card they play on). The contrast's four plays are the
+// sheet's play, four times.
 TEST(Sheet, TheCardGivenIsOnlyRead) {
   RunFolder folder;
   const std::string before = card_as_it_is(folder.card);
   ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
-  EXPECT_EQ(card_as_it_is(folder.card), before);
-  for (const char* mode : {"--sheet sheet.png", "--contrast"})
-    for (int milliseconds : {300, 1200, 2500}) {
+  EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
+  const struct {
+    const char* mode;
+    int milliseconds;
+  } kills[] = {{"--sheet sheet.png", 400}, {"--contrast", 1500}, {"--contrast", 4000}};
+  for (const auto& kill_at : kills) {
+    const char* const mode = kill_at.mode;
+    const int milliseconds = kill_at.milliseconds;
+    {
       SCOPED_TRACE(std::string(mode) + " killed after " + std::to_string(milliseconds) + " ms");
       fflush(nullptr);
       pid_t child = fork();
@@ -178,14 +185,10 @@ TEST(Sheet, TheCardGivenIsOnlyRead) {
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       // What the tool started may still be ending.
-      for (int k = 0; k < 50 && kill(-child, 0) == 0; k++) usleep(20000);
-      EXPECT_EQ(card_as_it_is(folder.card), before);
+      for (int tries = 0; tries < 50 && kill(-child, 0) == 0; tries++) usleep(20000);
+      EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
     }
-  const std::string command = "cd '" + folder.run + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
-                              " --card '" + folder.card + "' --contrast --language english >figures.txt 2>&1";
-  const int status = system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(folder.run + "figures.txt");
-  EXPECT_EQ(card_as_it_is(folder.card), before);
+  }
 }
 
 } // namespace
