@@ -212,6 +212,50 @@ long in_16_bits(int r, int g, int b) {
   return long(r) << 16 | long(g) << 8 | b;
 }
 
+// The least address-space limit, to 64 KiB, in which the program in the
+// run folder starts with the built-in skin and shoots its first frame;
+// -1 when it does not start at all. The shot's corner goes to *corner.
+long long least_limit_of_the_builtin_start(const std::string& run, long* corner) {
+  write_file(run + "vorpex.ini", "path_start: " + run + "card/\nskin: default\n");
+  long long fails = 1LL << 20, starts = 1LL << 32;
+  if (play_under_limit(run, starts) != 0) return -1;
+  *corner = shot_corner(run);
+  while (starts - fails > (64 << 10)) {
+    const long long middle = (fails + starts) / 2;
+    (play_under_limit(run, middle) == 0 && shot_corner(run) == *corner ? starts : fails) = middle;
+  }
+  return starts;
+}
+
+// A run folder beside a card: the English language and a script that
+// shoots the first frame.
+void lay_out_run_folder(const std::string& run) {
+  make_dir(run + "card");
+  make_dir(run + "lng");
+  write_file(run + "lng/english.lng", read_file(VORPEX_SOURCE_DIR "/assets/lng/english.lng"));
+  write_file(run + "shot.txt", "shot out.png\nend\n");
+  make_dir(run + "skin");
+}
+
+// A 2048x2048 BMP background (12 MiB, as large as a side may be) within the
+// room a skin may take: refused by its header, the start shows the built-in
+// background. (Read whole into memory and decoded, it once ended the start
+// for want of memory.)
+TEST(HostileSkin, APictureLargerThanItsRoleNeverEndsTheStart) {
+  const std::string unusable = memory_limit_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
+  TempDir dir;
+  lay_out_run_folder(dir.path);
+  long builtin_corner = -1;
+  const long long starts = least_limit_of_the_builtin_start(dir.path, &builtin_corner);
+  ASSERT_GT(starts, 0);
+  make_dir(dir.path + "skin/huge");
+  ASSERT_FALSE(plain_picture(false, 2048, 2048, 40, 80, 120, dir.path + "skin/huge/bg.png").empty());
+  write_file(dir.path + "vorpex.ini", "path_start: " + dir.path + "card/\nskin: huge\n");
+  EXPECT_EQ(play_under_limit(dir.path, starts + SKIN_ROOM), 0);
+  EXPECT_EQ(shot_corner(dir.path), builtin_corner);
+}
+
 struct LargestSkin : ::testing::TestWithParam<Form> {};
 
 // The least address space in which the program starts with the built-in
@@ -224,21 +268,12 @@ TEST_P(LargestSkin, StartsWithinTheMemoryASkinMayTake) {
   if (!unusable.empty()) GTEST_SKIP() << unusable;
   TempDir dir;
   const std::string run = dir.path;
-  make_dir(run + "card");
-  make_dir(run + "lng");
-  write_file(run + "lng/english.lng", read_file(VORPEX_SOURCE_DIR "/assets/lng/english.lng"));
-  write_file(run + "shot.txt", "shot out.png\nend\n");
-  make_dir(run + "skin");
+  lay_out_run_folder(run);
   write_largest_skin(run + "skin/largest/", GetParam());
 
-  write_file(run + "vorpex.ini", "path_start: " + run + "card/\nskin: default\n");
-  long long fails = 1LL << 20, starts = 1LL << 32;
-  ASSERT_EQ(play_under_limit(run, starts), 0);
-  const long builtin_corner = shot_corner(run);
-  while (starts - fails > (64 << 10)) {
-    const long long middle = (fails + starts) / 2;
-    (play_under_limit(run, middle) == 0 && shot_corner(run) == builtin_corner ? starts : fails) = middle;
-  }
+  long builtin_corner = -1;
+  const long long starts = least_limit_of_the_builtin_start(run, &builtin_corner);
+  ASSERT_GT(starts, 0);
 
   write_file(run + "vorpex.ini", "path_start: " + run + "card/\nskin: largest\n");
   const long skin_corner = GetParam() == Form::jpeg ? in_16_bits(128, 128, 128) : in_16_bits(40, 80, 120);
