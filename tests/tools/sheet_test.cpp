@@ -173,6 +173,9 @@ TEST(Sheet, TheCardGivenIsOnlyRead) {
       ASSERT_GE(child, 0);
       if (child == 0) {
         setpgid(0, 0);
+        // What the tool leaves when it is killed stays in the test's folder.
+        make_dir(folder.dir.path + "tmp");
+        setenv("TMPDIR", (folder.dir.path + "tmp").c_str(), 1);
         const std::string command = "cd '" + folder.run + "' && exec " +
                                     program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --card '" + folder.card +
                                     "' " + mode + " >/dev/null 2>&1";

@@ -147,6 +147,13 @@ std::string absolute(const std::string& path) {
   return std::string(here.data()) + "/" + path;
 }
 
+// A name for mkdtemp in the folder of temporary files: $TMPDIR, else /tmp.
+std::vector<char> temporary_name(const char* prefix) {
+  const char* folder = getenv("TMPDIR");
+  const std::string name = std::string(folder && folder[0] ? folder : "/tmp") + "/" + prefix + "XXXXXX";
+  return std::vector<char>(name.c_str(), name.c_str() + name.size() + 1);
+}
+
 // For the contrast: skin/ as here, but the skin played has the font given
 // (its other pictures are links to the skin's own).
 bool make_skin_folder(const Sheet& sheet, const std::string& here) {
@@ -175,9 +182,9 @@ bool make_skin_folder(const Sheet& sheet, const std::string& here) {
 // is a copy that chooses the skin and the language, and the script's
 // screenshots land in shots/.
 bool make_run_folder(Sheet* sheet) {
-  char pattern[] = "/tmp/vorpex-sheet-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  sheet->folder = std::string(pattern) + "/";
+  std::vector<char> pattern = temporary_name("vorpex-sheet-");
+  if (!mkdtemp(pattern.data())) return false;
+  sheet->folder = std::string(pattern.data()) + "/";
   const std::string here = absolute(".") + "/";
   for (const char* name : {"lng", "skin", "vorpex.vqa"})
     if ((sheet->font.empty() || strcmp(name, "skin") != 0) && access((here + name).c_str(), F_OK) == 0 &&
@@ -407,7 +414,7 @@ bool play_on_a_copy_of_the_card(const std::string& copy) {
 int play_sheet_script(Sheet* sheet) {
   if (!sheet->script.empty()) sheet->script = absolute(sheet->script);
   if (!make_run_folder(sheet)) {
-    fprintf(stderr, "vorpex-replay: cannot make a run folder in /tmp\n");
+    fprintf(stderr, "vorpex-replay: cannot make a run folder for temporary files ($TMPDIR, else /tmp)\n");
     return 1;
   }
   fflush(nullptr);
@@ -523,9 +530,9 @@ int measure_sheet_contrast(Sheet* sheet) {
     fprintf(stderr, "vorpex-replay: cannot read the font of the skin %s\n", sheet->skin.c_str());
     return 1;
   }
-  char stage[] = "/tmp/vorpex-contrast-XXXXXX";
-  if (!mkdtemp(stage)) return 1;
-  const std::string fonts = std::string(stage) + "/";
+  std::vector<char> stage = temporary_name("vorpex-contrast-");
+  if (!mkdtemp(stage.data())) return 1;
+  const std::string fonts = std::string(stage.data()) + "/";
   const bool written = write_font_variant(font, true, 0, fonts + "blank.png") &&
                        write_font_variant(font, false, 0, fonts + "black.png") &&
                        write_font_variant(font, false, 255, fonts + "white.png");
@@ -552,7 +559,7 @@ int measure_sheet_contrast(Sheet* sheet) {
     remove_run_folder(run);
   }
   for (const char* name : {"blank.png", "black.png", "white.png"}) unlink((fonts + name).c_str());
-  rmdir(stage);
+  rmdir(stage.data());
   if (status != 0) return status;
 
   printf("%-28s %7s %8s %11s %10s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1");
