@@ -6,6 +6,7 @@
 #include "core/browsing.h"
 #include "core/settings_record.h"
 #include "device/launcher.h"
+#include "device/stats.h"
 #include "model/entries.h"
 #include "settings/associations.h"
 
@@ -35,7 +36,9 @@ void activate_entry(uint8_t forced) {
     if (e == 1) {
       go_up();
     } else if (e == 0) {
-      // The folder shown is read again: a card put back shows its listing.
+      // The folder shown is read again: a card put back or changed shows
+      // its listing and its own free space, which copies are judged by.
+      reread_card_space();
       scan_directory();
     } else {
       // A folder that cannot be opened is not entered.

@@ -56,3 +56,10 @@ void refresh_card_space() {
   uint64_t block_size, free_blocks, total_blocks;
   if (platform_card_space(&block_size, &free_blocks, &total_blocks)) card_free_mb = megabytes(block_size, free_blocks);
 }
+
+void reread_card_space() {
+  uint64_t block_size, free_blocks, total_blocks;
+  if (!platform_card_space(&block_size, &free_blocks, &total_blocks)) return;
+  card_free_mb = megabytes(block_size, free_blocks);
+  card_total_mb = megabytes(block_size, total_blocks);
+}

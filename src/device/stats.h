@@ -13,3 +13,6 @@ void print_memory_used_from(const char* statm_path);
 void print_memory_free_from(const char* meminfo_path);
 void read_card_space();
 void refresh_card_space();
+// Both figures again, silently, for a card that may have been changed: a
+// card that cannot be read keeps the figures it had.
+void reread_card_space();

@@ -212,19 +212,6 @@ uint8_t index_of_name(const std::string* list, int count, const std::string& nam
 int skin_entries() { return skin_count < SKIN_CAPACITY ? skin_count : SKIN_CAPACITY; }
 int language_entries() { return language_count < LANGUAGE_CAPACITY ? language_count : LANGUAGE_CAPACITY; }
 
-// Whether a value can be written after key (with its colon) as the one word
-// of its line and read back whole: no blank or control byte in it, and the
-// line, with the key, a space and the line's end, no longer than the reader
-// takes at a time.
-bool fits_one_word(const std::string& key, const std::string& value) {
-  if (value.empty() || key.size() + 1 + value.size() + 1 > static_cast<size_t>(SETTINGS_LINE_BYTES - 1)) return false;
-  for (size_t k = 0; k < value.size(); k++) {
-    const unsigned char c = static_cast<unsigned char>(value[k]);
-    if (c <= ' ' || c == 0x7F) return false;
-  }
-  return true;
-}
-
 // The path with its "." segments and each ".." with the segment before it
 // taken out (".." at the top stays at "/"); it ends in "/" when it did, or
 // when its last segment was "." or "..".
@@ -249,7 +236,32 @@ std::string resolved_path(const std::string& path) {
   return out;
 }
 
+// Takes out of a list the names that the file cannot hold as the one word
+// of their key's line, keeping the others in their order: the settings
+// screen never offers a name that a save would write cut short, or as
+// lines of settings of its own.
+void keep_names_that_fit(std::string* list, int count, const char* key, uint8_t* kept) {
+  int to = 0;
+  for (int from = 0; from < count; from++)
+    if (setting_word_fits(key, list[from])) {
+      if (to != from) list[to] = list[from];
+      to++;
+    }
+  for (int k = to; k < count; k++) list[k].clear();
+  *kept = static_cast<uint8_t>(to);
+}
+
 } // namespace
+
+bool setting_word_fits(const char* key, const std::string& value) {
+  const size_t key_length = strlen(key);
+  if (value.empty() || key_length + 1 + value.size() + 1 > static_cast<size_t>(SETTINGS_LINE_BYTES - 1)) return false;
+  for (size_t k = 0; k < value.size(); k++) {
+    const unsigned char c = static_cast<unsigned char>(value[k]);
+    if (c <= ' ' || c == 0x7F) return false;
+  }
+  return true;
+}
 
 std::string path_from_start_dir(const std::string& path) {
   if (path.empty() || path[0] == '/' || start_dir.empty()) return path;
@@ -271,14 +283,19 @@ void load_settings() {
     }
     fclose(file);
     // The start folder and the file system browsed take effect at once.
+    // The start folder is made whole once, with its "." and ".." taken
+    // out, before it is tested: the folder tested is the folder shown.
     settings.path_start = texts.path_start;
-    current_path = texts.path_start;
+    current_path = texts.path_start.empty() || texts.path_start[0] != '/' ? path_from_start_dir(texts.path_start)
+                                                                          : resolved_path(texts.path_start);
     settings.browse_root = texts.version == "nand_access" ? "/" : platform_card_root();
     clamp_read_values();
   }
   discover_languages();
+  keep_names_that_fit(language_list, language_entries(), "language:", &language_count);
   settings.language = index_of_name(language_list, language_entries(), texts.language);
   discover_skins();
+  keep_names_that_fit(skin_list, skin_entries(), "skin:", &skin_count);
   settings.skin = index_of_name(skin_list, skin_entries(), texts.skin);
   settings.date_format = texts.date_format == "dd-mm-yyyy" ? 1 : 0;
   size_t slash = texts.quit_program.rfind('/');
@@ -300,7 +317,7 @@ void save_settings() {
   // control byte, a path longer than the line the reader takes) is not
   // saved: its name would be read back cut, or its bytes as settings of
   // their own. path_start then keeps the value it has.
-  const bool current_fits = fits_one_word("path_start:", current_path);
+  const bool current_fits = setting_word_fits("path_start:", current_path);
   texts.path_start = settings.save_current_as_start == 1 && current_fits ? current_path : settings.path_start;
   texts.version = settings.browse_root == "/" ? "nand_access" : "normal";
   texts.language = settings.language < language_entries() ? language_list[settings.language] : "";

@@ -38,6 +38,12 @@ void set_setting_value(const SettingRow& row, double value);
 void load_settings();
 void save_settings();
 
+// Whether a value can be written after key (with its colon) as the one word
+// of its line and read back whole: no blank or control byte in it, and the
+// line, with the key, a space and the line's end, no longer than the reader
+// takes at a time. Every name a save writes follows it.
+bool setting_word_fits(const char* key, const std::string& value);
+
 // A path named in a settings file, made whole: a relative one names a place
 // below the start directory.
 std::string path_from_start_dir(const std::string& path);

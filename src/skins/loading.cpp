@@ -6,14 +6,18 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/platform.h"
 
 #include <SDL_image.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "builtin_images.h"
 
@@ -60,16 +64,19 @@ bool convertible(const SDL_Surface* s) {
 // short it would read stale bytes again and again, for ever on some files,
 // while zeros make libpng stop at an invalid chunk.
 struct PictureBytes {
-  std::vector<unsigned char> data;
+  unsigned char* data; // from malloc, whole
+  size_t size;
   size_t at;
 };
 
 int picture_seek(SDL_RWops* stream, int offset, int whence) {
   PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
-  long long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<long long>(p->at) : static_cast<long long>(p->data.size());
+  long long base = whence == RW_SEEK_SET   ? 0
+                   : whence == RW_SEEK_CUR ? static_cast<long long>(p->at)
+                                           : static_cast<long long>(p->size);
   long long to = base + offset;
   if (to < 0) to = 0;
-  if (to > static_cast<long long>(p->data.size())) to = static_cast<long long>(p->data.size());
+  if (to > static_cast<long long>(p->size)) to = static_cast<long long>(p->size);
   p->at = static_cast<size_t>(to);
   return static_cast<int>(to);
 }
@@ -78,8 +85,8 @@ int picture_read(SDL_RWops* stream, void* into, int size, int count) {
   PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
   if (size <= 0 || count <= 0) return 0;
   const size_t wanted = static_cast<size_t>(size) * static_cast<size_t>(count);
-  const size_t there = std::min(wanted, p->data.size() - p->at);
-  if (there > 0) memcpy(into, p->data.data() + p->at, there);
+  const size_t there = std::min(wanted, p->size - p->at);
+  if (there > 0) memcpy(into, p->data + p->at, there);
   memset(static_cast<unsigned char*>(into) + there, 0, wanted - there);
   p->at += there;
   return static_cast<int>(there / static_cast<size_t>(size));
@@ -91,8 +98,6 @@ int picture_close(SDL_RWops* stream) {
   SDL_FreeRW(stream);
   return 0;
 }
-
-const long PICTURE_BYTES_MAX = 16 << 20; // far beyond any 320x240 picture
 
 unsigned long big_endian(const unsigned char* p, int bytes) {
   unsigned long value = 0;
@@ -141,24 +146,61 @@ bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
   }
 }
 
+// The whole file in memory from malloc, when its role allows its size and
+// the memory holds it: a failed allocation refuses the picture rather than
+// ending the program.
+bool read_picture_bytes(const char* path, int k, PictureBytes* bytes, PictureFate* fate) {
+  *fate = PICTURE_UNREADABLE;
+  // A pipe put in the file's place since it was looked at is not waited on.
+  const int fd = platform_open(path, O_RDONLY | O_NONBLOCK, 0);
+  if (fd < 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    close(fd);
+    return false;
+  }
+  if (status.st_size > static_cast<off_t>(picture_bytes_max(k))) {
+    *fate = PICTURE_FILE_TOO_LARGE;
+    close(fd);
+    return false;
+  }
+  const size_t size = static_cast<size_t>(status.st_size);
+  bytes->data = static_cast<unsigned char*>(malloc(size > 0 ? size : 1));
+  if (!bytes->data) {
+    close(fd);
+    return false;
+  }
+  // A file that shrank since is read as far as it goes; one that grew, as
+  // far as its size was.
+  bytes->size = 0;
+  bool read_whole = true;
+  while (bytes->size < size) {
+    const ssize_t got = read(fd, bytes->data + bytes->size, size - bytes->size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      read_whole = got == 0;
+      break;
+    }
+    bytes->size += static_cast<size_t>(got);
+  }
+  close(fd);
+  if (read_whole) return true;
+  free(bytes->data);
+  bytes->data = NULL;
+  return false;
+}
+
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
-SDL_Surface* decode_file(const char* path, PictureFate* fate) {
-  PictureBytes bytes;
-  bytes.at = 0;
-  *fate = PICTURE_UNREADABLE;
-  FILE* file = fopen(path, "rb");
-  if (!file) return NULL;
-  unsigned char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, file)) > 0 && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX)
-    bytes.data.insert(bytes.data.end(), chunk, chunk + got);
-  const bool whole = !ferror(file) && static_cast<long>(bytes.data.size()) <= PICTURE_BYTES_MAX;
-  fclose(file);
-  if (!whole) return NULL;
+SDL_Surface* decode_file(const char* path, int k, PictureFate* fate) {
+  PictureBytes bytes = {NULL, 0, 0};
+  if (!read_picture_bytes(path, k, &bytes, fate)) return NULL;
   SDL_RWops* source = SDL_AllocRW();
-  if (!source) return NULL;
+  if (!source) {
+    free(bytes.data);
+    return NULL;
+  }
   source->seek = picture_seek;
   source->read = picture_read;
   source->write = picture_write;
@@ -167,26 +209,39 @@ SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   SDL_Surface* decoded = NULL;
   *fate = PICTURE_UNDECODABLE;
   const bool png = IMG_isPNG(source) != 0, bmp = !png && IMG_isBMP(source), jpeg = !png && !bmp && IMG_isJPG(source);
-  long w = 0, h = 0;
-  // The size is judged before the decoder sees the picture: it would take
-  // the memory for all the pixels a header declares.
+  long w = 0, h = 0, scans = 0;
+  bool ended = false;
+  if (jpeg) jpeg_scans(bytes.data, bytes.size, &scans, &ended);
+  // The size and the scans are judged before the decoder sees the picture:
+  // it would take the memory for all the pixels a header declares, and go
+  // over them once for every scan. A JPEG cut short would decode in part,
+  // grey where its data ends.
   if (!png && !bmp && !jpeg) *fate = PICTURE_UNKNOWN_FORM;
-  else if (!picture_declared_size(&bytes.data[0], bytes.data.size(), &w, &h)) SDL_SetError("its header gives no size");
-  else if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) *fate = PICTURE_TOO_LARGE;
+  else if (!picture_declared_size(bytes.data, bytes.size, &w, &h)) SDL_SetError("its header gives no size");
+  else if (!picture_pixels_allowed(w, h, k)) *fate = PICTURE_TOO_LARGE;
+  else if (jpeg && scans > PICTURE_SCANS_MAX) *fate = PICTURE_TOO_MANY_SCANS;
+  else if (jpeg && !ended) SDL_SetError("damaged: cut short before its end");
   else if (png) decoded = IMG_LoadPNG_RW(source);
   else if (bmp) decoded = IMG_LoadBMP_RW(source);
   else decoded = IMG_LoadJPG_RW(source);
   SDL_RWclose(source);
+  free(bytes.data);
   if (decoded) *fate = PICTURE_READ;
   return decoded;
 }
 
-// The chosen skin's file of the role, else the built-in picture.
+// The chosen skin's file of the role, else the built-in picture. The path
+// is made in a buffer of its own: a skin's name is one entry of a folder,
+// at most 255 bytes, and a path that does not fit (none on Linux) is no
+// file of the skin.
 SDL_Surface* decode_role(const SkinRole& role) {
-  uint8_t index = settings.skin < skin_count ? settings.skin : 0;
-  std::string path = "./skin/" + skin_list[index] + "/" + role.picture->file;
+  const uint8_t index = settings.skin < skin_count ? settings.skin : 0;
+  const int k = static_cast<int>(role.picture - skin_pictures);
+  char path[512];
+  const int length = snprintf(path, sizeof path, "./skin/%s/%s", skin_list[index].c_str(), role.picture->file);
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+  SDL_Surface* decoded =
+      length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, k, &fate) : NULL;
   if (!decoded) decoded = decode_builtin_png(*role.builtin);
   return decoded;
 }
@@ -403,7 +458,7 @@ const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
 
 // Only a regular file is read: a folder would open but never decode, and
 // opening a named pipe would wait for a writer forever.
-SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
+SDL_Surface* decode_skin_picture(const char* path, int k, PictureFate* fate) {
   struct stat status;
   if (stat(path, &status) != 0) {
     *fate = PICTURE_MISSING;
@@ -413,7 +468,7 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
     *fate = PICTURE_NOT_A_FILE;
     return NULL;
   }
-  SDL_Surface* decoded = decode_file(path, fate);
+  SDL_Surface* decoded = decode_file(path, k, fate);
   if (decoded && !convertible(decoded)) {
     SDL_FreeSurface(decoded);
     *fate = PICTURE_UNCONVERTIBLE;

@@ -48,24 +48,47 @@ extern const SkinPicture skin_pictures[SKIN_PICTURE_COUNT];
 
 // What the loader makes of a skin's picture file.
 enum PictureFate {
-  PICTURE_READ,          // decoded: the screens show it
-  PICTURE_MISSING,       // no file of that name
-  PICTURE_NOT_A_FILE,    // a folder, a pipe, a device
-  PICTURE_UNREADABLE,    // could not be read whole, or larger than 16 MiB
-  PICTURE_UNKNOWN_FORM,  // neither PNG, BMP nor JPEG
-  PICTURE_UNDECODABLE,   // the decoder gave up on it
-  PICTURE_UNCONVERTIBLE, // decoded without the palette its pixels need
-  PICTURE_TOO_LARGE      // declares more than PICTURE_SIDE_MAX pixels a side
+  PICTURE_READ,           // decoded: the screens show it
+  PICTURE_MISSING,        // no file of that name
+  PICTURE_NOT_A_FILE,     // a folder, a pipe, a device
+  PICTURE_UNREADABLE,     // could not be read whole, or no memory for its bytes
+  PICTURE_UNKNOWN_FORM,   // neither PNG, BMP nor JPEG
+  PICTURE_UNDECODABLE,    // the decoder gave up on it, or it is cut short
+  PICTURE_UNCONVERTIBLE,  // decoded without the palette its pixels need
+  PICTURE_TOO_LARGE,      // declares more pixels than its role allows
+  PICTURE_FILE_TOO_LARGE, // more bytes than its role allows
+  PICTURE_TOO_MANY_SCANS  // a JPEG of more than PICTURE_SCANS_MAX scans
 };
 // A picture larger than this a side is refused before it is decoded: no
 // role needs one, and decoding it could take the console's whole memory.
 const long PICTURE_SIDE_MAX = 2048;
+// A picture may hold this many times the pixels that the screens draw of
+// its role (a background of 640x480, a font of 1140x72), and its file four
+// bytes for each of them and this much more, for the headers, a palette and
+// what a drawing program writes beside the pixels.
+const long PICTURE_ROOM_FACTOR = 4;
+const long PICTURE_SLACK_BYTES = 256L << 10;
+// A JPEG decodes each of its scans in a pass over all its pixels: an
+// encoder's progressive pictures have about ten, and a file of many tiny
+// scans would keep the start busy for minutes.
+const long PICTURE_SCANS_MAX = 32;
+// The pixels and the file bytes a picture of skin_pictures[k] may have.
+long picture_pixels_max(int k);
+long picture_bytes_max(int k);
+// Whether a picture of w x h may stand for skin_pictures[k].
+bool picture_pixels_allowed(long w, long h, int k);
+// The scans of a JPEG picture's bytes, counted from its markers, and
+// whether its end marker comes (a file cut short has none).
+void jpeg_scans(const unsigned char* data, size_t size, long* scans, bool* ended);
 // The width and height that the header of a PNG, BMP or JPEG picture
 // declares, read from its bytes; false when the header cannot be read.
 bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h);
-// Decodes a skin's picture file as load_skin does; NULL, with the reason in
-// *fate, when the built-in picture is shown in its place.
-SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate);
+// Decodes a skin's picture file of skin_pictures[k] as load_skin does;
+// NULL, with the reason in *fate, when the built-in picture is shown in its
+// place. A picture is refused, before it reaches a decoder, for more bytes,
+// pixels or scans than its role allows; every allocation that fails while
+// it is read or decoded gives NULL too.
+SDL_Surface* decode_skin_picture(const char* path, int k, PictureFate* fate);
 // The surface the screens draw from a decoded picture of skin_pictures[k]:
 // in the screen's format, keyed when the picture is; the background always
 // 320x240 and opaque. Needs the video mode. NULL when the conversion fails.

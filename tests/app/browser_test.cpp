@@ -20,7 +20,9 @@
 #include "ui/draw.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -520,6 +522,88 @@ TEST(Browser, ARelativeStartFolderIsResolved) {
   const std::string own = dir.path.substr(0, dir.path.size() - 1);
   start_in(dir, "path_start: ../" + own.substr(own.rfind('/') + 1) + "/card/\n");
   EXPECT_EQ(current_path, dir.path + "card/");
+}
+
+// "." reads the card's free space again: a full card taken out and another
+// with room put in (here: the card's tmpfs emptied behind the program's
+// back) shows its own figures at once, and copies are judged by them. The
+// card is a tmpfs of 8 MiB of its own, in a mount namespace of a child.
+TEST(Browser, TheFolderItselfReadsTheCardsFreeSpaceAgain) {
+  TempDir dir;
+  fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string card = dir.path + "card";
+    make_dir(card);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("vorpex-test", card.c_str(), "tmpfs", 0, "size=8m") != 0)
+      _exit(77);
+    write_file(card + "/movie.avi", std::string(2 << 20, 'm'));
+    // The rest of the card, up to its last byte.
+    FILE* filler = fopen((card + "/filler").c_str(), "wb");
+    const std::string chunk(1 << 16, 'f');
+    while (filler && fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size() && fflush(filler) == 0) {
+    }
+    if (filler) fclose(filler);
+    start_in(dir, "sort: 1\n");
+    bool good = card_free_mb == 0 && card_total_mb == 8;
+    for (int k = 0; k < 4; k++) press(X); // the copy tool
+    cursor_to("movie.avi");
+    press(B);
+    good = good && tool_state.clip_pending == 0 && notice_shown(live(), MSG_NO_ROOM);
+    unlink((card + "/filler").c_str());
+    cursor_to(".");
+    press(A);
+    good = good && card_free_mb == 6 && card_total_mb == 8;
+    cursor_to("movie.avi");
+    press(B);
+    good = good && tool_state.clip_pending == 1;
+    _exit(good ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own with a tmpfs can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The start folder is made whole before it is tested, absolute or
+// relative: the folder tested is the folder the path line shows, and ".."
+// stops at the card root. A path whose ".." follows a link names another
+// folder for the kernel than for the path line: it is the path line's that
+// must be there, else the card root is shown.
+TEST(Browser, TheStartFolderIsResolvedBeforeItIsTested) {
+  struct Case {
+    std::string path_start; // "@" stands for the start directory
+    const char* shown;      // below the start directory
+  } table[] = {
+      {"@card/games/arcade/..", "card/games/"},
+      {"@card/games/../games/./", "card/games/"},
+      {"@card/../card/.", "card/"},
+      {"@link/../arcade", "card/"},
+      {"link/../arcade/", "card/"},
+  };
+  for (const Case& c : table) {
+    TempDir dir;
+    std::string path_start = c.path_start;
+    if (path_start[0] == '@') path_start = dir.path + path_start.substr(1);
+    SCOPED_TRACE(path_start);
+    make_dir(dir.path + "card");
+    make_dir(dir.path + "card/games");
+    make_dir(dir.path + "card/games/arcade");
+    // For the kernel link/.. is card/games, which holds arcade/.
+    ASSERT_EQ(symlink((dir.path + "card/games/arcade").c_str(), (dir.path + "link").c_str()), 0);
+    const std::string card = start_in(dir, "path_start: " + path_start + "\n");
+    EXPECT_EQ(current_path, dir.path + c.shown);
+    browser_frame();
+    EXPECT_TRUE(text_at(live(), dir.path + c.shown, ROW_WHITE, 4, 227));
+    for (int k = 0; k < 3; k++) {
+      cursor_to("..");
+      press(A);
+    }
+    EXPECT_EQ(current_path, card);
+  }
 }
 
 // With one button for opening and for the tool, the tool acts on the entry

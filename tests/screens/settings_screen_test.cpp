@@ -419,6 +419,50 @@ TEST(SettingsScreen, AStartFolderWhoseNameTheFileCannotHoldIsNotSaved) {
   }
 }
 
+// A skin or a language whose name the file cannot hold as one word is not
+// offered: the rows step over it, and what is saved reads back as chosen,
+// with no line of the name's own.
+TEST(SettingsScreen, ASkinOrLanguageWhoseNameTheFileCannotHoldIsNotOffered) {
+  TempDir dir;
+  make_dir(dir.path + "lng");
+  write_file(dir.path + "lng/my language.lng", "");
+  write_file(dir.path + "lng/x\nspeed: 200\nzulu.lng", "");
+  write_file(dir.path + "lng/" + std::string(242, 'l') + ".lng", "");
+  write_file(dir.path + "lng/zulu.lng", "");
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/my skin");
+  make_dir(dir.path + "skin/x\nsort: 0\nspeed: 200");
+  make_dir(dir.path + "skin/" + std::string(249, 's'));
+  make_dir(dir.path + "skin/" + std::string(248, 's'));
+  make_dir(dir.path + "skin/blue");
+  start_in(dir, "speed: 100\nsort: 3\n");
+  ASSERT_EQ(language_count, 3); // english, zulu and the 242 bytes, which fit
+  ASSERT_EQ(skin_count, 3);     // default, blue and the 248 bytes, which fit
+  for (int k = 0; k < skin_count; k++) EXPECT_EQ(skin_list[k].find_first_of(" \n"), std::string::npos) << skin_list[k];
+  const std::string chosen_language = language_list[language_count - 1], chosen_skin = skin_list[skin_count - 1];
+  script_clear();
+  hold_opening_press();
+  script_release(BUTTON_SELECT);
+  taps(BUTTON_DOWN, 6);
+  taps(BUTTON_RIGHT, 5); // the last language offered
+  taps(BUTTON_DOWN, 1);
+  taps(BUTTON_RIGHT, 5); // the last skin offered
+  taps(BUTTON_DOWN, 3);
+  script_tap(settings.button_validate); // save and return
+  run_settings_screen();
+  const std::string saved = read_file(dir.path + "vorpex.ini");
+  EXPECT_NE(saved.find("\nlanguage: " + chosen_language + "\nskin: " + chosen_skin + "\ndate_format:"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("speed: 200"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("sort: 0"), std::string::npos) << saved;
+  start_in(dir);
+  EXPECT_EQ(language_list[settings.language], chosen_language);
+  EXPECT_EQ(skin_list[settings.skin], chosen_skin);
+  EXPECT_EQ(settings.speed, 100);
+  EXPECT_EQ(settings.sort, 3);
+}
+
 TEST(SettingsScreen, SaveAndRestartStartsTheProgramAgainInItsStartFolder) {
   TempDir dir;
   const std::string card = start_in(dir, "speed: 100\n");

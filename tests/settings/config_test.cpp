@@ -223,7 +223,7 @@ TEST(ConfigFile, PathStartAndCurrentPath) {
       {"sub", "sub", "sub/"}, // the browser appends names to current_path
       {"missing/", "", ""},
       {"file.txt", "", ""},
-      {"sub/../sub", "sub/../sub", "sub/../sub/"},
+      {"sub/../sub", "sub/../sub", "sub/"}, // made whole, as the path line shows it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);

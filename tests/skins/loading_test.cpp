@@ -8,6 +8,7 @@
 #include "core/settings_record.h"
 #include "support/fixture.h"
 #include "support/gamma_rule.h"
+#include "platform/script.h"
 #include "support/memory_limit.h"
 
 #include "builtin_images.h"
@@ -142,6 +143,12 @@ const Role roles[] = {{"bg.png", &Skin::backdrop, &builtin_bg_png},
                       {"fonte.png", &Skin::font, &builtin_fonte_png},
                       {"icones.png", &Skin::icons, &builtin_icones_png},
                       {"outils.png", &Skin::tools, &builtin_outils_png}};
+
+int role_index(const Role& role) {
+  int k = 0;
+  while (k < SKIN_PICTURE_COUNT && strcmp(skin_pictures[k].file, role.file) != 0) k++;
+  return k;
+}
 
 enum class Broken { missing, empty, garbage, truncated, folder, pipe };
 const Broken broken_kinds[] = {Broken::missing, Broken::empty,  Broken::garbage,
@@ -514,13 +521,13 @@ struct TooLarge {
   PictureFate fate;
 };
 
-// Over 2048 a side the picture never reaches the decoder; at 2048 it does
-// (and the decoder gives up on the noise after the header).
+// Over 2048 a side, or over four times the pixels the screens use of the
+// role, the picture never reaches the decoder.
 const TooLarge too_large[] = {
     {"a 629-byte jpeg of 16000x30000", jpeg_header(16000, 30000).substr(0, 629), PICTURE_TOO_LARGE},
     {"a png of 2049x1", png_header(2049, 1), PICTURE_TOO_LARGE},
     {"a png of 1x2049", png_header(1, 2049), PICTURE_TOO_LARGE},
-    {"a png of 2048x2048", png_header(2048, 2048), PICTURE_UNDECODABLE},
+    {"a png of 2048x2048", png_header(2048, 2048), PICTURE_TOO_LARGE},
     {"a bmp of 2600x2600", bmp_header(40, 2600, 2600), PICTURE_TOO_LARGE},
     {"a bmp of 2600 rows stored top first", bmp_header(40, 10, -2600), PICTURE_TOO_LARGE},
     {"a jpeg of 2049x2048", jpeg_header(2049, 2048, '\xC2'), PICTURE_TOO_LARGE},
@@ -534,7 +541,7 @@ TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {
       SCOPED_TRACE(std::string(c.name) + " as " + role.file);
       write_file(folder + role.file, c.bytes);
       PictureFate fate = PICTURE_READ;
-      SDL_Surface* decoded = decode_skin_picture((folder + role.file).c_str(), &fate);
+      SDL_Surface* decoded = decode_skin_picture((folder + role.file).c_str(), role_index(role), &fate);
       EXPECT_EQ(decoded, nullptr);
       EXPECT_EQ(fate, c.fate);
       SDL_FreeSurface(decoded);
@@ -547,14 +554,39 @@ TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {
   }
 }
 
+// At twice the sides the screens use, a picture reaches the decoder (which
+// gives up on the noise after the header); one row more, or one column, and
+// it does not.
+TEST_F(SkinLoad, EachRoleTakesFourTimesThePixelsTheScreensUse) {
+  const std::string folder = use_skin("sized");
+  for (const Role& role : roles) {
+    const int k = role_index(role);
+    const unsigned long w = 2UL * skin_pictures[k].w, h = 2UL * skin_pictures[k].h;
+    const struct {
+      unsigned long w, h;
+      PictureFate fate;
+    } sizes[] = {{w, h, PICTURE_UNDECODABLE}, {w + 1, h, PICTURE_TOO_LARGE}, {w, h + 1, PICTURE_TOO_LARGE},
+                 {1, static_cast<unsigned long>(picture_pixels_max(k)), PICTURE_TOO_LARGE}};
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(role.file) + " of " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      write_file(folder + role.file, png_header(size.w, size.h));
+      PictureFate fate = PICTURE_READ;
+      EXPECT_EQ(decode_skin_picture((folder + role.file).c_str(), k, &fate), nullptr);
+      EXPECT_EQ(fate, size.fate);
+    }
+    unlink((folder + role.file).c_str());
+  }
+}
+
 // ---- a picture that decodes but cannot be converted ----
 
-// A 2048x2048 picture (12 MiB of 24-bit pixels once decoded) under an
-// address-space limit that leaves room to decode it but not the 8 MiB of
-// its conversion to the 16-bit screen, as a console of 64 MiB would after
-// decoding a larger one: the built-in picture of the role is shown, not a
-// black surface. The check runs in a child process, which alone gets the
-// limit.
+// The largest background a skin may have, 640x480 (900 KiB of 24-bit
+// pixels once decoded), under an address-space limit that leaves room to
+// decode it (and the built-in picture after it) but not the 600 KiB of its conversion to the 16-bit screen, as
+// a console whose memory runs short would: the built-in picture of the
+// role is shown, not a black surface. The check runs in a child process,
+// which alone gets the limit. (The other roles' largest pictures are too
+// small for a limit to fall between their decoding and their conversion.)
 struct ConversionFails : SkinLoad, ::testing::WithParamInterface<Role> {};
 
 TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
@@ -566,17 +598,21 @@ TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
   }
   const Role& role = GetParam();
   const std::string path = use_skin("huge") + role.file;
-  ASSERT_TRUE(write_plain_png(path, 2048, 20, 40, 60));
-  int k = 0;
-  while (k < SKIN_PICTURE_COUNT && strcmp(skin_pictures[k].file, role.file) != 0) k++;
+  const int k = role_index(role);
+  const int w = 2 * skin_pictures[k].w, h = 2 * skin_pictures[k].h;
+  SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  ASSERT_NE(picture, nullptr);
+  SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 20, 40, 60));
+  ASSERT_TRUE(save_surface_png(picture, path));
+  SDL_FreeSurface(picture);
   fflush(nullptr);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (!limit_memory_to_now_plus((12 << 20) + (5 << 20))) _exit(3);
+    if (!limit_memory_to_now_plus(3L * w * h + (500 << 10))) _exit(3);
     // The limit is as meant: the picture decodes, its conversion fails.
     PictureFate fate;
-    SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+    SDL_Surface* decoded = decode_skin_picture(path.c_str(), k, &fate);
     if (!decoded) _exit(4);
     SDL_Surface* converted = convert_skin_picture(decoded, k);
     if (converted) _exit(5);
@@ -595,6 +631,6 @@ TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
   EXPECT_EQ(pixel(skin.*role.surface, 5, 5), map(20, 40, 60));
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, ConversionFails, ::testing::ValuesIn(roles));
+INSTANTIATE_TEST_SUITE_P(Skins, ConversionFails, ::testing::Values(roles[0]));
 
 } // namespace

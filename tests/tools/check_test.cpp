@@ -8,6 +8,7 @@
 #include "support/emulation.h"
 #include "support/fixture.h"
 #include "support/memory_limit.h"
+#include "support/pictures.h"
 
 #include <SDL.h>
 
@@ -301,7 +302,20 @@ const SkinFault skin_faults[] = {
     {"cut short", "bg.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
      "error: cannot be decoded", 1},
     {"declares too much", "bg.png", [](const std::string& p) { write_file(p, png_header_declaring(16000, 30000)); },
-     "error: declares 16000x30000 pixels, more than the 2048 a side that a picture may have", 1},
+     "error: declares 16000x30000 pixels, more than bg.png may have (307200 pixels, four times the 320x240 the screens "
+     "use, and 2048 a side)", 1},
+    {"declares more than its role takes", "icones.png", [](const std::string& p) { write_file(p, png_header_declaring(25, 640)); },
+     "error: declares 25x640 pixels, more than icones.png may have (15360 pixels", 1},
+    {"more bytes than its role takes", "outils.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "outils.png") + std::string(400 << 10, 'x')); },
+     "error: has ", 1},
+    {"a JPEG cut in half", "bg.png", [](const std::string& p) { const std::string whole = progressive_jpeg(64, 32, 30); write_file(p, whole.substr(0, whole.size() / 2)); },
+     "error: cannot be decoded (damaged: cut short before its end)", 1},
+    {"a JPEG of many scans", "fonte.png", [](const std::string& p) { write_file(p, progressive_jpeg(64, 32, 2000)); },
+     "error: is a JPEG picture of 2000 scans, more than the 32 a picture may have", 1},
+    {"a link to nothing", "bg.png", [](const std::string& p) { remove(p.c_str()); (void)symlink("nowhere.png", p.c_str()); },
+     "warning: is a link to nothing (no file where it leads): the built-in picture is shown", 0},
+    {"a link in a loop", "bg.png", [](const std::string& p) { remove(p.c_str()); (void)symlink("bg.png", p.c_str()); },
+     "warning: is a link in a loop of links: the built-in picture is shown", 0},
     {"a folder", "outils.png", [](const std::string& p) { remove(p.c_str()); make_dir(p); },
      "error: is not a plain file", 1},
     {"wrong size", "fonte.png", [](const std::string& p) { write_png(p, 100, 36, [](int, int) { return Rgba{255, 0, 255, 255}; }); },
@@ -349,7 +363,7 @@ TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
   make_dir(dir.path + "skin");
   make_dir(dir.path + "skin/s");
   copy_builtin(dir.path + "skin/s/");
-  ASSERT_TRUE(write_plain_png(dir.path + "skin/s/fonte.png", 2048, 20, 40, 60));
+  ASSERT_TRUE(write_plain_png(dir.path + "skin/s/bg.png", 480, 20, 40, 60));
   fflush(nullptr);
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -357,8 +371,8 @@ TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !(screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE))) _exit(2);
     FILE* findings = fopen((dir.path + "findings.txt").c_str(), "w");
-    // Room to decode the picture (12 MiB), not to convert it (8 MiB more).
-    if (!findings || !limit_memory_to_now_plus((12 << 20) + (5 << 20))) _exit(3);
+    // Room to decode the picture (675 KiB), not to convert it (450 KiB more).
+    if (!findings || !limit_memory_to_now_plus(3L * 480 * 480 + (320 << 10))) _exit(3);
     CheckCount count = {0, 0};
     check_skin_folder((dir.path + "skin/s/").c_str(), findings, &count);
     fclose(findings);
@@ -368,25 +382,53 @@ TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   const std::string findings = read_file(dir.path + "findings.txt");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << findings;
-  EXPECT_NE(findings.find("skin/s/fonte.png:1: error: cannot be converted to the screen's colours at 2048x2048"),
+  EXPECT_NE(findings.find("skin/s/bg.png:1: error: cannot be converted to the screen's colours at 480x480"),
             std::string::npos)
       << findings;
 }
 
+// A name the settings file cannot hold as one word is an error: the
+// settings screen does not offer such a skin. Its length and the bytes
+// without a glyph only warn.
 TEST(Check, SkinFolderItself) {
-  TempDir dir;
-  make_dir(dir.path + "skin");
-  make_dir(dir.path + "skin/a very long name of a skin");
-  copy_builtin(dir.path + "skin/a very long name of a skin/");
-  write_file(dir.path + "skin/a very long name of a skin/notes.txt", "x");
-  CheckRun run = check(dir.path, "'skin/a very long name of a skin'");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("skin/a very long name of a skin/:1: warning: the name has 26 characters"), std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("warning: the name holds ' '"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("skin/a very long name of a skin/notes.txt:1: warning: not read"), std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("0 errors, 3 warnings\n"), std::string::npos) << run.output;
+  struct Name {
+    std::string name;
+    const char* finding;
+    int status;
+  };
+  const Name names[] = {
+      {"a very long name of a skin", "error: the name holds ' ': vorpex.ini holds a name as one word, without blanks "
+                                     "or control bytes: the settings screen does not offer it", 1},
+      {"two\nlines", "error: the name holds '\\x0A'", 1},
+      {std::string(249, 'k'), "error: the name has 249 bytes, more than a line of vorpex.ini holds", 1},
+      {std::string(248, 'k'), "warning: the name has 248 characters; the settings screen has room for 16", 0},
+      {"caf\xC3\xA9", "warning: the name holds '\\xC3', a byte without a glyph", 0},
+  };
+  for (const Name& n : names) {
+    TempDir dir;
+    make_dir(dir.path + "skin");
+    const std::string folder = dir.path + "skin/" + n.name + "/";
+    make_dir(folder);
+    copy_builtin(folder);
+    write_file(folder + "notes.txt", "x");
+    FILE* out = tmpfile();
+    ASSERT_NE(out, nullptr);
+    CheckCount count = {0, 0};
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+    check_skin_folder(folder.c_str(), out, &count);
+    SDL_Quit();
+    rewind(out);
+    std::string output;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, out)) > 0) output.append(chunk, got);
+    fclose(out);
+    EXPECT_EQ(count.errors, n.status) << output;
+    EXPECT_NE(output.find(":1: " + std::string(n.finding)), std::string::npos) << output;
+    EXPECT_NE(output.find("/notes.txt:1: warning: not read"), std::string::npos) << output;
+  }
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -96,6 +100,98 @@ TEST(Sheet, ShowsTheLanguageGiven) {
 
   EXPECT_EQ(folder.sheet("--language klingon"), 2);
   EXPECT_EQ(folder.sheet("--skin nowhere"), 2);
+}
+
+// Names the program cannot find or read back whole are refused, not
+// played as the default skin or without a language.
+TEST(Sheet, NamesTheProgramCannotUseAreRefused) {
+  RunFolder folder;
+  make_dir(folder.run + "skin/my dusk");
+  make_dir(folder.run + "skin/x");
+  make_dir(folder.run + "skin/x/y");
+  write_file(folder.run + "lng/my language.lng", read_file(source + "/assets/lng/english.lng"));
+  const struct {
+    const char* options;
+    const char* said;
+  } table[] = {
+      {"--skin 'my dusk'", "the skin name 'my dusk' cannot be chosen"},
+      {"--skin x/y", "the skin name 'x/y' cannot be chosen"},
+      {"--skin ..", "the skin name '..' cannot be chosen"},
+      {"--skin nowhere", "there is no skin/nowhere/ here"},
+      {"--language 'my language'", "the language name 'my language' cannot be chosen"},
+      {"--language klingon", "there is no lng/klingon.lng here"},
+  };
+  for (const auto& c : table) {
+    EXPECT_EQ(folder.sheet(c.options), 2) << c.options;
+    EXPECT_NE(read_file(folder.run + "replay.log").find(c.said), std::string::npos) << c.options;
+    const std::string command = "cd '" + folder.run + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
+                                " --card '" + folder.card + "' --contrast " + c.options + " >replay.log 2>&1";
+    const int status = system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.options;
+  }
+}
+
+// Everything on the card as it is: each entry's kind, mode, size, time of
+// change, bytes and where a link leads.
+std::string card_as_it_is(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return path + " missing\n";
+  std::string out = path + " " + std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
+                    std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + "\n";
+  if (S_ISREG(status.st_mode)) out += read_file(path) + "\n";
+  if (S_ISLNK(status.st_mode)) {
+    char target[4096];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    out += std::string(target, length > 0 ? size_t(length) : 0) + "\n";
+  }
+  if (S_ISDIR(status.st_mode))
+    for (const std::string& name : names_in(path)) out += card_as_it_is(path + "/" + name);
+  return out;
+}
+
+// The sheet and the contrast play on copies of the card of their own: the
+// card given is only read, whether the tool runs to its end or is killed
+// half way (between or during its plays, which copy, move, rename and
+// delete on the card they play on). The contrast's four plays are the
+// sheet's play, four times.
+TEST(Sheet, TheCardGivenIsOnlyRead) {
+  RunFolder folder;
+  const std::string before = card_as_it_is(folder.card);
+  ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
+  EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
+  const struct {
+    const char* mode;
+    int milliseconds;
+  } kills[] = {{"--sheet sheet.png", 400}, {"--contrast", 1500}, {"--contrast", 4000}};
+  for (const auto& kill_at : kills) {
+    const char* const mode = kill_at.mode;
+    const int milliseconds = kill_at.milliseconds;
+    {
+      SCOPED_TRACE(std::string(mode) + " killed after " + std::to_string(milliseconds) + " ms");
+      fflush(nullptr);
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        setpgid(0, 0);
+        // What the tool leaves when it is killed stays in the test's folder.
+        make_dir(folder.dir.path + "tmp");
+        setenv("TMPDIR", (folder.dir.path + "tmp").c_str(), 1);
+        const std::string command = "cd '" + folder.run + "' && exec " +
+                                    program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --card '" + folder.card +
+                                    "' " + mode + " >/dev/null 2>&1";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      setpgid(child, child);
+      usleep(useconds_t(milliseconds) * 1000);
+      kill(-child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      // What the tool started may still be ending.
+      for (int tries = 0; tries < 50 && kill(-child, 0) == 0; tries++) usleep(20000);
+      EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
+    }
+  }
 }
 
 } // namespace

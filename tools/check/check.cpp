@@ -3,6 +3,7 @@
 // conversion, so that what is reported is what the console would do.
 #include "check.h"
 
+#include "settings/config.h"
 #include "settings/language.h"
 #include "settings/lines.h"
 #include "skins/skin.h"
@@ -71,6 +72,18 @@ std::string folder_of(const std::string& path) {
 std::string base_of(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a name cannot be saved in vorpex.ini: the file holds one word a
+// setting, read a line of 255 bytes at a time.
+std::string unsaveable_name(const std::string& name) {
+  for (char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b <= ' ' || b == 0x7F)
+      return "the name holds '" + shown(std::string(1, c), true) +
+             "': vorpex.ini holds a name as one word, without blanks or control bytes";
+  }
+  return "the name has " + std::to_string(name.size()) + " bytes, more than a line of vorpex.ini holds";
 }
 
 // ---- language files ----
@@ -228,30 +241,44 @@ void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface
     report(f, 1, false, "%ld pixels close to magenta become transparent too (the screen has 16-bit colour)", near_magenta);
 }
 
-// The bytes of a file, up to the 16 MiB the loader reads.
+// The bytes of a file, up to the most the loader reads of a picture.
 std::string file_start(const std::string& path) {
   std::string bytes;
   if (FILE* file = fopen(path.c_str(), "rb")) {
     char chunk[4096];
     size_t got;
-    while (bytes.size() <= (16u << 20) && (got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const size_t most = static_cast<size_t>(picture_bytes_max(0));
+    while (bytes.size() <= most && (got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
     fclose(file);
   }
   return bytes;
+}
+
+// Why a name that the loader finds no file under stands there all the
+// same: a link that leads nowhere, or round in a loop.
+bool report_link(Findings* f, const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  errno = 0;
+  const bool loop = stat(path.c_str(), &status) != 0 && errno == ELOOP;
+  if (loop) report(f, 1, false, "is a link in a loop of links: the built-in picture is shown");
+  else report(f, 1, false, "is a link to nothing (no file where it leads): the built-in picture is shown");
+  return true;
 }
 
 void judge_picture(Findings* f, const std::string& folder, int k) {
   const SkinPicture& picture = skin_pictures[k];
   const std::string path = folder + picture.file;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+  SDL_Surface* decoded = decode_skin_picture(path.c_str(), k, &fate);
   const char* instead = "the built-in picture is shown instead";
   switch (fate) {
   case PICTURE_MISSING: {
+    if (report_link(f, path)) break;
     std::string similar;
     if (DIR* dir = opendir(folder.c_str())) {
       while (struct dirent* e = readdir(dir))
-        if (strcasecmp(e->d_name, picture.file) == 0) similar = e->d_name;
+        if (strcasecmp(e->d_name, picture.file) == 0 && strcmp(e->d_name, picture.file) != 0) similar = e->d_name;
       closedir(dir);
     }
     if (!similar.empty())
@@ -262,7 +289,7 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     break;
   }
   case PICTURE_NOT_A_FILE: report(f, 1, true, "is not a plain file: %s", instead); break;
-  case PICTURE_UNREADABLE: report(f, 1, true, "cannot be read whole (or is larger than 16 MiB): %s", instead); break;
+  case PICTURE_UNREADABLE: report(f, 1, true, "cannot be read whole: %s", instead); break;
   case PICTURE_UNKNOWN_FORM: report(f, 1, true, "is neither a PNG, a BMP nor a JPEG picture: %s", instead); break;
   case PICTURE_UNDECODABLE:
     report(f, 1, true, "cannot be decoded (%s): %s", shown(SDL_GetError(), true).c_str(), instead);
@@ -272,8 +299,28 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     long w = 0, h = 0;
     const std::string bytes = file_start(path);
     picture_declared_size(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &w, &h);
-    report(f, 1, true, "declares %ldx%ld pixels, more than the %ld a side that a picture may have: %s", w, h,
-           PICTURE_SIDE_MAX, instead);
+    report(f, 1, true,
+           "declares %ldx%ld pixels, more than %s may have (%ld pixels, four times the %dx%d the screens use, and "
+           "%ld a side): %s",
+           w, h, picture.file, picture_pixels_max(k), picture.w, picture.h, PICTURE_SIDE_MAX, instead);
+    break;
+  }
+  case PICTURE_FILE_TOO_LARGE: {
+    struct stat status;
+    const long long size = stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+    report(f, 1, true, "has %lld bytes, more than the %ld that %s may have: %s", size, picture_bytes_max(k),
+           picture.file, instead);
+    break;
+  }
+  case PICTURE_TOO_MANY_SCANS: {
+    long scans = 0;
+    bool ended = false;
+    const std::string bytes = file_start(path);
+    jpeg_scans(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &scans, &ended);
+    report(f, 1, true,
+           "is a JPEG picture of %ld scans, more than the %ld a picture may have (each scan is one more pass over "
+           "every pixel): %s",
+           scans, PICTURE_SCANS_MAX, instead);
     break;
   }
   case PICTURE_READ: break;
@@ -307,6 +354,9 @@ void check_language_file(const char* path, FILE* out, CheckCount* count) {
   const std::string name = base_of(path);
   if (name.size() < 5 || name.compare(name.size() - 4, 4, ".lng") != 0)
     report(&f, 1, false, "the program lists only files named NAME.lng in lng/");
+  else if (!setting_word_fits("language:", name.substr(0, name.size() - 4)))
+    report(&f, 1, true, "%s: the settings screen does not offer it",
+           unsaveable_name(name.substr(0, name.size() - 4)).c_str());
   FILE* file = open_settings_file(path);
   if (!file) {
     report_unopened(&f, path);
@@ -344,12 +394,16 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
   std::string name = folder.substr(0, folder.size() - 1);
   name = base_of(name);
   if (name.size() > 16) report(&f, 1, false, "the name has %zu characters; the settings screen has room for 16", name.size());
-  for (char c : name)
-    if (!has_glyph(static_cast<unsigned char>(c)) || c == ' ') {
-      report(&f, 1, false, "the name holds '%s': a blank or a byte without a glyph cannot be chosen on the settings "
-             "screen and written to vorpex.ini", shown(std::string(1, c), true).c_str());
-      break;
-    }
+  if (!setting_word_fits("skin:", name)) {
+    report(&f, 1, true, "%s: the settings screen does not offer it", unsaveable_name(name).c_str());
+  } else {
+    for (char c : name)
+      if (!has_glyph(static_cast<unsigned char>(c))) {
+        report(&f, 1, false, "the name holds '%s', a byte without a glyph: the settings screen shows a gap there",
+               shown(std::string(1, c), true).c_str());
+        break;
+      }
+  }
   if (name == "default") report(&f, 1, false, "the folder 'default' is offered a second time, after the built-in default");
 
   for (int k = 0; k < SKIN_PICTURE_COUNT; k++) {

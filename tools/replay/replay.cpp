@@ -21,6 +21,11 @@
 // contrast.h), one line a screen: its text pixels, the lowest contrast
 // ratio among them, and the share of them under 4.5:1 and under 7:1; the
 // skin is "default" unless one is given.
+//
+// The sheet and the contrast play on a copy of the card of their own, made
+// anew for every play; the card itself is only read. A skin or a language
+// that cannot be found here, or whose name vorpex.ini cannot hold, is
+// refused rather than replaced by the default.
 #include "contrast.h"
 
 #include "app/program.h"
@@ -36,7 +41,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +147,13 @@ std::string absolute(const std::string& path) {
   return std::string(here.data()) + "/" + path;
 }
 
+// A name for mkdtemp in the folder of temporary files: $TMPDIR, else /tmp.
+std::vector<char> temporary_name(const char* prefix) {
+  const char* folder = getenv("TMPDIR");
+  const std::string name = std::string(folder && folder[0] ? folder : "/tmp") + "/" + prefix + "XXXXXX";
+  return std::vector<char>(name.c_str(), name.c_str() + name.size() + 1);
+}
+
 // For the contrast: skin/ as here, but the skin played has the font given
 // (its other pictures are links to the skin's own).
 bool make_skin_folder(const Sheet& sheet, const std::string& here) {
@@ -163,9 +182,9 @@ bool make_skin_folder(const Sheet& sheet, const std::string& here) {
 // is a copy that chooses the skin and the language, and the script's
 // screenshots land in shots/.
 bool make_run_folder(Sheet* sheet) {
-  char pattern[] = "/tmp/vorpex-sheet-XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  sheet->folder = std::string(pattern) + "/";
+  std::vector<char> pattern = temporary_name("vorpex-sheet-");
+  if (!mkdtemp(pattern.data())) return false;
+  sheet->folder = std::string(pattern.data()) + "/";
   const std::string here = absolute(".") + "/";
   for (const char* name : {"lng", "skin", "vorpex.vqa"})
     if ((sheet->font.empty() || strcmp(name, "skin") != 0) && access((here + name).c_str(), F_OK) == 0 &&
@@ -207,6 +226,9 @@ void remove_run_folder(const Sheet& sheet) {
     closedir(dir);
   }
   rmdir((sheet.folder + "shots").c_str());
+  // The card's copy: a folder of its own, or the place where the play's
+  // tmpfs was, which ended with the play.
+  remove_tree(sheet.folder + "card");
   // lng/ and skin/ are links, unless the current folder had none and the
   // program made an empty skin/.
   for (const char* name : {"lng", "skin", "vorpex.vqa", "vorpex.ini"})
@@ -287,12 +309,30 @@ int compose(const Sheet& sheet) {
   return status;
 }
 
-// Whether the skin and the language exist here; prints why not.
+// Whether a name is one the program lists and vorpex.ini holds: an entry of
+// its folder itself (no "/" in it, neither "." nor ".."), written as one word.
+bool usable_name(const std::string& name, const char* key) {
+  return setting_word_fits(key, name) && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// Whether the skin and the language exist here and can be chosen; prints
+// why not. The program given a name it cannot find or read back whole
+// would show the default skin or no language, and the sheet measure them.
 bool skin_and_language_here(const Sheet& sheet) {
   struct stat status;
+  if (!sheet.skin.empty() && !usable_name(sheet.skin, "skin:")) {
+    fprintf(stderr, "vorpex-replay: the skin name '%s' cannot be chosen: vorpex.ini holds it as one word, without "
+            "blanks, control bytes or \"/\"\n", sheet.skin.c_str());
+    return false;
+  }
   if (!sheet.skin.empty() && sheet.skin != "default" &&
       (stat(("skin/" + sheet.skin).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
     fprintf(stderr, "vorpex-replay: there is no skin/%s/ here\n", sheet.skin.c_str());
+    return false;
+  }
+  if (!sheet.language.empty() && !usable_name(sheet.language, "language:")) {
+    fprintf(stderr, "vorpex-replay: the language name '%s' cannot be chosen: vorpex.ini holds it as one word, "
+            "without blanks, control bytes or \"/\"\n", sheet.language.c_str());
     return false;
   }
   if (!sheet.language.empty() && access(("lng/" + sheet.language + ".lng").c_str(), R_OK) != 0) {
@@ -302,18 +342,90 @@ bool skin_and_language_here(const Sheet& sheet) {
   return true;
 }
 
+// ---- the card the sheet plays on ----
+
+// Copies a tree of the card: folders, files with their bytes, links as
+// links, named pipes as pipes, each with its mode and its dates; owners are
+// not kept (a FAT card has none to give). Other kinds are left out.
+bool copy_tree(const std::string& from, const std::string& to) {
+  struct stat status;
+  if (lstat(from.c_str(), &status) != 0) return false;
+  bool copied = true;
+  if (S_ISDIR(status.st_mode)) {
+    if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    DIR* dir = opendir(from.c_str());
+    if (!dir) return false;
+    while (struct dirent* e = readdir(dir))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+        copied = copy_tree(from + "/" + e->d_name, to + "/" + e->d_name) && copied;
+    closedir(dir);
+  } else if (S_ISREG(status.st_mode)) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+    out.close();
+    copied = in.good() || in.eof() ? static_cast<bool>(out) : false;
+  } else if (S_ISLNK(status.st_mode)) {
+    std::vector<char> target(static_cast<size_t>(status.st_size) + 4096);
+    const ssize_t length = readlink(from.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return false;
+    target[static_cast<size_t>(length)] = '\0';
+    copied = symlink(target.data(), to.c_str()) == 0;
+  } else if (S_ISFIFO(status.st_mode)) {
+    copied = mkfifo(to.c_str(), 0600) == 0;
+  } else {
+    return true;
+  }
+  if (!S_ISLNK(status.st_mode)) copied = chmod(to.c_str(), status.st_mode & 07777) == 0 && copied;
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  return utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 && copied;
+}
+
+// Called in the child that plays, before the program starts: the card it
+// plays on becomes a copy of the card, private to this play, and the card
+// itself is only read. Where the child may have a mount namespace of its
+// own, the copy is a tmpfs of the card's size put in the card's place, so
+// that every play shows the same paths and the same free space as the card
+// would; elsewhere it is the folder given, named as the card. A play killed
+// half way leaves the card as it was.
+bool play_on_a_copy_of_the_card(const std::string& copy) {
+  std::string card = platform_card_root();
+  struct stat status;
+  if (lstat(card.c_str(), &status) != 0) return true; // no card: nothing to keep
+  struct statfs space;
+  const unsigned long long bytes =
+      statfs(card.c_str(), &space) == 0 ? static_cast<unsigned long long>(space.f_blocks) * space.f_bsize : 0;
+  const std::string size = "size=" + std::to_string(bytes > 0 ? bytes : 1ULL << 30);
+  if (mkdir(copy.c_str(), 0700) != 0) return false;
+  if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      mount("vorpex-card", copy.c_str(), "tmpfs", 0, size.c_str()) == 0) {
+    if (!copy_tree(card, copy)) return false;
+    if (mount(copy.c_str(), card.c_str(), nullptr, MS_BIND, nullptr) == 0) return true;
+  } else if (!copy_tree(card, copy)) {
+    return false;
+  }
+  platform_set_card_root((copy + "/").c_str());
+  return true;
+}
+
 // Makes the run folder and plays the script there in a child process (the
 // program ends its process when the script ends); 0 when it played to its
 // end, with the screenshots in the run folder's shots/.
 int play_sheet_script(Sheet* sheet) {
   if (!sheet->script.empty()) sheet->script = absolute(sheet->script);
   if (!make_run_folder(sheet)) {
-    fprintf(stderr, "vorpex-replay: cannot make a run folder in /tmp\n");
+    fprintf(stderr, "vorpex-replay: cannot make a run folder for temporary files ($TMPDIR, else /tmp)\n");
     return 1;
   }
   fflush(nullptr);
   pid_t child = fork();
   if (child == 0) {
+    // The play ends with this tool.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (!play_on_a_copy_of_the_card(sheet->folder + "card")) {
+      fprintf(stderr, "vorpex-replay: cannot copy the card %s to play on\n", platform_card_root());
+      _Exit(1);
+    }
     if (chdir(sheet->folder.c_str()) != 0) _Exit(1);
     // The program's own lines would mix with the sheet's.
     if (!freopen("/dev/null", "w", stdout)) _Exit(1);
@@ -351,7 +463,7 @@ SDL_Surface* shown_font(const std::string& skin_name) {
   SDL_Surface* format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (!format) return nullptr;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/fonte.png").c_str(), &fate);
+  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/fonte.png").c_str(), 1, &fate);
   SDL_Surface* font = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
   SDL_FreeSurface(decoded);
   if (!font) {
@@ -408,39 +520,6 @@ void print_figures(const std::string& name, const ContrastFigures& f) {
          f.under_7 * share);
 }
 
-// Runs a program with its arguments; true when it exits with status 0.
-bool run_command(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    execvp(argv[0], argv.data());
-    _Exit(127);
-  }
-  int status = -1;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The script changes the card (it copies, moves and makes folders): the
-// card as it was is kept aside and put back before each further play and
-// at the end, with its dates, so that every play starts from the same card.
-bool keep_card(const std::string& card, const std::string& kept) {
-  return run_command({"cp", "-a", card + ".", kept});
-}
-
-bool restore_card(const std::string& card, const std::string& kept) {
-  bool emptied = true;
-  if (DIR* dir = opendir(card.c_str())) {
-    while (struct dirent* e = readdir(dir))
-      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-        emptied = run_command({"rm", "-rf", "--", card + e->d_name}) && emptied;
-    closedir(dir);
-  }
-  return emptied && run_command({"cp", "-a", kept + ".", card});
-}
-
 // Plays the sheet's script four times: as the skin is, with its font blank,
 // with every glyph pixel black, and white; then compares the screenshots.
 int measure_sheet_contrast(Sheet* sheet) {
@@ -451,12 +530,10 @@ int measure_sheet_contrast(Sheet* sheet) {
     fprintf(stderr, "vorpex-replay: cannot read the font of the skin %s\n", sheet->skin.c_str());
     return 1;
   }
-  char stage[] = "/tmp/vorpex-contrast-XXXXXX";
-  if (!mkdtemp(stage)) return 1;
-  const std::string fonts = std::string(stage) + "/", card = platform_card_root(), kept = fonts + "card/";
-  // Nothing plays, and the card is never put back, unless it was kept whole.
-  const bool card_kept = mkdir(kept.c_str(), 0777) == 0 && keep_card(card, kept);
-  const bool written = card_kept && write_font_variant(font, true, 0, fonts + "blank.png") &&
+  std::vector<char> stage = temporary_name("vorpex-contrast-");
+  if (!mkdtemp(stage.data())) return 1;
+  const std::string fonts = std::string(stage.data()) + "/";
+  const bool written = write_font_variant(font, true, 0, fonts + "blank.png") &&
                        write_font_variant(font, false, 0, fonts + "black.png") &&
                        write_font_variant(font, false, 255, fonts + "white.png");
   SDL_FreeSurface(font);
@@ -467,11 +544,6 @@ int measure_sheet_contrast(Sheet* sheet) {
   for (int v = 0; v < 4 && status == 0; v++) {
     Sheet run = *sheet;
     run.font = variants[v];
-    if (v > 0 && !restore_card(card, kept)) {
-      fprintf(stderr, "vorpex-replay: cannot put the card %s back as it was\n", card.c_str());
-      status = 1;
-      break;
-    }
     status = play_sheet_script(&run);
     const std::vector<std::string> shots = status == 0 ? shots_of(run) : std::vector<std::string>();
     if (v == 0) names = shots;
@@ -486,11 +558,8 @@ int measure_sheet_contrast(Sheet* sheet) {
     }
     remove_run_folder(run);
   }
-  // The card is left as it was found.
-  if (card_kept && !restore_card(card, kept)) status = 1;
   for (const char* name : {"blank.png", "black.png", "white.png"}) unlink((fonts + name).c_str());
-  remove_tree(kept);
-  rmdir(stage);
+  rmdir(stage.data());
   if (status != 0) return status;
 
   printf("%-28s %7s %8s %11s %10s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1");
