@@ -441,7 +441,7 @@ TEST(SettingsScreen, ASkinOrLanguageWhoseNameTheFileCannotHoldIsNotOffered) {
   for (int k = 0; k < skin_count; k++) EXPECT_EQ(skin_list[k].find_first_of(" \n"), std::string::npos) << skin_list[k];
   const std::string chosen_language = language_list[language_count - 1], chosen_skin = skin_list[skin_count - 1];
   script_clear();
-  hold_opening_press();
+  hold_opening_press(BUTTON_SELECT);
   script_release(BUTTON_SELECT);
   taps(BUTTON_DOWN, 6);
   taps(BUTTON_RIGHT, 5); // the last language offered
