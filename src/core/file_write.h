@@ -6,6 +6,14 @@
 #include <stddef.h>
 #include <string>
 
+// Tries of a partial name (numbers 1 to PARTIAL_TRIES) before giving up.
+const int PARTIAL_TRIES = 1000;
+// The name a file has while it is being written (or an entry while it is
+// renamed in two steps): its own name and a word that says what it is, so
+// that a user who finds one after a power cut knows what it was. A name too
+// long to take the word gets the word alone.
+std::string partial_name(const std::string& name, int n);
+
 // A file being written whole before it takes its name.
 struct FileWrite {
   std::string name;    // the name the finished file takes
@@ -28,3 +36,15 @@ bool write_file_bytes(FileWrite* w, const char* data, size_t size);
 // name (replacing the old one) and true is returned; otherwise what was
 // written is removed, the old file stays as it was, and false is returned.
 bool end_file_write(FileWrite* w, bool ok);
+// Changes of the card's folders made to reach the card before the program
+// reports them done. On FAT an entry's first cluster and size are written
+// with the entry's own inode, and its name with the folder, so both are
+// synced: the entry first (a moved file is then whole under its new name
+// before its old name goes), then its folder, then the folder it left.
+// Failures change no outcome: the change is made; only its way to the card
+// is not sure.
+void sync_folder(const std::string& folder);
+void sync_entry(const std::string& path);
+// sync_entry of path, then its folder, then old_path's folder when another
+// (empty old_path: none).
+void sync_change(const std::string& path, const std::string& old_path);
