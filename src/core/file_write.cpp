@@ -31,12 +31,7 @@ std::string folder_of(const std::string& path) { return path.substr(0, path.rfin
 
 } // namespace
 
-void sync_folder(const std::string& folder) {
-  int fd = platform_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
+void sync_card() { sync(); }
 
 void sync_entry(const std::string& path) {
   struct stat status;
@@ -50,10 +45,9 @@ void sync_entry(const std::string& path) {
   close(fd);
 }
 
-void sync_change(const std::string& path, const std::string& old_path) {
+void sync_change(const std::string& path) {
   sync_entry(path);
-  sync_folder(folder_of(path));
-  if (!old_path.empty() && folder_of(old_path) != folder_of(path)) sync_folder(folder_of(old_path));
+  sync_card();
 }
 
 bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
@@ -137,9 +131,9 @@ bool write_file_bytes(FileWrite* w, const char* data, size_t size) {
 
 // The order that keeps a file whole when the power goes, on the kernels
 // the program runs on (the console's Linux 2.4 and today's Linux):
-//  1. fsync of the new file under its partial name, and of its folder: its
-//     bytes, its clusters in the allocation table and its entry reach the
-//     card.
+//  1. fsync of the new file under its partial name, then sync of the
+//     card: its bytes, its clusters in the allocation table and its entry
+//     (with its name) reach the card.
 //  2. The old file is opened and held: while it is open, the kernel frees
 //     none of its clusters, whatever the rename does to its entry.
 //  3. rename onto the name. FAT's rename onto an existing name keeps the
@@ -149,16 +143,15 @@ bool write_file_bytes(FileWrite* w, const char* data, size_t size) {
 //  4. fsync of the new file again, through the descriptor kept open: its
 //     inode is written, so the entry under the name now points at the new
 //     clusters, on the card (Linux 2.4's fsync writes the inode and every
-//     dirty buffer of the card; today's writes the inode's entry, the
-//     folder's buffers and the allocation table).
+//     dirty buffer of the card; today's writes the sector of the inode's
+//     entry and the allocation table).
 //  5. The old file is let go: only now are its clusters freed, after
 //     nothing on the card points at them any more.
-//  6. fsync of the folder: the partial name's entry, removed by the
-//     rename, is removed on the card too, and the old clusters are free
-//     there (both kernels write the allocation table with it).
-// Without 2 and 4, the rename freed the old clusters at once and a sync of
-// the folder wrote the entry still holding the old first cluster and size
-// with those clusters free: after a cut, fsck.vfat left the file empty, and
+//  6. sync of the card: the partial name's entry, removed by the rename,
+//     is removed on the card too, and the old clusters are free there.
+// Without 2 and 4, the rename freed the old clusters at once and a sync
+// wrote the entry still holding the old first cluster and size with those
+// clusters free: after a cut, fsck.vfat left the file empty, and
 // without fsck the next file written took its clusters. A power cut now
 // leaves the old file or the new one under the name (and at most a partial
 // file beside it, or clusters of no file, which fsck.vfat gathers into a
@@ -167,14 +160,14 @@ bool end_file_write(FileWrite* w, bool ok) {
   if (fsync(w->fd) != 0) ok = false;
   if (ok && !w->partial.empty()) {
     // The partial name whole on the card too, should the power go now.
-    sync_folder(folder_of(w->partial));
+    sync_card();
     const int old = platform_open(w->name.c_str(), O_RDONLY | O_NONBLOCK, 0);
     const bool renamed = rename(w->partial.c_str(), w->name.c_str()) == 0;
     // The file is complete under its name when these fail: the outcome
     // does not change.
     if (renamed) (void)fsync(w->fd);
     if (old >= 0) close(old);
-    if (renamed) sync_folder(folder_of(w->name));
+    if (renamed) sync_card();
     close(w->fd);
     w->fd = -1;
     if (!renamed && w->made) unlink(w->partial.c_str());
@@ -189,6 +182,6 @@ bool end_file_write(FileWrite* w, bool ok) {
   }
   // A new file's entry: its long name may lie in a sector of the folder
   // that the file's own fsync does not write.
-  sync_folder(folder_of(w->name));
+  sync_card();
   return true;
 }

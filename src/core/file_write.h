@@ -38,13 +38,15 @@ bool write_file_bytes(FileWrite* w, const char* data, size_t size);
 bool end_file_write(FileWrite* w, bool ok);
 // Changes of the card's folders made to reach the card before the program
 // reports them done. On FAT an entry's first cluster and size are written
-// with the entry's own inode, and its name with the folder, so both are
-// synced: the entry first (a moved file is then whole under its new name
-// before its old name goes), then its folder, then the folder it left.
-// Failures change no outcome: the change is made; only its way to the card
-// is not sure.
-void sync_folder(const std::string& folder);
+// with the entry's own inode, which fsync of the entry writes; its name, and
+// the removal of an old one, are in its folder, which fsync of the folder
+// does not write on Linux's vfat (it writes the allocation table alone, so
+// that a deleted file's entry stayed on the card with its clusters free):
+// only a sync of the card writes them. So the entry goes first (a moved
+// file is then whole under its new name before its old name goes), then
+// the card. Failures change no outcome: the change is made; only its way
+// to the card is not sure.
+void sync_card();
 void sync_entry(const std::string& path);
-// sync_entry of path, then its folder, then old_path's folder when another
-// (empty old_path: none).
-void sync_change(const std::string& path, const std::string& old_path);
+// sync_entry, then sync_card.
+void sync_change(const std::string& path);

@@ -23,13 +23,13 @@ int delete_dialog(int32_t e) {
     if (dialog_wait(&d, settings.button_validate) == 0) return 0;
     if (kind == kind_file) {
       if (unlink(path.c_str()) == 0) {
-        sync_folder(current_path);
+        sync_card();
         return 1;
       }
       set_note(MSG_DELETE_FILE_FAILED);
     } else if (kind == kind_folder) {
       if (rmdir(path.c_str()) == 0) {
-        sync_folder(current_path);
+        sync_card();
         return 1;
       }
       set_note(MSG_DELETE_FOLDER_FAILED);

@@ -32,7 +32,7 @@ int new_folder_dialog() {
     // A name taken by a file, or a card that refuses the folder: the user
     // is told and can change the name.
     if (mkdir(path.c_str(), 0777) == 0) {
-      sync_change(path, "");
+      sync_change(path);
       return 1;
     }
     set_note(MSG_NEW_FOLDER_FAILED);

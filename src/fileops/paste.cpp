@@ -59,7 +59,7 @@ int paste_dialog(Message title, Message failure, bool move) {
     bool done = move ? rename(source.c_str(), destination.c_str()) == 0 : copy_file(source, destination) == 1;
     // A move is on the card before it is reported done (the copy's file
     // write syncs its own).
-    if (done && move) sync_change(destination, source);
+    if (done && move) sync_change(destination);
     if (done) return 1;
     set_note(failure);
   }

@@ -76,7 +76,7 @@ int rename_dialog(int32_t e) {
     const bool renamed = itself && same_but_case(old_name, typed) ? rename_letter_case(old_path, new_path, typed)
                                                                    : rename(old_path.c_str(), new_path.c_str()) == 0;
     if (renamed) {
-      sync_change(new_path, old_path);
+      sync_change(new_path);
       return 1;
     }
     set_note(MSG_RENAME_FAILED);

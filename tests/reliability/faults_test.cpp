@@ -963,6 +963,7 @@ class OnAFatCard : public testing::TestWithParam<int> {
         done_in_the_kernel = true;
         return;
       }
+      if (!kernel_runs_other_machines()) GTEST_SKIP() << kernel->skip_reason;
       if (GetParam() != 16) GTEST_SKIP() << kernel->skip_reason << "; fusefat, which stands for it, makes FAT16 only";
       fuse.reset(new FatCard(dir.path));
       if (!fuse->mounted()) GTEST_SKIP() << kernel->skip_reason << "; " << fuse->skip_reason;
@@ -982,6 +983,12 @@ class OnAFatCard : public testing::TestWithParam<int> {
       fuse->pull_out();
     } else {
       EXPECT_TRUE(kernel_card_pull_out());
+    }
+  }
+  // The next pull as quick as can be.
+  void ready_to_pull() {
+    if (!fuse) {
+      EXPECT_TRUE(kernel_card_ready_to_pull());
     }
   }
   // Back in its slot and mounted again.
@@ -1254,6 +1261,7 @@ void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   scan_directory();
   const std::string written = card + (c.replace ? "b/big.vorpex-partial-1" : "b/big");
   bool pulled = false;
+  ready_to_pull();
   std::thread puller([&] {
     for (int k = 0; k < 200000 && !exists(written); k++) {
     }

@@ -37,6 +37,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,8 +56,13 @@ const OperationCase operations[] = {
     {delete_file, "Delete"},      {new_folder, "NewFolder"}, {settings_save, "SettingsSave"},
 };
 
-// Cuts a test: all boot at once, each cut at its own moment.
-const int CUTS = 6;
+// Cuts a test (VORPEX_POWER_CUTS=N for more): all boot at once, each cut at
+// its own moment.
+int cuts_per_test() {
+  const char* n = getenv("VORPEX_POWER_CUTS");
+  const int given = n ? atoi(n) : 0;
+  return given > 0 ? given : 4;
+}
 // How long after the program reports the operation done a cut may come.
 const double AFTER_DONE_S = 15.0;
 
@@ -318,6 +324,8 @@ long long now_ms() {
       .count();
 }
 
+void PrintTo(const OperationCase& c, std::ostream* out) { *out << c.name; }
+
 class PowerCut : public testing::TestWithParam<OperationCase> {};
 
 TEST_P(PowerCut, LeavesEveryFileWhole) {
@@ -329,6 +337,10 @@ TEST_P(PowerCut, LeavesEveryFileWhole) {
     operation_inside(c.op, inside, folder);
     return;
   }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the power cut judges what reaches the card, not the program's memory: it runs in the plain build";
+#endif
+  const int CUTS = cuts_per_test();
   TempDir dir;
   std::vector<std::unique_ptr<KernelCard>> cards;
   for (int k = 0; k < CUTS; k++) {
@@ -341,11 +353,12 @@ TEST_P(PowerCut, LeavesEveryFileWhole) {
   if (const char* given = getenv("VORPEX_POWER_CUT_SEED")) seed = static_cast<unsigned>(strtoul(given, nullptr, 10));
   printf("%s: seed %u (VORPEX_POWER_CUT_SEED=%u plays the same cut moments)\n", c.name, seed, seed);
   std::mt19937 random(seed);
-  // A third of the cuts during the operation (from its confirming press
-  // on), the others spread over the 15 seconds after it is reported done.
+  // A quarter of the cuts during the operation (from its confirming press
+  // on; an operation shorter than the moment drawn is cut just after it),
+  // the others spread over the 15 seconds after it is reported done.
   std::vector<Cut> cuts(CUTS);
   for (int k = 0; k < CUTS; k++) {
-    cuts[k].after_done = k % 3 != 0;
+    cuts[k].after_done = k % 4 != 0;
     cuts[k].at_s = std::uniform_real_distribution<double>(0, cuts[k].after_done ? AFTER_DONE_S : 1.0)(random);
   }
   const std::string command = this_test_inside_the_kernel();

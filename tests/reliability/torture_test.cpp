@@ -646,6 +646,7 @@ TEST(TortureCard, TheWalkOnAFatCard) {
   if (mount.empty()) {
     KernelCard kernel(dir.path, 16, 64);
     if (ran_in_the_kernel(&kernel)) return;
+    if (!kernel_runs_other_machines()) GTEST_SKIP() << kernel.skip_reason;
     fat.reset(new FatCard(dir.path, 32));
     if (!fat->mounted()) GTEST_SKIP() << kernel.skip_reason << "; " << fat->skip_reason;
     mount = fat->mount_point;

@@ -53,6 +53,9 @@ std::string why_no_kernel() {
 #if !defined(__x86_64__)
   return "the user-mode kernel runs x86-64 programs, and this test program is built for another machine";
 #else
+  if (getenv("VORPEX_NO_KERNEL"))
+    return "VORPEX_NO_KERNEL is set: the tests on the kernel's card run in the plain build's own processes "
+           "(ctest), not again here";
   if (access(kernel_program, X_OK) != 0) return "no user-mode Linux kernel (Debian package user-mode-linux)";
   const std::string mods = modules_folder();
   if (mods.empty() || !exists(mods + "fs/fat/vfat.ko")) return "the user-mode kernel's vfat module is missing";
@@ -100,6 +103,14 @@ std::string init_script(const KernelCard& card, const std::string& command) {
 }
 
 } // namespace
+
+bool kernel_runs_other_machines() {
+#if defined(__x86_64__)
+  return false;
+#else
+  return true;
+#endif
+}
 
 KernelCard::KernelCard(const std::string& folder_, int fat_bits_, int megabytes, bool mapped_)
     : folder(folder_), fat_bits(fat_bits_), mapped(mapped_), kernel(0) {
@@ -235,28 +246,43 @@ void kernel_card_mark(const std::string& mark) {
 
 namespace {
 
-// Loads a table over the card, then makes it the one in use: the resume
-// swaps it in at once.
-bool switch_table(const std::string& table) {
+// Loads a table over the card, to be swapped in by the next resume.
+bool load_table(const std::string& table) {
   const char* folder = getenv("VORPEX_KERNEL_FOLDER");
   if (!folder) return false;
   const std::string file = std::string(folder) + "table.now";
   write_file(file, table + "\n");
-  const std::string name = table_name;
-  return system(("dmsetup load " + name + " " + shell_word(file) + " && dmsetup resume --nolockfs --noflush " + name)
-                    .c_str()) == 0;
+  return system(("dmsetup load " + std::string(table_name) + " " + shell_word(file)).c_str()) == 0;
 }
+
+// The loaded table in use, at once.
+bool resume_table() {
+  return system(("dmsetup resume --nolockfs --noflush " + std::string(table_name)).c_str()) == 0;
+}
+
+bool error_table_loaded = false;
+
+}  // namespace
+
+bool kernel_card_ready_to_pull() {
+  const char* folder = getenv("VORPEX_KERNEL_FOLDER");
+  if (!folder) return false;
+  const std::string sectors = read_file(std::string(folder) + "table");
+  // "0 N linear /dev/ubda 0": the same length, every sector an error.
+  const size_t first = sectors.find(' '), second = sectors.find(' ', first + 1);
+  if (first == std::string::npos || second == std::string::npos) return false;
+  error_table_loaded = load_table("0 " + sectors.substr(first + 1, second - first - 1) + " error");
+  return error_table_loaded;
+}
+
+namespace {
 
 } // namespace
 
 bool kernel_card_pull_out() {
-  const char* folder = getenv("VORPEX_KERNEL_FOLDER");
-  if (!folder) return false;
-  std::string sectors = read_file(std::string(folder) + "table");
-  // "0 N linear /dev/ubda 0": the same length, every sector an error.
-  const size_t first = sectors.find(' '), second = sectors.find(' ', first + 1);
-  if (first == std::string::npos || second == std::string::npos) return false;
-  if (!switch_table("0 " + sectors.substr(first + 1, second - first - 1) + " error")) return false;
+  if (!error_table_loaded && !kernel_card_ready_to_pull()) return false;
+  error_table_loaded = false;
+  if (!resume_table()) return false;
   // What the kernel kept of the card in memory leaves with it, as when a
   // card leaves its slot; what was still to be written is lost.
   const char* device = getenv("VORPEX_KERNEL_DEVICE");
@@ -270,7 +296,7 @@ bool kernel_card_put_back() {
   if (!folder || card.empty()) return false;
   std::string table = read_file(std::string(folder) + "table");
   while (!table.empty() && table.back() == '\n') table.pop_back();
-  if (!switch_table(table)) return false;
+  if (!load_table(table) || !resume_table()) return false;
   // The old mount goes (lazily: the program's folder may still be in it),
   // and the card is mounted anew, as when it is put back in its slot.
   char here[4096];

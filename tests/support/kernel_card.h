@@ -11,8 +11,8 @@
 // and mtools as the user's computer would.
 //
 // Where the kernel cannot start (no linux.uml or its vfat modules, a test
-// program built for another machine than the kernel's), skip_reason says
-// why, and the tests skip with it.
+// program built for another machine than the kernel's, VORPEX_NO_KERNEL set
+// in the environment), skip_reason says why, and the tests skip with it.
 #pragma once
 
 #include <sys/types.h>
@@ -67,6 +67,10 @@ struct KernelCard {
 // command for KernelCard::start.
 std::string this_test_inside_the_kernel();
 
+// The kernel cannot run this test program at all (built for another
+// machine): only then may another FAT stand in for it.
+bool kernel_runs_other_machines();
+
 // When this process runs inside the kernel with the card: the card's mount
 // point (ending in "/"), else empty.
 std::string kernel_card_mount_point();
@@ -77,6 +81,8 @@ void kernel_card_mark(const std::string& mark);
 // and write of the card fails from now on (the error target), as when it
 // leaves its slot; and it comes back, mounted again at the same place.
 bool kernel_card_pull_out();
+// Makes the next kernel_card_pull_out as quick as one call of the kernel.
+bool kernel_card_ready_to_pull();
 bool kernel_card_put_back();
 
 // A test that runs on the kernel's card: on the host, with the kernel
