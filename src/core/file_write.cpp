@@ -61,12 +61,10 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
   if (lstat(path.c_str(), &status) != 0) {
     // Anything but "no such entry" (a file where a folder should be, a
     // name too long) leaves nowhere to write.
+    // A new name is written under a name of its own too: a power cut in
+    // the middle, on a slow card, would otherwise leave the part written
+    // under the name (once the kernel had written the file's entry).
     if (errno != ENOENT) return false;
-    if (rules & WRITE_NEW_NAME_IN_PLACE) {
-      w->fd = platform_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      w->made = w->fd >= 0;
-      return w->made;
-    }
   } else if (S_ISLNK(status.st_mode)) {
     struct stat target;
     if (stat(path.c_str(), &target) == 0) {

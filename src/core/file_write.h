@@ -22,10 +22,9 @@ struct FileWrite {
   bool made;           // the file written was made by the write: removed when it fails
 };
 // Rules of begin_file_write.
-const unsigned WRITE_NEW_NAME_IN_PLACE = 1; // a name nothing has is created and written directly
-const unsigned WRITE_OVER_OTHER_LINKS = 2;  // a link that leads to no file is replaced (else refused)
-// Starts writing the file that path names. An existing file, or the file a
-// link leads to, is written as a new file beside it (a name of its own,
+const unsigned WRITE_OVER_OTHER_LINKS = 2; // a link that leads to no file is replaced (else refused)
+// Starts writing the file that path names. A new name, an existing file, or
+// the file a link leads to, is written as a new file beside it (a name of its own,
 // created exclusively) that replaces it at the end, or in place when the
 // folder refuses new files for want of permission; a file that may not be
 // written, a folder, a pipe, a device or a link to one of them is never

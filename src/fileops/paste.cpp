@@ -79,7 +79,7 @@ int copy_file(const std::string& source, const std::string& destination) {
     return 0;
   }
   FileWrite out;
-  if (!begin_file_write(destination, WRITE_NEW_NAME_IN_PLACE | WRITE_OVER_OTHER_LINKS, &out)) {
+  if (!begin_file_write(destination, WRITE_OVER_OTHER_LINKS, &out)) {
     close(in);
     return 0;
   }

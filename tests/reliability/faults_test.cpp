@@ -1259,7 +1259,7 @@ void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   press(B);
   current_path = card + "b/";
   scan_directory();
-  const std::string written = card + (c.replace ? "b/big.vorpex-partial-1" : "b/big");
+  const std::string written = card + "b/big.vorpex-partial-1";
   bool pulled = false;
   ready_to_pull();
   std::thread puller([&] {
@@ -1290,7 +1290,7 @@ void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   // card under the name it had, since the card was gone when it was to
   // be removed: at most the size of the copy, listed like any file, which
   // the delete tool removes.
-  const std::string left = c.replace ? "big.vorpex-partial-1" : "big";
+  const std::string left = "big.vorpex-partial-1";
   std::set<std::string> names = names_in(card + "b");
   if (c.replace) {
     EXPECT_EQ(read_file(card + "b/big"), "old bytes");

@@ -33,6 +33,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -63,6 +64,8 @@ int cuts_per_test() {
   const int given = n ? atoi(n) : 0;
   return given > 0 ? given : 4;
 }
+// Kernels running at once in a test.
+const int KERNELS_AT_ONCE = 4;
 // How long after the program reports the operation done a cut may come.
 const double AFTER_DONE_S = 15.0;
 
@@ -362,32 +365,37 @@ TEST_P(PowerCut, LeavesEveryFileWhole) {
     cuts[k].at_s = std::uniform_real_distribution<double>(0, cuts[k].after_done ? AFTER_DONE_S : 1.0)(random);
   }
   const std::string command = this_test_inside_the_kernel();
-  for (auto& card : cards) card->start(command);
   std::vector<long long> started(CUTS, 0), done(CUTS, 0);
   std::vector<bool> cut_made(CUTS, false);
-  const long long begin = now_ms();
-  for (int left = CUTS; left > 0 && now_ms() - begin < 100000;) {
-    for (int k = 0; k < CUTS; k++) {
-      if (cut_made[k]) continue;
-      KernelCard& card = *cards[k];
-      if (!started[k] && card.marked("start")) started[k] = now_ms();
-      if (!done[k] && card.marked("done")) done[k] = now_ms();
-      const long long from = cuts[k].after_done ? done[k] : started[k];
-      if (from && now_ms() - from >= static_cast<long long>(cuts[k].at_s * 1000)) {
-        card.cut();
-        const long long at = now_ms();
-        cuts[k].reported_done = card.marked("done");
-        char moment[80];
-        if (cuts[k].reported_done)
-          snprintf(moment, sizeof moment, "%.1f s after done", (at - (done[k] ? done[k] : at)) / 1000.0);
-        else
-          snprintf(moment, sizeof moment, "during, %.2f s in", (at - started[k]) / 1000.0);
-        cuts[k].moment = moment;
-        cut_made[k] = true;
-        left--;
+  // At most KERNELS_AT_ONCE kernels run at a time: more would starve each
+  // other on a small machine.
+  for (int wave = 0; wave < CUTS; wave += KERNELS_AT_ONCE) {
+    const int end = std::min(CUTS, wave + KERNELS_AT_ONCE);
+    for (int k = wave; k < end; k++) cards[k]->start(command);
+    const long long begin = now_ms();
+    for (int left = end - wave; left > 0 && now_ms() - begin < 200000;) {
+      for (int k = wave; k < end; k++) {
+        if (cut_made[k]) continue;
+        KernelCard& card = *cards[k];
+        if (!started[k] && card.marked("start")) started[k] = now_ms();
+        if (!done[k] && card.marked("done")) done[k] = now_ms();
+        const long long from = cuts[k].after_done ? done[k] : started[k];
+        if (from && now_ms() - from >= static_cast<long long>(cuts[k].at_s * 1000)) {
+          card.cut();
+          const long long at = now_ms();
+          cuts[k].reported_done = card.marked("done");
+          char moment[80];
+          if (cuts[k].reported_done)
+            snprintf(moment, sizeof moment, "%.1f s after done", (at - (done[k] ? done[k] : at)) / 1000.0);
+          else
+            snprintf(moment, sizeof moment, "during, %.2f s in", (at - started[k]) / 1000.0);
+          cuts[k].moment = moment;
+          cut_made[k] = true;
+          left--;
+        }
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   for (int k = 0; k < CUTS; k++) {
     SCOPED_TRACE("cut " + std::to_string(k + 1));
@@ -400,7 +408,10 @@ TEST_P(PowerCut, LeavesEveryFileWhole) {
     bool clean = false;
     const std::string report = card.repair(&clean);
     const std::string got = card.folder + "got/";
-    ASSERT_TRUE(card.read_back(got)) << "mtools could not read the card back";
+    if (!card.read_back(got)) {
+      ADD_FAILURE() << cuts[k].moment << ": mtools could not read the card back\n" << report;
+      continue;
+    }
     judge(c.op, got, read_file(card.folder + "ini.old"), &cuts[k]);
     printf("%-22s cut %d  %-22s %s%s\n", c.name, k + 1, cuts[k].moment.c_str(), cuts[k].left.c_str(),
            clean ? "" : "  (fsck.vfat mended the card)");

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -140,8 +141,10 @@ void KernelCard::start(const std::string& command) {
   pid_t pid = fork();
   if (pid == 0) {
     // A process group of its own: the kernel forks helpers, and the power
-    // cut ends them all.
+    // cut ends them all. A test that ends without cutting it (killed for
+    // taking too long) takes it along.
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int in = open("/dev/null", O_RDONLY);
     int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in >= 0) dup2(in, 0);
