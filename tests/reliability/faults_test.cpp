@@ -1249,7 +1249,9 @@ void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   } const c = {replace ? "onto an existing file" : "to a new name", replace};
   const std::string outside = dir.path + "outside/";
   make_dir(outside);
-  write_file(outside + "big", bytes_of(24 << 20, 4));
+  // Long enough a copy for the pull to come in the middle (the kernel
+  // writes into memory first), small enough for fusefat's 16 MiB card.
+  write_file(outside + "big", bytes_of(fuse ? 8 << 20 : 24 << 20, 4));
   if (c.replace) write_file(card + "b/big", "old bytes");
   sync(); // the card as it was long before the copy
   current_path = outside;
@@ -1280,6 +1282,7 @@ void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   testing::internal::CaptureStdout();
   run_frames(1);
   puller.join();
+  if (!pulled) testing::internal::GetCapturedStdout();
   ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
   EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
   // Every button on what is left: nothing breaks.
