@@ -74,7 +74,7 @@ int rename_dialog(int32_t e) {
       dialog_compose(&d); // the confirmation drew on the shared canvas
     }
     const bool renamed = itself && same_but_case(old_name, typed) ? rename_letter_case(old_path, new_path, typed)
-                                                                   : rename(old_path.c_str(), new_path.c_str()) == 0;
+                                                                  : rename(old_path.c_str(), new_path.c_str()) == 0;
     if (renamed) {
       sync_change(new_path);
       return 1;

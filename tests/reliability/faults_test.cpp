@@ -19,8 +19,8 @@
 #include "settings/lines.h"
 #include "skins/skin.h"
 #include "support/fat_card.h"
-#include "support/kernel_card.h"
 #include "support/fixture.h"
+#include "support/kernel_card.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
 #include "ui/keyboard.h"
@@ -944,7 +944,7 @@ bool copied_over_from_a_to_b(const std::string& name) {
 // (a test program built for another machine), a FAT16 card of fusefat
 // stands for it.
 class OnAFatCard : public testing::TestWithParam<int> {
- protected:
+protected:
   TempDir dir;
   std::unique_ptr<KernelCard> kernel; // on the host: the kernel the test ran in
   std::unique_ptr<FatCard> fuse;      // where the kernel cannot go

@@ -36,16 +36,24 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-enum Operation { copy_new, replace, move, rename_entry, delete_file, new_folder, settings_save };
+enum Operation {
+  copy_new,
+  replace,
+  move,
+  rename_entry,
+  delete_file,
+  new_folder,
+  settings_save
+};
 
 struct OperationCase {
   Operation op;
@@ -53,7 +61,7 @@ struct OperationCase {
 };
 
 const OperationCase operations[] = {
-    {copy_new, "CopyToANewName"}, {replace, "Replace"},  {move, "MoveIntoAnotherFolder"}, {rename_entry, "Rename"},
+    {copy_new, "CopyToANewName"}, {replace, "Replace"},      {move, "MoveIntoAnotherFolder"}, {rename_entry, "Rename"},
     {delete_file, "Delete"},      {new_folder, "NewFolder"}, {settings_save, "SettingsSave"},
 };
 
@@ -207,8 +215,8 @@ void operation_inside(Operation op, const std::string& mount, const std::string&
 // -- On the host: what a cut left.
 
 struct Cut {
-  double at_s;       // planned: seconds after "start" (during) or after "done"
-  bool after_done;   // planned phase
+  double at_s;        // planned: seconds after "start" (during) or after "done"
+  bool after_done;    // planned phase
   std::string moment; // when it came, as seen from the host
   std::string left;   // what it left, read back
   bool reported_done; // the program had reported the operation done
@@ -263,8 +271,9 @@ void judge(Operation op, const std::string& root, const std::string& old_ini, Cu
   std::set<std::string> allowed_a = {"big", "m"}, allowed_b = {"r", "d", "big", "m", "renamed", "new"};
   std::set<std::string> card = {"a", "b"}, top = {"card", "lng", "skin", "vorpex.ini"};
   int partials = 0, gathered = 0;
-  for (const auto& place : {std::make_pair(std::string("a/"), &allowed_a), std::make_pair(std::string("b/"), &allowed_b),
-                            std::make_pair(std::string(""), &card), std::make_pair(std::string("../"), &top)})
+  for (const auto& place :
+       {std::make_pair(std::string("a/"), &allowed_a), std::make_pair(std::string("b/"), &allowed_b),
+        std::make_pair(std::string(""), &card), std::make_pair(std::string("../"), &top)})
     for (const std::string& name : names_in(got + place.first)) {
       if (is_partial(name)) {
         partials++;
@@ -311,8 +320,9 @@ void judge(Operation op, const std::string& root, const std::string& old_ini, Cu
     break;
   }
   case settings_save: {
-    left = ini == old_ini ? "vorpex.ini old" : ini == settings_raised(old_ini) ? "vorpex.ini new"
-                                                                               : "vorpex.ini " + std::to_string(ini.size()) + " B";
+    left = ini == old_ini                    ? "vorpex.ini old"
+           : ini == settings_raised(old_ini) ? "vorpex.ini new"
+                                             : "vorpex.ini " + std::to_string(ini.size()) + " B";
     expect(ini == old_ini || ini == settings_raised(old_ini), left);
     if (done) expect(ini == settings_raised(old_ini), "reported done, yet " + left);
     break;
@@ -387,8 +397,7 @@ TEST_P(PowerCut, LeavesEveryFileWhole) {
           char moment[80];
           if (cuts[k].reported_done)
             snprintf(moment, sizeof moment, "%.1f s after done", (at - (done[k] ? done[k] : at)) / 1000.0);
-          else
-            snprintf(moment, sizeof moment, "during, %.2f s in", (at - started[k]) / 1000.0);
+          else snprintf(moment, sizeof moment, "during, %.2f s in", (at - started[k]) / 1000.0);
           cuts[k].moment = moment;
           cut_made[k] = true;
           left--;

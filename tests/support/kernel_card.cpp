@@ -81,10 +81,10 @@ std::string init_script(const KernelCard& card, const std::string& command) {
   if (card.mapped) {
     s += "insmod " + mods + "drivers/md/dm-mod.ko\n";
     s += "export DM_DISABLE_UDEV=1\n";
-    s += std::string("echo \"0 $(blockdev --getsz /dev/ubda) linear /dev/ubda 0\" > ") + shell_word(card.folder + "table") +
-         "\n";
-    s += std::string("dmsetup create ") + table_name + " " + shell_word(card.folder + "table") + " && DEVICE=/dev/mapper/" +
-         table_name + "\n";
+    s += std::string("echo \"0 $(blockdev --getsz /dev/ubda) linear /dev/ubda 0\" > ") +
+         shell_word(card.folder + "table") + "\n";
+    s += std::string("dmsetup create ") + table_name + " " + shell_word(card.folder + "table") +
+         " && DEVICE=/dev/mapper/" + table_name + "\n";
   }
   s += "mkdir -p " + shell_word(card.mount_point) + "\n";
   s += "if mount -t vfat $DEVICE " + shell_word(card.mount_point) + "; then\n";
@@ -200,16 +200,16 @@ void KernelCard::cut() {
 
 std::string KernelCard::repair(bool* clean) {
   const std::string report = folder + "fsck.txt";
-  const int status =
-      system((std::string(tool_path) + " fsck.vfat -a " + shell_word(image) + " >" + shell_word(report) + " 2>&1").c_str());
+  const int status = system(
+      (std::string(tool_path) + " fsck.vfat -a " + shell_word(image) + " >" + shell_word(report) + " 2>&1").c_str());
   if (clean) *clean = status == 0;
   return read_file(report);
 }
 
 std::string KernelCard::check() {
   const std::string report = folder + "fsck.txt";
-  const int status =
-      system((std::string(tool_path) + " fsck.vfat -n " + shell_word(image) + " >" + shell_word(report) + " 2>&1").c_str());
+  const int status = system(
+      (std::string(tool_path) + " fsck.vfat -n " + shell_word(image) + " >" + shell_word(report) + " 2>&1").c_str());
   return status == 0 ? std::string() : read_file(report);
 }
 
@@ -217,8 +217,8 @@ bool KernelCard::read_back(const std::string& to) {
   remove_tree(to);
   make_dir(to);
   // mtools reads the image as it is; the dates of the copies do not matter.
-  const std::string copy = std::string(tool_path) + " mcopy -s -n -i " + shell_word(image) + " '::*' " +
-                           shell_word(to) + " >/dev/null 2>&1";
+  const std::string copy =
+      std::string(tool_path) + " mcopy -s -n -i " + shell_word(image) + " '::*' " + shell_word(to) + " >/dev/null 2>&1";
   const int status = system(copy.c_str());
   // An empty card has nothing for the pattern: that is no failure.
   return status == 0 || names_in(to).empty();
@@ -259,13 +259,11 @@ bool load_table(const std::string& table) {
 }
 
 // The loaded table in use, at once.
-bool resume_table() {
-  return system(("dmsetup resume --nolockfs --noflush " + std::string(table_name)).c_str()) == 0;
-}
+bool resume_table() { return system(("dmsetup resume --nolockfs --noflush " + std::string(table_name)).c_str()) == 0; }
 
 bool error_table_loaded = false;
 
-}  // namespace
+} // namespace
 
 bool kernel_card_ready_to_pull() {
   const char* folder = getenv("VORPEX_KERNEL_FOLDER");
@@ -278,9 +276,7 @@ bool kernel_card_ready_to_pull() {
   return error_table_loaded;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 bool kernel_card_pull_out() {
   if (!error_table_loaded && !kernel_card_ready_to_pull()) return false;
@@ -289,7 +285,9 @@ bool kernel_card_pull_out() {
   // What the kernel kept of the card in memory leaves with it, as when a
   // card leaves its slot; what was still to be written is lost.
   const char* device = getenv("VORPEX_KERNEL_DEVICE");
-  system(("blockdev --flushbufs " + std::string(device ? device : "") + " 2>/dev/null; echo 3 >/proc/sys/vm/drop_caches").c_str());
+  system(
+      ("blockdev --flushbufs " + std::string(device ? device : "") + " 2>/dev/null; echo 3 >/proc/sys/vm/drop_caches")
+          .c_str());
   return true;
 }
 
@@ -321,7 +319,9 @@ bool kernel_card_put_back() {
 bool ran_in_the_kernel(KernelCard* card, bool judge_fsck, long timeout_ms) {
   if (!kernel_card_mount_point().empty() || !card->ready()) return false;
   const KernelRun run = card->run(this_test_inside_the_kernel(), timeout_ms);
-  EXPECT_TRUE(run.finished) << "the kernel did not finish the test:\n" << run.output << "\nits console:\n" << run.console;
+  EXPECT_TRUE(run.finished) << "the kernel did not finish the test:\n"
+                            << run.output << "\nits console:\n"
+                            << run.console;
   EXPECT_EQ(run.status, 0) << "the test failed inside the kernel:\n" << run.output;
   const std::string report = card->check();
   if (judge_fsck) {

@@ -21,9 +21,9 @@
 
 // What a run of the kernel left.
 struct KernelRun {
-  bool finished;      // the command ran to its end and the kernel powered off
-  int status;         // the command's exit status when finished, else -1
-  std::string output; // what the command printed (standard output and error)
+  bool finished;       // the command ran to its end and the kernel powered off
+  int status;          // the command's exit status when finished, else -1
+  std::string output;  // what the command printed (standard output and error)
   std::string console; // the kernel's console, for a run that went wrong
 };
 
