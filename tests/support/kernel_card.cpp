@@ -73,6 +73,8 @@ std::string why_no_kernel() {
 std::string init_script(const KernelCard& card, const std::string& command) {
   const std::string mods = modules_folder();
   std::string s = "#!/bin/sh\n";
+  // The first sign of life, in the folder the host shares.
+  s += ": >" + shell_word(card.folder + "kernel.booted") + "\n";
   s += "export " + std::string(tool_path) + "\n";
   s += "mount -t proc proc /proc\n";
   for (const char* m : {"fs/nls/nls_cp437.ko", "fs/nls/nls_iso8859-1.ko", "fs/fat/fat.ko", "fs/fat/vfat.ko"})
@@ -130,7 +132,8 @@ KernelCard::~KernelCard() {
 }
 
 void KernelCard::start(const std::string& command) {
-  for (const char* old : {"kernel.out", "kernel.status", "kernel.console"}) unlink((folder + old).c_str());
+  for (const char* old : {"kernel.out", "kernel.status", "kernel.console", "kernel.booted"})
+    unlink((folder + old).c_str());
   const std::string script = folder + "init.sh";
   write_file(script, init_script(*this, command));
   chmod(script.c_str(), 0755);
@@ -226,6 +229,14 @@ bool KernelCard::read_back(const std::string& to) {
 
 bool KernelCard::marked(const std::string& mark) const { return exists(folder + "mark." + mark); }
 
+bool KernelCard::never_started() {
+  if (exists(folder + "kernel.booted")) return false;
+  std::string console = read_file(folder + "kernel.console");
+  if (console.size() > 600) console = "..." + console.substr(console.size() - 600);
+  skip_reason = "the user-mode kernel did not start here (an environment that forbids it?); its console:\n" + console;
+  return true;
+}
+
 std::string this_test_inside_the_kernel() {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -319,6 +330,7 @@ bool kernel_card_put_back() {
 bool ran_in_the_kernel(KernelCard* card, bool judge_fsck, long timeout_ms) {
   if (!kernel_card_mount_point().empty() || !card->ready()) return false;
   const KernelRun run = card->run(this_test_inside_the_kernel(), timeout_ms);
+  if (card->never_started()) return false;
   EXPECT_TRUE(run.finished) << "the kernel did not finish the test:\n"
                             << run.output << "\nits console:\n"
                             << run.console;

@@ -61,6 +61,9 @@ struct KernelCard {
   bool read_back(const std::string& to);
   // A file whose existence the command inside made (kernel_card_mark).
   bool marked(const std::string& mark) const;
+  // After a run: true when the kernel never reached its first process (an
+  // environment that forbids it); skip_reason then says so.
+  bool never_started();
 };
 
 // The running test's program, filtered to the running test alone, as a
@@ -89,5 +92,6 @@ bool kernel_card_put_back();
 // ready, boots it with card and runs the running test there, expects it to
 // pass and (when judged) to leave the card clean for fsck.vfat, else prints
 // what fsck.vfat found; returns true (the host's part is done). Inside the
-// kernel, or where it cannot start, returns false and the test goes on.
+// kernel, or where it cannot start (card->skip_reason then says why),
+// returns false and the test goes on.
 bool ran_in_the_kernel(KernelCard* card, bool judge_fsck = true, long timeout_ms = 110000);
