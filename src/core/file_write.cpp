@@ -19,32 +19,36 @@
 
 #include <string>
 
-namespace {
-
-const int PARTIAL_TRIES = 1000;
-
-// The name a file has while it is being written: its own name and a word
-// that says what it is, so that a user who finds one after a power cut
-// knows it can go. A name too long to take the word gets the word alone.
 std::string partial_name(const std::string& name, int n) {
   const std::string word = "vorpex-partial-" + format_int(n);
   if (name.size() + 1 + word.size() > NAME_MAX) return word;
   return name + "." + word;
 }
 
-// The rename is an entry of the folder: syncing the folder puts it on the
-// card too. The file is complete under its name already when this fails,
-// so the outcome does not change.
-void sync_folder(const std::string& folder) {
-  int fd = platform_open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+namespace {
+
+std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+} // namespace
+
+void sync_card() { sync(); }
+
+void sync_entry(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return;
+  // Only files and folders have an entry of their own to write; a pipe is
+  // never opened (O_NONBLOCK, should one take the name meanwhile).
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return;
+  int fd = platform_open(path.c_str(), O_RDONLY | O_NONBLOCK, 0);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
 }
 
-std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-} // namespace
+void sync_change(const std::string& path) {
+  sync_entry(path);
+  sync_card();
+}
 
 bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
   w->name = path;
@@ -57,12 +61,10 @@ bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
   if (lstat(path.c_str(), &status) != 0) {
     // Anything but "no such entry" (a file where a folder should be, a
     // name too long) leaves nowhere to write.
+    // A new name is written under a name of its own too: a power cut in
+    // the middle, on a slow card, would otherwise leave the part written
+    // under the name (once the kernel had written the file's entry).
     if (errno != ENOENT) return false;
-    if (rules & WRITE_NEW_NAME_IN_PLACE) {
-      w->fd = platform_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      w->made = w->fd >= 0;
-      return w->made;
-    }
   } else if (S_ISLNK(status.st_mode)) {
     struct stat target;
     if (stat(path.c_str(), &target) == 0) {
@@ -125,18 +127,59 @@ bool write_file_bytes(FileWrite* w, const char* data, size_t size) {
   return true;
 }
 
+// The order that keeps a file whole when the power goes, on the kernels
+// the program runs on (the console's Linux 2.4 and today's Linux):
+//  1. fsync of the new file under its partial name, then sync of the
+//     card: its bytes, its clusters in the allocation table and its entry
+//     (with its name) reach the card.
+//  2. The old file is opened and held: while it is open, the kernel frees
+//     none of its clusters, whatever the rename does to its entry.
+//  3. rename onto the name. FAT's rename onto an existing name keeps the
+//     old entry's place and makes it the new file's, but writes the new
+//     file's first cluster and size into that entry only when the file's
+//     inode is written back, up to half a minute later (both kernels).
+//  4. fsync of the new file again, through the descriptor kept open: its
+//     inode is written, so the entry under the name now points at the new
+//     clusters, on the card (Linux 2.4's fsync writes the inode and every
+//     dirty buffer of the card; today's writes the sector of the inode's
+//     entry and the allocation table).
+//  5. The old file is let go: only now are its clusters freed, after
+//     nothing on the card points at them any more.
+//  6. sync of the card: the partial name's entry, removed by the rename,
+//     is removed on the card too, and the old clusters are free there.
+// Without 2 and 4, the rename freed the old clusters at once and a sync
+// wrote the entry still holding the old first cluster and size with those
+// clusters free: after a cut, fsck.vfat left the file empty, and
+// without fsck the next file written took its clusters. A power cut now
+// leaves the old file or the new one under the name (and at most a partial
+// file beside it, or clusters of no file, which fsck.vfat gathers into a
+// file of its own).
 bool end_file_write(FileWrite* w, bool ok) {
-  // The card may be switched off right after: the bytes must be on it
-  // before the file takes its name.
   if (fsync(w->fd) != 0) ok = false;
+  if (ok && !w->partial.empty()) {
+    // The partial name whole on the card too, should the power go now.
+    sync_card();
+    const int old = platform_open(w->name.c_str(), O_RDONLY | O_NONBLOCK, 0);
+    const bool renamed = rename(w->partial.c_str(), w->name.c_str()) == 0;
+    // The file is complete under its name when these fail: the outcome
+    // does not change.
+    if (renamed) (void)fsync(w->fd);
+    if (old >= 0) close(old);
+    if (renamed) sync_card();
+    close(w->fd);
+    w->fd = -1;
+    if (!renamed && w->made) unlink(w->partial.c_str());
+    return renamed;
+  }
   if (close(w->fd) != 0) ok = false;
   w->fd = -1;
   const std::string& written = w->partial.empty() ? w->name : w->partial;
-  if (ok && !w->partial.empty() && rename(w->partial.c_str(), w->name.c_str()) != 0) ok = false;
   if (!ok) {
     if (w->made) unlink(written.c_str());
     return false;
   }
-  if (!w->partial.empty()) sync_folder(folder_of(w->name));
+  // A new file's entry: its long name may lie in a sector of the folder
+  // that the file's own fsync does not write.
+  sync_card();
   return true;
 }

@@ -3,6 +3,7 @@
 #include "fileops/fileops.h"
 
 #include "core/browsing.h"
+#include "core/file_write.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
 #include "model/entries.h"
@@ -21,10 +22,16 @@ int delete_dialog(int32_t e) {
   for (;;) {
     if (dialog_wait(&d, settings.button_validate) == 0) return 0;
     if (kind == kind_file) {
-      if (unlink(path.c_str()) == 0) return 1;
+      if (unlink(path.c_str()) == 0) {
+        sync_card();
+        return 1;
+      }
       set_note(MSG_DELETE_FILE_FAILED);
     } else if (kind == kind_folder) {
-      if (rmdir(path.c_str()) == 0) return 1;
+      if (rmdir(path.c_str()) == 0) {
+        sync_card();
+        return 1;
+      }
       set_note(MSG_DELETE_FOLDER_FAILED);
     }
   }

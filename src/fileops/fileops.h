@@ -16,6 +16,9 @@ int rename_dialog(int32_t entry);
 // Whether anything, of any kind, is at path (a link counts, even a broken
 // one): what a rename or a copy would replace.
 bool path_exists(const std::string& path);
+// Whether both paths name the same entry (same device and inode, links not
+// followed): on FAT a name in another letter case finds the entry itself.
+bool same_entry(const std::string& a, const std::string& b);
 // Copies the bytes of a regular file. A new name is created and written;
 // an existing file (or the file a link leads to) is replaced only once the
 // whole copy is on the card. Returns 1 when every byte reached the card;

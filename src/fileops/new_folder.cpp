@@ -2,6 +2,7 @@
 #include "fileops/fileops.h"
 
 #include "core/browsing.h"
+#include "core/file_write.h"
 #include "core/frame.h"
 #include "settings/language.h"
 #include "ui/keyboard.h"
@@ -30,7 +31,10 @@ int new_folder_dialog() {
     }
     // A name taken by a file, or a card that refuses the folder: the user
     // is told and can change the name.
-    if (mkdir(path.c_str(), 0777) == 0) return 1;
+    if (mkdir(path.c_str(), 0777) == 0) {
+      sync_change(path);
+      return 1;
+    }
     set_note(MSG_NEW_FOLDER_FAILED);
   }
 }

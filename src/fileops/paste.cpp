@@ -22,6 +22,11 @@ bool path_exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 namespace {
 
 // Both paths name the same file (through a linked folder, say): a copy of a
@@ -52,6 +57,9 @@ int paste_dialog(Message title, Message failure, bool move) {
       dialog_compose(&d); // the confirmation drew on the shared canvas
     }
     bool done = move ? rename(source.c_str(), destination.c_str()) == 0 : copy_file(source, destination) == 1;
+    // A move is on the card before it is reported done (the copy's file
+    // write syncs its own).
+    if (done && move) sync_change(destination);
     if (done) return 1;
     set_note(failure);
   }
@@ -71,7 +79,7 @@ int copy_file(const std::string& source, const std::string& destination) {
     return 0;
   }
   FileWrite out;
-  if (!begin_file_write(destination, WRITE_NEW_NAME_IN_PLACE | WRITE_OVER_OTHER_LINKS, &out)) {
+  if (!begin_file_write(destination, WRITE_OVER_OTHER_LINKS, &out)) {
     close(in);
     return 0;
   }

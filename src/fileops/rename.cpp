@@ -3,12 +3,46 @@
 #include "fileops/fileops.h"
 
 #include "core/browsing.h"
+#include "core/file_write.h"
 #include "core/frame.h"
 #include "model/entries.h"
 #include "settings/language.h"
 #include "ui/keyboard.h"
 
 #include <stdio.h>
+
+namespace {
+
+// The same name but for the letter case of its ASCII letters.
+bool same_but_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A rename onto a name that finds the entry itself is taken for done and
+// changes nothing on Linux's FAT (2.4 and today's alike: both renames see
+// the same inode), so a change of the letter case only goes through a
+// name of its own in the same folder. A power cut between the two leaves
+// the entry whole under that visibly named one.
+bool rename_letter_case(const std::string& old_path, const std::string& new_path, const std::string& typed) {
+  for (int n = 1; n <= PARTIAL_TRIES; n++) {
+    const std::string between = current_path + partial_name(typed, n);
+    if (path_exists(between)) continue;
+    if (rename(old_path.c_str(), between.c_str()) != 0) return false;
+    if (rename(between.c_str(), new_path.c_str()) == 0) return true;
+    (void)rename(between.c_str(), old_path.c_str());
+    return false;
+  }
+  return false;
+}
+
+} // namespace
 
 int rename_dialog(int32_t e) {
   const std::string old_name = entries.name[e];
@@ -32,11 +66,19 @@ int rename_dialog(int32_t e) {
       set_note(MSG_NAME_UNCHANGED);
       continue;
     }
-    if (path_exists(new_path)) {
+    // A name that finds the entry itself (the same name in another letter
+    // case, on FAT) replaces nothing: no question.
+    const bool itself = same_entry(old_path, new_path);
+    if (path_exists(new_path) && !itself) {
       if (confirm_overwrite(new_path.c_str(), typed.c_str()) != 1) return 0;
       dialog_compose(&d); // the confirmation drew on the shared canvas
     }
-    if (rename(old_path.c_str(), new_path.c_str()) == 0) return 1;
+    const bool renamed = itself && same_but_case(old_name, typed) ? rename_letter_case(old_path, new_path, typed)
+                                                                  : rename(old_path.c_str(), new_path.c_str()) == 0;
+    if (renamed) {
+      sync_change(new_path);
+      return 1;
+    }
     set_note(MSG_RENAME_FAILED);
   }
 }

@@ -22,6 +22,7 @@
 #include "support/dialog_driver.h"
 #include "support/fat_card.h"
 #include "support/fixture.h"
+#include "support/kernel_card.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
 
@@ -898,22 +899,70 @@ bool copied_over_from_a_to_b(const std::string& name) {
 }
 
 // The program started with its own folder on a FAT card, as on the console,
-// the browser on card/, which holds the folders a/ and b/.
-class OnAFatCard : public testing::Test {
- protected:
+// the browser on card/, which holds the folders a/ and b/. On the host the
+// test boots the kernel with a FAT16 or FAT32 image (the parameter) and runs
+// itself there, on the kernel's own vfat driver, the card mounted through a
+// device-mapper table that can be pulled out. Where the kernel cannot start
+// (a test program built for another machine), a FAT16 card of fusefat
+// stands for it.
+class OnAFatCard : public testing::TestWithParam<int> {
+protected:
   TempDir dir;
-  FatCard fat{dir.path};
+  std::unique_ptr<KernelCard> kernel; // on the host: the kernel the test ran in
+  std::unique_ptr<FatCard> fuse;      // where the kernel cannot go
+  std::string mount;                  // the card's mount point, ends in "/"
   std::string card;
+  bool done_in_the_kernel = false; // the host's part: the test ran in the kernel
   void SetUp() override {
-    if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-    card = start_in_folder(fat.mount_point, "speed: 100\nsort: 1\n");
+    mount = kernel_card_mount_point();
+    if (mount.empty()) {
+      kernel.reset(new KernelCard(dir.path, GetParam(), 64, true));
+      // A card pulled out while the kernel wrote on it may be left with
+      // what fsck.vfat mends: that is the pull's, not the program's.
+      const bool pulled = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Pulled") !=
+                          std::string::npos;
+      if (ran_in_the_kernel(kernel.get(), !pulled)) {
+        done_in_the_kernel = true;
+        return;
+      }
+      if (!kernel_runs_other_machines()) GTEST_SKIP() << kernel->skip_reason;
+      if (GetParam() != 16) GTEST_SKIP() << kernel->skip_reason << "; fusefat, which stands for it, makes FAT16 only";
+      fuse.reset(new FatCard(dir.path));
+      if (!fuse->mounted()) GTEST_SKIP() << kernel->skip_reason << "; " << fuse->skip_reason;
+      mount = fuse->mount_point;
+    }
+    card = start_in_folder(mount, "speed: 100\nsort: 1\n");
     make_dir(card + "a");
     make_dir(card + "b");
     scan_directory();
   }
+  // What fsck.vfat finds on fusefat's card; the kernel's card is checked by
+  // the host once the kernel has unmounted it.
+  std::string check() { return fuse ? fuse->check() : std::string(); }
+  // The card leaves its slot: every read and write of it fails.
+  void pull_out() {
+    if (fuse) {
+      fuse->pull_out();
+    } else {
+      EXPECT_TRUE(kernel_card_pull_out());
+    }
+  }
+  // The next pull as quick as can be.
+  void ready_to_pull() {
+    if (!fuse) {
+      EXPECT_TRUE(kernel_card_ready_to_pull());
+    }
+  }
+  // Back in its slot and mounted again.
+  bool put_back() { return fuse ? fuse->put_back() : kernel_card_put_back(); }
+  void pulled_out_during_a_copy(bool replace);
 };
 
-TEST_F(OnAFatCard, EveryToolWorks) {
+INSTANTIATE_TEST_SUITE_P(Fat, OnAFatCard, testing::Values(16, 32),
+                         [](const testing::TestParamInfo<int>& i) { return "Fat" + std::to_string(i.param); });
+
+TEST_P(OnAFatCard, EveryToolWorks) {
+  if (done_in_the_kernel) return;
   const std::string first = bytes_of(100000, 1), second = bytes_of(5000, 2);
   write_file(card + "a/f", first);
   write_file(card + "a/song.txt", second);
@@ -935,9 +984,12 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   EXPECT_EQ(read_file(card + "b/f"), second);
 
   // A name the card holds in another letter case: asked, then one file is
-  // left, with the new bytes.
+  // left, with the new bytes. The kernel's FAT keeps the name the entry had
+  // (a replace takes the place of the entry it replaces); fusefat's takes
+  // the new one.
   EXPECT_TRUE(copied_over_from_a_to_b("song.txt"));
-  EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
+  const std::string kept = fuse ? "song.txt" : "SONG.TXT";
+  EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", kept}));
   EXPECT_EQ(read_file(card + "b/song.txt"), second);
 
   // Cut and paste.
@@ -966,7 +1018,7 @@ TEST_F(OnAFatCard, EveryToolWorks) {
     script_tap(B);
     run_frames(1);
   }
-  EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
+  EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", kept}));
 
   // A folder that is not empty is not removed (message 21).
   open_entry("..");
@@ -981,42 +1033,124 @@ TEST_F(OnAFatCard, EveryToolWorks) {
   EXPECT_TRUE(is_folder(card + "a"));
 
   // Names the card refuses (from another file system): the copy fails
-  // (message 41) and nothing is made.
+  // (message 41) and nothing is made. Bytes above 0x7F are refused by
+  // fusefat and taken by the kernel's vfat, whose default character set
+  // (iso8859-1) has a letter for each: the copy then arrives.
   const std::string outside = dir.path + "outside/";
   make_dir(outside);
-  for (const char* name : {"a:b", "what?", "\xe9t\xe9"}) {
-    SCOPED_TRACE(name);
-    write_file(outside + name, "x");
+  struct {
+    const char* name;
+    bool refused;
+  } const names[] = {{"a:b", true}, {"what?", true}, {"\xe9t\xe9", fuse != nullptr}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    write_file(outside + n.name, "x");
     current_path = outside;
     scan_directory();
     choose_tool(TOOL_COPY);
-    cursor_to(name);
+    cursor_to(n.name);
     press(B);
     ASSERT_EQ(tool_state.clip_pending, 1);
     current_path = card + "b/";
     scan_directory();
     script_paste_confirmed();
     shot = next_shot();
-    script_outcome_then_leave();
+    if (n.refused) {
+      script_outcome_then_leave();
+    } else {
+      script_idle(1);
+      script_snapshot();
+    }
     run_frames(1);
-    EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
-    EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", "song.txt"}));
+    EXPECT_EQ(notice_shown(shot, MSG_COPY_FAILED), n.refused);
+    if (!n.refused) {
+      EXPECT_EQ(read_file(card + "b/" + n.name), "x");
+      unlink((card + "b/" + n.name).c_str());
+    }
+    EXPECT_EQ(names_in(card + "b"), (std::set<std::string>{"f", kept}));
   }
-  EXPECT_EQ(fat.check(), "");
+  EXPECT_EQ(check(), "");
 }
 
-TEST_F(OnAFatCard, ARenameOfTheLetterCaseOnly) {
-  GTEST_SKIP() << "fusefat's rename of a name to itself in another letter case (f to F) never returns: it goes "
-                  "round at full speed and holds the card (fusefat 1.0.0 of Debian 12), so it cannot be tried here";
+// FAT finds a name in another letter case as the entry itself: a rename
+// that changes only the letter case is a rename, without the overwrite
+// question, for a file and for a folder with its content. Another entry's
+// name in another letter case is still a name taken.
+TEST_P(OnAFatCard, ARenameOfTheLetterCaseOnly) {
+  if (done_in_the_kernel) return;
+  if (fuse)
+    GTEST_SKIP() << "fusefat's rename of a name to itself in another letter case (f to F) never returns: it goes "
+                    "round at full speed and holds the card (fusefat 1.0.0 of Debian 12), so it cannot be tried here";
+  write_file(card + "b/a.txt", "the bytes");
+  make_dir(card + "b/dir");
+  write_file(card + "b/dir/inside", "inside");
+  write_file(card + "b/x.txt", "x");
+  write_file(card + "b/y", "y");
+  scan_directory();
+  open_entry("b");
+  choose_tool(TOOL_RENAME);
+  struct Case {
+    const char* from;
+    const char* to;
+    bool asked;
+  } const table[] = {{"a.txt", "A.TXT", false}, {"dir", "DIR", false}, {"A.TXT", "a.TXT", false}, {"y", "X.TXT", true}};
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    cursor_to(c.from);
+    script_name_confirmed(c.to);
+    const int shot = next_shot();
+    script_idle(1);
+    script_snapshot();
+    if (c.asked) {
+      script_tap(BUTTON_DOWN);
+      script_tap(B); // replace
+    }
+    run_frames(1);
+    EXPECT_EQ(question_in_shot(shot), c.asked);
+    EXPECT_EQ(script_pending(), 0);
+  }
+  const std::set<std::string> left = names_in(card + "b");
+  EXPECT_EQ(left.size(), 3u) << ::testing::PrintToString(left);
+  EXPECT_EQ(left.count("DIR") + left.count("a.TXT"), 2u) << ::testing::PrintToString(left);
+  EXPECT_EQ(read_file(card + "b/a.TXT"), "the bytes");
+  EXPECT_EQ(read_file(card + "b/DIR/inside"), "inside");
+  EXPECT_EQ(read_file(card + "b/X.TXT"), "y");
+  EXPECT_GE(position_of("a.TXT"), 2);
+  EXPECT_GE(position_of("DIR"), 2);
 }
 
-TEST_F(OnAFatCard, AMoveOfAFolderThatHoldsFiles) {
-  GTEST_SKIP() << "fusefat's rename of a folder that holds files into another folder loses the files (the folder "
-                  "arrives empty and fsck.vfat finds their clusters unused; fusefat 1.0.0 of Debian 12), so the cut "
-                  "and paste of a folder cannot be tried here";
+// A folder that holds files and a folder of its own, cut and pasted into
+// another folder: everything arrives, and ".." of the moved folder leads to
+// its new place.
+TEST_P(OnAFatCard, AMoveOfAFolderThatHoldsFiles) {
+  if (done_in_the_kernel) return;
+  if (fuse)
+    GTEST_SKIP() << "fusefat's rename of a folder that holds files into another folder loses the files (the folder "
+                    "arrives empty and fsck.vfat finds their clusters unused; fusefat 1.0.0 of Debian 12), so the cut "
+                    "and paste of a folder cannot be tried here";
+  const std::string one = bytes_of(70000, 6);
+  make_dir(card + "a/folder");
+  write_file(card + "a/folder/one", one);
+  make_dir(card + "a/folder/inner");
+  write_file(card + "a/folder/inner/two", "two");
+  scan_directory();
+  record_then_go_to_b(TOOL_CUT, "folder");
+  script_paste_confirmed();
+  run_frames(1);
+  EXPECT_FALSE(exists(card + "a/folder"));
+  EXPECT_EQ(read_file(card + "b/folder/one"), one);
+  EXPECT_EQ(read_file(card + "b/folder/inner/two"), "two");
+  open_entry("folder");
+  open_entry("inner");
+  EXPECT_GE(position_of("two"), 2);
+  open_entry("..");
+  open_entry("..");
+  EXPECT_EQ(current_path, card + "b/");
+  EXPECT_EQ(check(), "");
 }
 
-TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
+TEST_P(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
+  if (done_in_the_kernel) return;
   const std::string big = bytes_of(6 << 20, 3);
   write_file(card + "a/big", big);
   write_file(card + "b/big", "old bytes");
@@ -1040,39 +1174,48 @@ TEST_F(OnAFatCard, AReplaceOnAFullCardLeavesTheOldFile) {
   EXPECT_EQ(read_file(card + "b/big"), "old bytes");
   EXPECT_EQ(names_in(card + "b"), std::set<std::string>{"big"});
   EXPECT_EQ(read_file(card + "a/big"), big);
-  EXPECT_EQ(fat.check(), "");
+  EXPECT_EQ(check(), "");
 }
 
-TEST_F(OnAFatCard, TheSettingsAreSavedWithTheProgramOnIt) {
+TEST_P(OnAFatCard, TheSettingsAreSavedWithTheProgramOnIt) {
+  if (done_in_the_kernel) return;
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
   for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
   script_tap(B); // save and return
   run_frames(1);
-  const std::string saved = read_file(fat.mount_point + "vorpex.ini");
+  const std::string saved = read_file(mount + "vorpex.ini");
   EXPECT_NE(saved.find("\nspeed: 101\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\nsort: 1\n"), std::string::npos) << saved;
-  EXPECT_EQ(names_in(fat.mount_point), (std::set<std::string>{"card", "lng", "skin", "vorpex.ini"}));
-  start_in_folder(fat.mount_point);
+  EXPECT_EQ(names_in(mount), (std::set<std::string>{"card", "lng", "skin", "vorpex.ini"}));
+  start_in_folder(mount);
   EXPECT_EQ(settings.speed, 101);
 }
 
-// The card pulled out (fusefat ended) in the middle of a copy to a new name
-// (false) or onto an existing file (true), as soon as the file written
-// appears: the copy fails and says so, the program goes on, and with the
-// card back the old file is as it was. (Each on a card of its own: fusefat
-// may not go on working on a folder of a card it left behind, see below.)
-class OnAFatCardPulledOut : public OnAFatCard, public testing::WithParamInterface<bool> {};
+// The card pulled out in the middle of a copy to a new name or onto an
+// existing file, as soon as the file written appears: the copy fails and
+// says so, the program goes on, and with the card back the old file is as
+// it was.
+TEST_P(OnAFatCard, PulledOutDuringACopyToANewName) {
+  if (!done_in_the_kernel) pulled_out_during_a_copy(false);
+}
 
-TEST_P(OnAFatCardPulledOut, DuringACopy) {
+TEST_P(OnAFatCard, PulledOutDuringAReplace) {
+  if (!done_in_the_kernel) pulled_out_during_a_copy(true);
+}
+
+void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   struct {
     const char* what;
     bool replace;
-  } const c = {GetParam() ? "onto an existing file" : "to a new name", GetParam()};
+  } const c = {replace ? "onto an existing file" : "to a new name", replace};
   const std::string outside = dir.path + "outside/";
   make_dir(outside);
-  write_file(outside + "big", bytes_of(8 << 20, 4));
+  // Long enough a copy for the pull to come in the middle (the kernel
+  // writes into memory first), small enough for fusefat's 16 MiB card.
+  write_file(outside + "big", bytes_of(fuse ? 8 << 20 : 24 << 20, 4));
   if (c.replace) write_file(card + "b/big", "old bytes");
+  sync(); // the card as it was long before the copy
   current_path = outside;
   scan_directory();
   choose_tool(TOOL_COPY);
@@ -1080,13 +1223,14 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   press(B);
   current_path = card + "b/";
   scan_directory();
-  const std::string written = card + (c.replace ? "b/big.vorpex-partial-1" : "b/big");
+  const std::string written = card + "b/big.vorpex-partial-1";
   bool pulled = false;
+  ready_to_pull();
   std::thread puller([&] {
     for (int k = 0; k < 200000 && !exists(written); k++) {
     }
     if (exists(written)) {
-      fat.pull_out();
+      pull_out();
       pulled = true;
     }
   });
@@ -1100,17 +1244,18 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   testing::internal::CaptureStdout();
   run_frames(1);
   puller.join();
+  if (!pulled) testing::internal::GetCapturedStdout();
   ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
   EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
   // Every button on what is left: nothing breaks.
   for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A}) press(button);
   testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
+  ASSERT_TRUE(put_back());
   // The old file keeps its bytes. What was being written stays on the
   // card under the name it had, since the card was gone when it was to
   // be removed: at most the size of the copy, listed like any file, which
   // the delete tool removes.
-  const std::string left = c.replace ? "big.vorpex-partial-1" : "big";
+  const std::string left = "big.vorpex-partial-1";
   std::set<std::string> names = names_in(card + "b");
   if (c.replace) {
     EXPECT_EQ(read_file(card + "b/big"), "old bytes");
@@ -1132,24 +1277,24 @@ TEST_P(OnAFatCardPulledOut, DuringACopy) {
   // it may leave the image's table behind its folders, as a card pulled
   // out of a machine that had not written its table back. What fsck.vfat
   // finds is shown, not judged: it is fusefat's, not the program's.
-  const std::string report = fat.check();
+  const std::string report = check();
   if (!report.empty()) printf("fsck.vfat after the card was pulled out %s:\n%s", c.what, report.c_str());
 }
-
-INSTANTIATE_TEST_SUITE_P(FatCard, OnAFatCardPulledOut, testing::Bool());
 
 // The card pulled out while browsing, then put back: the browser keeps rows
 // that leave, a tool and the settings screen fail and say so, and once the
 // card is back one press of "." lists the folder again, and a copy and the
 // settings save work without a new start.
-TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
+TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
+  if (done_in_the_kernel) return;
   const std::string bytes = bytes_of(300000, 5);
   write_file(card + "a/f", bytes);
+  sync(); // the card as it was long before
   scan_directory();
   open_entry("a");
   ASSERT_EQ(entries.count, 3);
 
-  fat.pull_out();
+  pull_out();
   testing::internal::CaptureStdout();
   cursor_to("f");
   press(A);         // a file on a card that is gone: nothing opens
@@ -1175,7 +1320,7 @@ TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   EXPECT_NE(printed.find("impossible d'enregistrer vorpex.ini\n"), std::string::npos) << printed;
   EXPECT_FALSE(browser_loop.quit);
 
-  ASSERT_TRUE(fat.put_back()) << fat.skip_reason;
+  ASSERT_TRUE(put_back());
   choose_tool(TOOL_EXPLORE);
   open_entry(".");
   ASSERT_EQ(entries.count, 3);
@@ -1190,7 +1335,7 @@ TEST_F(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
   script_tap(B); // save and return
   run_frames(1);
-  const std::string saved = read_file(fat.mount_point + "vorpex.ini");
+  const std::string saved = read_file(mount + "vorpex.ini");
   EXPECT_NE(saved.find("\nspeed: 101\n"), std::string::npos) << saved;
 }
 

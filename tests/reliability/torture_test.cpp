@@ -18,6 +18,7 @@
 #include "support/dialog_driver.h"
 #include "support/fat_card.h"
 #include "support/fixture.h"
+#include "support/kernel_card.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
 
@@ -33,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -589,16 +591,24 @@ TEST(TortureCard, ScansRacingAGrowingFileAndVanishingEntries) {
   EXPECT_EQ(entries.count, 2);
 }
 
-// The walk on a FAT card (through fusefat) with the names FAT can hold: a
-// name of each byte it takes, 255-byte names under a path of over 1000
-// bytes, a folder of several hundred entries and folders 30 deep. FAT
-// compares names without letter case, so of the letters only the lower
-// case ones have names of their own.
+// The walk on a FAT card (the kernel's vfat; fusefat where the kernel
+// cannot start) with the names FAT can hold: a name of each byte it takes,
+// 255-byte names under a path of over 1000 bytes, a folder of several
+// hundred entries and folders 30 deep. FAT compares names without letter
+// case, so of the letters only the lower case ones have names of their own.
 TEST(TortureCard, TheWalkOnAFatCard) {
   TempDir dir;
-  FatCard fat(dir.path, 32);
-  if (!fat.mounted()) GTEST_SKIP() << fat.skip_reason;
-  const std::string card = start_in_folder(fat.mount_point, "sort: 1\n");
+  std::string mount = kernel_card_mount_point();
+  std::unique_ptr<FatCard> fat;
+  if (mount.empty()) {
+    KernelCard kernel(dir.path, 16, 64);
+    if (ran_in_the_kernel(&kernel)) return;
+    if (!kernel_runs_other_machines()) GTEST_SKIP() << kernel.skip_reason;
+    fat.reset(new FatCard(dir.path, 32));
+    if (!fat->mounted()) GTEST_SKIP() << kernel.skip_reason << "; " << fat->skip_reason;
+    mount = fat->mount_point;
+  }
+  const std::string card = start_in_folder(mount, "sort: 1\n");
   const std::string t = card + "t/";
   make_dir(t);
   make_dir(t + "bytes");
@@ -691,7 +701,9 @@ TEST(TortureCard, TheWalkOnAFatCard) {
   script_tap(B);
   run_frames(1);
   EXPECT_EQ(read_file(t + "many/" + long_name('z', ".txt")), "deepest long file\n");
-  EXPECT_EQ(fat.check(), "");
+  if (fat) {
+    EXPECT_EQ(fat->check(), "");
+  }
 }
 
 } // namespace
