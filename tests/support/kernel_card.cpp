@@ -92,7 +92,7 @@ std::string init_script(const KernelCard& card, const std::string& command) {
   s += "if mount -t vfat $DEVICE " + shell_word(card.mount_point) + "; then\n";
   s += "  cd " + shell_word(card.mount_point) + "\n";
   s += "  export HOME=/ SDL_VIDEODRIVER=dummy VORPEX_KERNEL_CARD=" + shell_word(card.mount_point) +
-       " VORPEX_KERNEL_FOLDER=" + shell_word(card.folder) + " VORPEX_KERNEL_DEVICE=$DEVICE\n";
+       " VORPEX_KERNEL_FOLDER=" + shell_word(card.folder) + "\n";
   s += "  (" + command + ") >" + shell_word(card.folder + "kernel.out") + " 2>&1\n";
   s += "  echo $? >" + shell_word(card.folder + "kernel.status") + "\n";
   s += "  cd /\n";
@@ -260,17 +260,24 @@ void kernel_card_mark(const std::string& mark) {
 
 namespace {
 
+// The table the card is mounted through now; a card put back is another
+// device, as a card put back in its slot is to the kernel.
+std::string card_table = table_name;
+int cards_put_back = 0;
+
+std::string card_device() { return "/dev/mapper/" + card_table; }
+
 // Loads a table over the card, to be swapped in by the next resume.
 bool load_table(const std::string& table) {
   const char* folder = getenv("VORPEX_KERNEL_FOLDER");
   if (!folder) return false;
   const std::string file = std::string(folder) + "table.now";
   write_file(file, table + "\n");
-  return system(("dmsetup load " + std::string(table_name) + " " + shell_word(file)).c_str()) == 0;
+  return system(("dmsetup load " + card_table + " " + shell_word(file)).c_str()) == 0;
 }
 
 // The loaded table in use, at once.
-bool resume_table() { return system(("dmsetup resume --nolockfs --noflush " + std::string(table_name)).c_str()) == 0; }
+bool resume_table() { return system(("dmsetup resume --nolockfs --noflush " + card_table).c_str()) == 0; }
 
 bool error_table_loaded = false;
 
@@ -287,18 +294,13 @@ bool kernel_card_ready_to_pull() {
   return error_table_loaded;
 }
 
-namespace {} // namespace
-
 bool kernel_card_pull_out() {
   if (!error_table_loaded && !kernel_card_ready_to_pull()) return false;
   error_table_loaded = false;
   if (!resume_table()) return false;
   // What the kernel kept of the card in memory leaves with it, as when a
   // card leaves its slot; what was still to be written is lost.
-  const char* device = getenv("VORPEX_KERNEL_DEVICE");
-  system(
-      ("blockdev --flushbufs " + std::string(device ? device : "") + " 2>/dev/null; echo 3 >/proc/sys/vm/drop_caches")
-          .c_str());
+  system(("blockdev --flushbufs " + card_device() + " 2>/dev/null; echo 3 >/proc/sys/vm/drop_caches").c_str());
   return true;
 }
 
@@ -308,7 +310,15 @@ bool kernel_card_put_back() {
   if (!folder || card.empty()) return false;
   std::string table = read_file(std::string(folder) + "table");
   while (!table.empty() && table.back() == '\n') table.pop_back();
-  if (!load_table(table) || !resume_table()) return false;
+  // The card comes back as a device of its own over the same sectors. The
+  // pulled one stays an error: the old mount, which may live on lazily,
+  // can never write to the card put back, as a card that left its slot is
+  // gone for the old mount whatever the user puts in.
+  const std::string table_file = std::string(folder) + "table.back";
+  write_file(table_file, table + "\n");
+  const std::string next = std::string(table_name) + std::to_string(++cards_put_back);
+  if (system(("dmsetup create " + next + " " + shell_word(table_file)).c_str()) != 0) return false;
+  card_table = next;
   // The old mount goes (lazily: the program's folder may still be in it),
   // and the card is mounted anew, as when it is put back in its slot.
   char here[4096];
@@ -319,9 +329,7 @@ bool kernel_card_put_back() {
   system(("umount " + shell_word(card) + " 2>/dev/null || umount -l " + shell_word(card) +
           "; echo 3 >/proc/sys/vm/drop_caches")
              .c_str());
-  const char* device = getenv("VORPEX_KERNEL_DEVICE");
-  const bool mounted =
-      system(("mount -t vfat " + std::string(device ? device : "") + " " + shell_word(card)).c_str()) == 0;
+  const bool mounted = system(("mount -t vfat " + card_device() + " " + shell_word(card)).c_str()) == 0;
   // Back where the program was, now on the card put back.
   if (chdir((cwd + "/").compare(0, card.size(), card) == 0 ? cwd.c_str() : card.c_str()) != 0) return false;
   return mounted;
