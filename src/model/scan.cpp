@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "settings/associations.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -20,16 +21,15 @@ EntryTable entries;
 int32_t display_order[ENTRY_CAPACITY];
 
 EntryKind kind_of_mode(uint32_t mode) {
-  switch (mode & 0xF000) {
-  case 0x8000: return kind_file;
-  case 0x4000: return kind_folder;
-  case 0xA000: return kind_link;
-  case 0x2000: return kind_char_device;
-  case 0x6000: return kind_block_device;
-  case 0x1000: return kind_fifo;
-  case 0xC000: return kind_socket;
-  default: return kind_other;
-  }
+  const mode_t type = static_cast<mode_t>(mode);
+  if (S_ISREG(type)) return kind_file;
+  if (S_ISDIR(type)) return kind_folder;
+  if (S_ISLNK(type)) return kind_link;
+  if (S_ISCHR(type)) return kind_char_device;
+  if (S_ISBLK(type)) return kind_block_device;
+  if (S_ISFIFO(type)) return kind_fifo;
+  if (S_ISSOCK(type)) return kind_socket;
+  return kind_other;
 }
 
 namespace {
@@ -48,13 +48,15 @@ const TypeEnding type_endings[] = {
     {"rtf", icon_text},    {"odt", icon_text},
 };
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool ends_in_form(const char* tail, const char* lower) {
+  // The endings of the table are ASCII letters and digits: toupper of the C
+  // locale gives their upper case.
+  char upper[3];
+  for (int i = 0; i < 3; i++) upper[i] = static_cast<char>(toupper(static_cast<unsigned char>(lower[i])));
   bool rest_lower = tail[1] == lower[1] && tail[2] == lower[2];
-  bool rest_upper = tail[1] == upper(lower[1]) && tail[2] == upper(lower[2]);
+  bool rest_upper = tail[1] == upper[1] && tail[2] == upper[2];
   if (tail[0] == lower[0]) return rest_lower;
-  if (tail[0] == upper(lower[0])) return rest_lower || rest_upper;
+  if (tail[0] == upper[0]) return rest_lower || rest_upper;
   return false;
 }
 
