@@ -67,7 +67,7 @@ int name_row(int32_t e) {
     if (entries.icon[e] == icon_program || entries.icon[e] == icon_utility) return ROW_GREEN;
     return ROW_GREY;
   }
-  return entries.mark[e];
+  return entries.mark[e] == MARK_SET ? ROW_RED : ROW_WHITE;
 }
 
 void draw_second_column(int32_t e, int y) {
@@ -118,7 +118,7 @@ void draw_browser_frame() {
   draw_text_compact(screen, text_buffer, 239, 3, ROW_WHITE);
   snprintf(text_buffer, sizeof text_buffer, "%dKo", static_cast<int>(entries.total_size / 1024));
   draw_text_compact(screen, text_buffer, 259, 13, ROW_WHITE);
-  draw_text_compact(screen, message(settings.column_2 == 0 ? MSG_SIZE : settings.column_2 == 1 ? MSG_DATE : MSG_TIME), 259, 26, ROW_WHITE);
+  draw_text_compact(screen, message(column_message(settings.column_2)), 259, 26, ROW_WHITE);
   draw_sort_arrow();
 
   fill_rect(screen, 3, v.cursor_y, 310, 12, black());
@@ -134,11 +134,12 @@ void draw_browser_frame() {
     draw_entry_name(entries.name[e].c_str(), 17, y + 2, entries.name_length[e], name_row(e));
   }
 
-  if (browser_loop.tool_hint) show_notice_box(screen, MSG_TOOL_EXPLORE + t.tool, 0);
-  if (prompt != 0) {
-    show_notice_box(screen, prompt == 1 ? MSG_GO_TO_TARGET : MSG_CHOOSE_PROGRAM, settings.button_use_tool);
-    if (note_time_over()) prompt = 0;
+  if (browser_loop.tool_hint) show_notice_box(screen, tool_message(t.tool), NO_BUTTON);
+  if (prompt != PROMPT_NONE) {
+    show_notice_box(screen, prompt == PROMPT_GO_TO_TARGET ? MSG_GO_TO_TARGET : MSG_CHOOSE_PROGRAM,
+                    static_cast<Button>(settings.button_use_tool));
+    if (note_time_over()) prompt = PROMPT_NONE;
   }
-  if (note_code != 0) show_notice_box(screen, note_code, 0);
+  if (note_code != NO_MESSAGE) show_notice_box(screen, note_code, NO_BUTTON);
   expire_note();
 }

@@ -85,7 +85,7 @@ void names_right() {
 void record_clip(int32_t e) {
   tool_state.clip_dir = current_path;
   tool_state.clip_name = entries.name[e];
-  prompt = 1;
+  prompt = PROMPT_GO_TO_TARGET;
   tool_state.clip_pending = 1;
   note_ticks = platform_ticks();
 }
@@ -130,7 +130,7 @@ void use_tool(int32_t e) {
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
-      prompt = 2;
+      prompt = PROMPT_CHOOSE_PROGRAM;
       t.clip_pending = 1;
       note_ticks = platform_ticks();
     } else {
@@ -206,7 +206,7 @@ int handle_browser_event() {
   if (b == BUTTON_SELECT && fresh) run_settings_screen();
   if (b == settings.button_change_tool && fresh) {
     full_update_done = 0;
-    tool_state.tool = static_cast<uint8_t>(tool_state.tool + 1 == TOOL_COUNT ? TOOL_EXPLORE : tool_state.tool + 1);
+    tool_state.tool = next_tool(tool_state.tool);
     tool_state.clip_pending = 0;
     browser_loop.tool_hint = true;
   }

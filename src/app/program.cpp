@@ -7,6 +7,7 @@
 #include "device/clock.h"
 #include "device/stats.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/associations.h"
 #include "settings/config.h"
@@ -34,7 +35,7 @@ const char* const banner[] = {
 } // namespace
 
 void start_up() {
-  for (size_t k = 0; k < sizeof banner / sizeof banner[0]; k++) puts(banner[k]);
+  for (size_t k = 0; k < count_of(banner); k++) puts(banner[k]);
   puts("v0.4.7");
   print_memory_used();
   print_memory_free();
@@ -68,7 +69,7 @@ void start_up() {
   print_memory_used();
   print_memory_free();
   browser_loop.tool_hint = false;
-  prompt = 0;
+  prompt = PROMPT_NONE;
   browser_loop.quit = false;
   browser_loop.hold.frames = 0;
   browser_loop.hold.modulus = 0;

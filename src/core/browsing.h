@@ -4,6 +4,8 @@
 // launcher carry forward).
 #pragma once
 
+#include "core/message.h"
+
 #include <stdint.h>
 #include <string>
 
@@ -28,9 +30,13 @@ enum Tool {
   TOOL_EXPLORE, TOOL_LAUNCH, TOOL_RENAME, TOOL_CUT, TOOL_COPY, TOOL_DELETE, TOOL_NEW_FOLDER,
   TOOL_COUNT
 };
+// The message that names a tool (shown while the tool is being changed).
+Message tool_message(Tool tool);
+// The tool after this one in the strip, the last one followed by the first.
+Tool next_tool(Tool tool);
 
 struct ToolState {
-  uint8_t tool;            // a Tool
+  Tool tool;               // the selected tool
   uint8_t clip_pending;    // 1: the tool waits for its second step
   std::string clip_dir;    // cut/copy: folder of the recording; launch: document path
   std::string clip_name;   // cut/copy: name of the recorded entry

@@ -6,25 +6,25 @@
 #include "platform/platform.h"
 
 SDL_Event event_record;
-uint8_t note_code = 0;
+Message note_code = NO_MESSAGE;
 uint32_t note_ticks = 0;
 uint8_t full_update_done = 0;
-uint8_t prompt = 0;
+Prompt prompt = PROMPT_NONE;
 
-void set_note(int message) {
-  note_code = static_cast<uint8_t>(message);
+void set_note(Message message) {
+  note_code = message;
   note_ticks = platform_ticks();
 }
 
 bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
 
 void end_notice() {
-  note_code = 0;
+  note_code = NO_MESSAGE;
   note_ticks = 0;
 }
 
 void expire_note() {
-  if (note_code != 0 && note_time_over()) note_code = 0;
+  if (note_code != NO_MESSAGE && note_time_over()) note_code = NO_MESSAGE;
 }
 
 int hold_next(HoldCounter* counter, uint32_t* seen) {

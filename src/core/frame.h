@@ -4,6 +4,7 @@
 // flag.
 #pragma once
 
+#include "core/message.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -11,20 +12,23 @@
 
 extern SDL_Event event_record; // last event taken; kept while the queue is empty
 
-extern uint8_t note_code;   // message of the notice shown; 0 none
+extern Message note_code;   // message of the notice shown; NO_MESSAGE none
 extern uint32_t note_ticks; // ticks at which the notice or prompt began (ms)
 extern uint8_t full_update_done; // 0: next browser frame pushes the whole screen
-// The browser's second-step prompt: 0 none, 1 (go to the target folder) or
-// 2 (choose the program). It shares note_ticks with the notice: when a dialog ends the notice,
+// The browser's second-step prompt. It shares note_ticks with the notice: when a dialog ends the notice,
 // the prompt's time is over too, and the browser draws it once more before
 // it ends.
-extern uint8_t prompt;
+enum Prompt {
+  PROMPT_NONE,
+  PROMPT_GO_TO_TARGET,   // cut or copy recorded an entry
+  PROMPT_CHOOSE_PROGRAM  // the launch tool recorded a document
+};
+extern Prompt prompt;
 
 const uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
 
-// Starts a notice showing message (a number of the message table, never 0):
-// note_code = message, note_ticks = now.
-void set_note(int message);
+// Starts a notice showing message: note_code = message, note_ticks = now.
+void set_note(Message message);
 // Run once per frame after a notice was drawn: ends it once its time is over.
 void expire_note();
 // Whether a notice started at note_ticks has run its time (for the prompt).

@@ -19,7 +19,7 @@ int delete_dialog(int32_t e) {
   Dialog d;
   dialog_open(&d, lines, 6, FOOTER_ONE_HINT, -1, true);
   for (;;) {
-    if (dialog_wait(&d, settings.button_validate) == 0) return 0;
+    if (dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 0) return 0;
     if (kind == kind_file) {
       if (unlink(path.c_str()) == 0) return 1;
       set_note(MSG_DELETE_FILE_FAILED);

@@ -41,7 +41,7 @@ int paste_dialog(Message title, Message failure, bool move) {
   Dialog d;
   dialog_open(&d, lines, 8, FOOTER_ONE_HINT, -1, true);
   for (;;) {
-    if (dialog_wait(&d, settings.button_validate) == 0) return 0;
+    if (dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 0) return 0;
     if (!move && same_file(source, destination)) {
       set_note(failure);
       continue;

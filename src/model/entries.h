@@ -2,6 +2,8 @@
 // that fills it and the ordering that fills display_order.
 #pragma once
 
+#include "core/message.h"
+
 #include <stdint.h>
 #include <string>
 #include <sys/types.h>
@@ -34,7 +36,7 @@ enum EntryIcon {
 };
 
 const uint8_t MARK_NONE = 0;
-const uint8_t MARK_SET = 9; // also the red row of the font
+const uint8_t MARK_SET = 1; // drawn in the font's red row
 
 struct EntryTable {
   int32_t count;             // entries of the last scan
@@ -71,8 +73,17 @@ enum SortMode {
   name_ascending = 1,
   size_ascending = 2,
   name_descending = 3,
-  size_descending = 4
+  size_descending = 4,
+  SORT_MODE_COUNT
 };
+// The message that names a sort mode on the settings screen.
+Message sort_message(SortMode sort);
+
+// What the second column of the list shows (the setting column_2).
+enum SecondColumn { COLUMN_SIZE = 0, COLUMN_DATE = 1, COLUMN_TIME = 2, SECOND_COLUMN_COUNT };
+// The message of the column's heading; a value past the table shows the
+// time, as the list does.
+Message column_message(uint8_t column_2);
 
 // Fills display_order[0 .. count-1] for the sort mode. folder_bound is
 // folder_count + 2.

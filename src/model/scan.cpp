@@ -5,6 +5,7 @@
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/associations.h"
 
@@ -30,6 +31,11 @@ EntryKind kind_of_mode(uint32_t mode) {
   if (S_ISFIFO(type)) return kind_fifo;
   if (S_ISSOCK(type)) return kind_socket;
   return kind_other;
+}
+
+Message column_message(uint8_t column_2) {
+  static const Message headings[SECOND_COLUMN_COUNT] = {MSG_SIZE, MSG_DATE, MSG_TIME};
+  return headings[column_2 < SECOND_COLUMN_COUNT ? column_2 : static_cast<uint8_t>(COLUMN_TIME)];
 }
 
 namespace {
@@ -64,7 +70,7 @@ uint8_t file_icon(const std::string& name) {
   if (name.size() <= 4) return icon_generic;
   const char* tail = name.c_str() + name.size() - 3;
   uint8_t icon = icon_generic;
-  for (size_t k = 0; k < sizeof type_endings / sizeof type_endings[0]; k++) {
+  for (size_t k = 0; k < count_of(type_endings); k++) {
     if (ends_in_form(tail, type_endings[k].ending)) {
       icon = type_endings[k].icon;
       break;
@@ -177,7 +183,7 @@ void reset_view() {
   v.cursor = 0;
   v.name_offset = 0;
   v.hthumb_x = 3;
-  note_code = 0;
+  note_code = NO_MESSAGE;
   note_ticks = 0;
   entries.longest_file_name = 0;
   entries.count = 0;

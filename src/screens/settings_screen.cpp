@@ -8,6 +8,7 @@
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "model/entries.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
@@ -34,9 +35,15 @@ const SettingRow& table_row(int row) {
   return *setting_row_of(fields[row - 1]);
 }
 bool is_table_row(int row) { return row >= 1 && row <= 5; }
-int name_of(int row) { return table_row(row).message; }
+Message name_of(int row) { return static_cast<Message>(table_row(row).message); }
 
-std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
+// Rows 10 to 12: what confirming them does.
+const Message action_messages[3] = {MSG_SAVE_AND_RESTART, MSG_SAVE_AND_RETURN, MSG_RETURN_WITHOUT_SAVING};
+
+// The sort mode shown: a value past the modes shows the last one.
+SortMode sort_shown() { return settings.sort < SORT_MODE_COUNT ? static_cast<SortMode>(settings.sort) : size_descending; }
+
+std::string with_value(Message n, const std::string& value) { return std::string(message(n)) + " " + value; }
 
 const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
 const char* skin_name() { return settings.skin < skin_count ? skin_list[settings.skin].c_str() : ""; }
@@ -47,13 +54,13 @@ std::string row_text(int row) {
   case 1: return with_value(name_of(1), format_int(settings.speed));
   case 2: return with_value(name_of(2), format_int(settings.repetition_delay));
   case 3: return with_value(name_of(3), format_fixed(settings.gamma));
-  case 4: return message(name_of(4) + (settings.sort <= 4 ? settings.sort : 4));
-  case 5: return with_value(name_of(5), message(MSG_SIZE + (settings.column_2 <= 2 ? settings.column_2 : 2)));
+  case 4: return message(sort_message(sort_shown()));
+  case 5: return with_value(name_of(5), message(column_message(settings.column_2)));
   case 6: return message(settings.save_current_as_start ? MSG_START_HERE : MSG_KEEP_START_FOLDER);
   case 7: return with_value(MSG_LANGUAGE, language_name());
   case 8: return with_value(MSG_SKIN, skin_name());
   case 9: return with_value(MSG_DATE_FORMAT, message(settings.date_format ? MSG_DAY_FIRST : MSG_MONTH_FIRST));
-  default: return message(MSG_SAVE_AND_RESTART + row - 10);
+  default: return message(action_messages[row - 10]);
   }
 }
 
@@ -75,14 +82,14 @@ Layout measure() {
   int k = 0;
   widths[k++] = width_of(message(MSG_SETTINGS));
   for (int row = 1; row <= 3; row++) widths[k++] = width_of(row_text(row));
-  for (int m = MSG_SORT_NONE; m <= MSG_SORT_SIZE_DOWN; m++) widths[k++] = width_of(message(m));
+  for (int s = 0; s < SORT_MODE_COUNT; s++) widths[k++] = width_of(message(sort_message(static_cast<SortMode>(s))));
   widths[k++] = width_of(row_text(5));
   widths[k++] = width_of(message(MSG_KEEP_START_FOLDER));
   widths[k++] = width_of(message(MSG_START_HERE));
   widths[k++] = width_of(row_text(7));
   widths[k++] = width_of(row_text(8));
   widths[k++] = width_of(std::string(message(MSG_DATE_FORMAT)) + " JJ MM AAAA");
-  for (int m = MSG_SAVE_AND_RESTART; m <= MSG_RETURN_WITHOUT_SAVING; m++) widths[k++] = width_of(message(m));
+  for (int a = 0; a < 3; a++) widths[k++] = width_of(message(action_messages[a]));
   int widest = 0;
   for (int i = 0; i < k; i++) widest = widths[i] > widest ? widths[i] : widest;
   l.box_w = widest + 4;
@@ -103,7 +110,7 @@ Layout measure() {
 }
 
 int row_x(const Layout& l, int row) {
-  if (row == 4) return l.sort_x[settings.sort <= 4 ? settings.sort : 4];
+  if (row == 4) return l.sort_x[sort_shown()];
   if (row == 6) return l.start_x[settings.save_current_as_start ? 1 : 0];
   return l.row_x[row];
 }

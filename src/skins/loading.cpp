@@ -6,6 +6,7 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 
 #include <SDL_image.h>
 #include <stdio.h>
@@ -470,7 +471,7 @@ void load_skin() {
   SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile,
                          &skin.header_tile, &skin.font, &skin.icons, &skin.tools,
                          &skin.button_glyphs, &skin.logo, &skin.sort_arrows, &skin.version_label};
-  for (size_t k = 0; k < sizeof all / sizeof all[0]; k++) {
+  for (size_t k = 0; k < count_of(all); k++) {
     SDL_FreeSurface(*all[k]);
     *all[k] = NULL;
   }

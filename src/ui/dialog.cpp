@@ -5,6 +5,7 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "skins/skin.h"
@@ -108,8 +109,8 @@ void dialog_draw(const Dialog* d) {
 }
 
 void dialog_draw_notice(const Dialog* d) {
-  if (note_code != 0) {
-    if (d->owns_notice) show_notice_box(screen, note_code, 0);
+  if (note_code != NO_MESSAGE) {
+    if (d->owns_notice) show_notice_box(screen, note_code, NO_BUTTON);
     expire_note();
   }
 }
@@ -122,14 +123,14 @@ void dialog_move_choice(Dialog* d, int button) {
 }
 
 int dialog_next_event(Dialog* d) {
-  if (!platform_poll_event(&event_record)) return -1;
-  if (event_record.type != SDL_JOYBUTTONDOWN) return -2;
+  if (!platform_poll_event(&event_record)) return DIALOG_QUEUE_EMPTY;
+  if (event_record.type != SDL_JOYBUTTONDOWN) return DIALOG_OTHER_EVENT;
   int b = event_record.jbutton.button;
   dialog_move_choice(d, b);
   return b;
 }
 
-int dialog_wait(Dialog* d, int confirm_button) {
+int dialog_wait(Dialog* d, Button confirm_button) {
   for (;;) {
     if (!d->in_queue) {
       dialog_draw(d);
@@ -138,7 +139,7 @@ int dialog_wait(Dialog* d, int confirm_button) {
       d->in_queue = true;
     }
     int b = dialog_next_event(d);
-    if (b == -1) d->in_queue = false;
+    if (b == DIALOG_QUEUE_EMPTY) d->in_queue = false;
     if (b == confirm_button) return d->choice;
   }
 }
@@ -148,13 +149,13 @@ int confirm_overwrite(const char* path, const char* name) {
   std::string folder(path, path_length >= name_length ? path_length - name_length : 0);
   const char* lines[] = {message(MSG_REPLACE), name, message(MSG_IN_FOLDER), folder.c_str(), message(MSG_ALREADY_EXISTS), message(MSG_KEEP_IT), message(MSG_REPLACE_IT)};
   Dialog d;
-  dialog_open(&d, lines, 7, FOOTER_ONE_HINT, -1, true);
-  return dialog_wait(&d, settings.button_validate) == 1 ? 1 : 0;
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, -1, true);
+  return dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 1 ? 1 : 0;
 }
 
 int confirm_quit() {
   const char* lines[] = {message(MSG_QUIT_QUESTION), message(MSG_YES), message(MSG_NO)};
   Dialog d;
-  dialog_open(&d, lines, 3, FOOTER_NONE, -1, false);
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_NONE, -1, false);
   return dialog_wait(&d, BUTTON_START) == 0 ? 1 : 0;
 }

@@ -30,9 +30,9 @@ void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int 
   }
 }
 
-void show_notice_box(SDL_Surface* target, int n, int button) {
+void show_notice_box(SDL_Surface* target, Message n, Button button) {
   const char* text = message(n);
-  int tw = 6 * static_cast<int>(strlen(text)) + (button ? 16 : 0);
+  int tw = 6 * static_cast<int>(strlen(text)) + (button != NO_BUTTON ? 16 : 0);
   // Halved by arithmetic shifts: a box wider than the screen goes left of 0.
   int tx = (320 - tw) >> 1;
   int bw = tw + 6;
@@ -44,5 +44,5 @@ void show_notice_box(SDL_Surface* target, int n, int button) {
   fill_rect(target, bx, 113, bw, 1, white_colour);
   fill_rect(target, bx, 126, bw, 1, white_colour);
   draw_text(target, text, tx, 116, ROW_WHITE);
-  if (button) blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, tx + tw - 10, 115, 10, 10);
+  if (button != NO_BUTTON) blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, tx + tw - 10, 115, 10, 10);
 }

@@ -2,6 +2,7 @@
 // screens draw them (see text_room.h).
 #include "ui/text_room.h"
 
+#include "platform/count_of.h"
 #include "settings/language.h"
 
 namespace {
@@ -99,7 +100,7 @@ const TextRoom text_rooms[] = {
     {"settings row 11", {MSG_SAVE_AND_RETURN, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"settings row 12", {MSG_RETURN_WITHOUT_SAVING, -1, -1}, -1, 0, false, SCREEN_LINE},
 };
-const int text_room_count = static_cast<int>(sizeof text_rooms / sizeof text_rooms[0]);
+const int text_room_count = static_cast<int>(count_of(text_rooms));
 
 namespace {
 

@@ -280,14 +280,14 @@ TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
   scan_directory();
   cursor_to("m");
   press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 0);
+  EXPECT_EQ(entries.mark[display_order[2]], MARK_NONE);
   for (int k = 0; k < 3; k++) press(X);
   press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 9);
+  EXPECT_EQ(entries.mark[display_order[2]], MARK_SET);
   browser_frame();
   EXPECT_TRUE(text_at(live(), "m", ROW_RED, 17, 36 + 24 + 2));
   press(Y);
-  EXPECT_EQ(entries.mark[display_order[2]], 0);
+  EXPECT_EQ(entries.mark[display_order[2]], MARK_NONE);
 }
 
 TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
@@ -318,7 +318,7 @@ TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   EXPECT_EQ(note_code, MSG_PASTE_ELSEWHERE);
   browser_frame(); // drawn once more, then cleared
   EXPECT_TRUE(is_white(nx - 1, 120));
-  EXPECT_EQ(note_code, 0);
+  EXPECT_EQ(note_code, NO_MESSAGE);
   browser_frame();
   EXPECT_FALSE(is_white(nx - 1, 120));
 }
@@ -335,9 +335,9 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   for (int k = 0; k < 4; k++) press(X); // the copy tool
   cursor_to("f");
   press(B);
-  ASSERT_EQ(prompt, 1);
+  ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
   press(X); // the delete tool: the prompt goes on
-  ASSERT_EQ(prompt, 1);
+  ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
   script_tap(B);   // the delete dialog
   script_press(B); // its first choice: nothing is removed
   script_snapshot(); // the browser's first frame after it
@@ -347,7 +347,7 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   EXPECT_EQ(script_pending(), 0);
   EXPECT_TRUE(prompt_shown(0, MSG_GO_TO_TARGET));
   EXPECT_TRUE(no_notice_box(1));
-  EXPECT_EQ(prompt, 0);
+  EXPECT_EQ(prompt, PROMPT_NONE);
   EXPECT_EQ(read_file(card + "f"), "f");
 }
 

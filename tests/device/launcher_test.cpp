@@ -231,11 +231,12 @@ TEST(LaunchDialog, AFailedStartRestoresClockAndFolderShowsANoticeAndKeepsTheDial
   struct Case {
     const char* what;
     std::function<void()> open;
-    int title, title_y;
+    Message title;
+    int title_y;
   } table[] = {
-      {"not executable", [&] { launch_program_dialog(tool); }, 45, 78},
-      {"program gone", [&] { tool_state.clip_dir = card + "notes.txt"; open_with_dialog(gone); }, 12, 66},
-      {"folder missing", [&] { open_associated_dialog("notes.txt", missing.c_str()); }, 12, 78},
+      {"not executable", [&] { launch_program_dialog(tool); }, MSG_RUN_PROGRAM, 78},
+      {"program gone", [&] { tool_state.clip_dir = card + "notes.txt"; open_with_dialog(gone); }, MSG_TOOL_LAUNCH, 66},
+      {"folder missing", [&] { open_associated_dialog("notes.txt", missing.c_str()); }, MSG_TOOL_LAUNCH, 78},
   };
   const std::string notice = message(MSG_START_FAILED);
   const int notice_x = (320 - width(notice)) >> 1;
