@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "device/clock.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
@@ -34,9 +35,10 @@ struct Launch {
   const char* args[2]; // its arguments; NULL after the last
 };
 
-// Runs a launcher dialog whose clock is line clock_index. Returns only when
-// the user cancels.
-void run_launcher(const char** lines, int n, int clock_index, const Launch& launch) {
+// Runs a launcher dialog of n lines; its clock line (NULL in lines) comes
+// right before the two choices. Returns only when the user cancels.
+void run_launcher(const char** lines, int n, const Launch& launch) {
+  const int clock_index = n - 3;
   int mhz = 200;
   // The layout counts the clock line as it reads with 200.
   std::string clock = clock_line(mhz);
@@ -81,7 +83,7 @@ void launch_program_dialog(int32_t e) {
   const std::string folder = current_path;
   const char* lines[] = {message(MSG_RUN_PROGRAM), name.c_str(), message(MSG_IN_FOLDER), folder.c_str(), NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), NULL}};
-  run_launcher(lines, 7, 4, launch);
+  run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
 
 void open_with_dialog(int32_t e) {
@@ -93,7 +95,7 @@ void open_with_dialog(int32_t e) {
   const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program.c_str(), message(MSG_COMMAND), command.c_str(),
                          NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), document.c_str()}};
-  run_launcher(lines, 9, 6, launch);
+  run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
 
 void open_associated_dialog(const char* name, const char* program) {
@@ -106,5 +108,5 @@ void open_associated_dialog(const char* name, const char* program) {
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
   const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program, NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {program_dir.c_str(), path.c_str(), {program, document.c_str()}};
-  run_launcher(lines, 7, 4, launch);
+  run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
