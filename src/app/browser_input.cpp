@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "core/browsing.h"
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/settings_record.h"
 #include "device/launcher.h"
 #include "device/stats.h"
@@ -23,62 +24,40 @@ void cursor_up() {
   const int32_t count = entries.count;
   if (count == 0) return;
   if (v.cursor == 0) {
+    // Round to the last entry, on the bottom row when the list scrolls.
     v.cursor = count - 1;
-    if (count <= 15) {
-      v.cursor_y = static_cast<uint8_t>(36 + 12 * (count - 1));
-    } else {
-      v.first_visible = count - 15;
-      v.cursor_y = 204;
-      v.vthumb_y = static_cast<uint8_t>(216 - vthumb_height(count));
-      v.vthumb_pos = v.vthumb_y * 65536;
+    if (count > ROWS_SHOWN) {
+      v.first_visible = count - ROWS_SHOWN;
+      v.thumb_from_end = 1;
     }
-  } else if (v.cursor_y > 36) {
-    v.cursor_y -= 12;
-    v.cursor -= 1;
   } else {
+    if (v.cursor == v.first_visible) v.first_visible -= 1; // the top row: the list scrolls
     v.cursor -= 1;
-    v.first_visible -= 1;
-    v.vthumb_pos -= v.vthumb_step;
-    v.vthumb_y = static_cast<uint8_t>(v.vthumb_pos >> 16);
   }
 }
 
 void cursor_down() {
   BrowserView& v = browser_view;
   if (v.cursor < entries.count - 1) {
-    if (v.cursor_y <= 203) {
-      v.cursor_y += 12;
-      v.cursor += 1;
-    } else {
-      v.first_visible += 1;
-      v.vthumb_pos += v.vthumb_step;
-      v.vthumb_y = static_cast<uint8_t>(v.vthumb_pos >> 16);
-      v.cursor += 1;
-    }
+    if (v.cursor - v.first_visible == ROWS_SHOWN - 1) v.first_visible += 1; // the bottom row: the list scrolls
+    v.cursor += 1;
   } else {
+    // Round to the first entry, at the top.
     v.first_visible = 0;
-    v.vthumb_y = 24;
-    v.vthumb_pos = 24 * 65536;
-    v.cursor_y = 36;
+    v.thumb_from_end = 0;
     v.cursor = 0;
   }
 }
 
 void names_left() {
   BrowserView& v = browser_view;
-  if (v.name_offset > 0) {
-    v.name_offset -= 1;
-    v.hthumb_x -= 1;
-  }
+  if (v.name_offset > 0) v.name_offset -= 1;
 }
 
 void names_right() {
   BrowserView& v = browser_view;
   const int32_t longest = entries.longest_file_name;
-  if (longest > 40 && v.name_offset < static_cast<uint32_t>(longest - 40)) {
-    v.name_offset += 1;
-    v.hthumb_x += 1;
-  }
+  if (longest > NAME_CELLS && v.name_offset < static_cast<uint32_t>(longest - NAME_CELLS)) v.name_offset += 1;
 }
 
 // Records the entry under the cursor for a paste (cut and copy).
@@ -112,7 +91,7 @@ void paste(bool cut) {
   t.clip_pending = 0;
   if (changed) {
     if (!cut) refresh_card_space();
-    scan_directory();
+    rescan();
   }
 }
 
@@ -139,7 +118,7 @@ void use_tool(int32_t e) {
     }
     break;
   case TOOL_RENAME:
-    if (v.cursor > 1 && rename_dialog(e)) scan_directory();
+    if (v.cursor > 1 && rename_dialog(e)) rescan();
     break;
   case TOOL_CUT:
     if (t.clip_pending) {
@@ -162,11 +141,11 @@ void use_tool(int32_t e) {
   case TOOL_DELETE:
     if (v.cursor > 1 && delete_dialog(e)) {
       refresh_card_space();
-      scan_directory();
+      rescan();
     }
     break;
   case TOOL_NEW_FOLDER:
-    if (new_folder_dialog()) scan_directory();
+    if (new_folder_dialog()) rescan();
     break;
   default:
     break;
@@ -175,7 +154,25 @@ void use_tool(int32_t e) {
 
 } // namespace
 
+void follow_listing() {
+  BrowserView& v = browser_view;
+  if (v.listing == entries.listing) return;
+  v.listing = entries.listing;
+  v.cursor = 0;
+  v.first_visible = 0;
+  v.name_offset = 0;
+  v.thumb_from_end = 0;
+  end_notice();
+  full_update_done = 0;
+}
+
+void rescan() {
+  scan_directory();
+  follow_listing();
+}
+
 int handle_browser_event() {
+  follow_listing();
   uint32_t seen = 0;
   int b = hold_next(&browser_loop.hold, &seen);
   if (b == HOLD_RELEASED) {

@@ -3,6 +3,7 @@
 
 #include "app/browser.h"
 #include "core/browsing.h"
+#include "core/layout.h"
 #include "core/settings_record.h"
 #include "device/clock.h"
 #include "device/stats.h"
@@ -62,7 +63,7 @@ void start_up() {
   load_associations();
   load_skin();
   set_cpu_clock(static_cast<uint32_t>(settings.speed));
-  scan_directory();
+  rescan();
   build_glyph_x();
   build_browser_tables();
   tool_state.tool = TOOL_EXPLORE;
@@ -82,7 +83,7 @@ void show_browser_frame() {
     platform_update_rect(screen, 0, 0, 0, 0);
     full_update_done = 1;
   } else {
-    platform_update_rect(screen, 3, 24, 315, 198);
+    platform_update_rect(screen, LIST_AREA_X, LIST_AREA_Y, LIST_AREA_W, LIST_AREA_H);
   }
 }
 

@@ -1,6 +1,6 @@
 // Where the user is browsing: the folder shown, the folder the program was
-// started from, the browser's view of the list (which every rescan resets)
-// and the state of the selected tool (which the file operations and the
+// started from, the browser's view of the list (which starts again with
+// every new listing) and the state of the selected tool (which the file operations and the
 // launcher carry forward).
 #pragma once
 
@@ -12,15 +12,15 @@
 extern std::string current_path; // folder shown, always ending in "/"
 extern std::string start_dir;    // working directory at start-up
 
+// The view holds list positions; the browser works out its pixels (cursor
+// bar, thumbs) where it draws them.
 struct BrowserView {
-  int32_t cursor;        // list position under the cursor
-  uint8_t cursor_y;      // y of the cursor bar: 36 + 12 x (cursor - first_visible)
-  int32_t first_visible; // list position in the top row
-  uint32_t name_offset;  // characters skipped at the start of every name
-  uint8_t hthumb_x;      // x of the horizontal bar: 3 + name_offset
-  uint8_t vthumb_y;      // y of the vertical thumb
-  int32_t vthumb_pos;    // exact thumb y, 16.16 fixed point
-  int32_t vthumb_step;   // thumb movement per scrolled row, 16.16
+  int32_t cursor;         // list position under the cursor
+  int32_t first_visible;  // list position in the top row
+  uint32_t name_offset;   // characters skipped at the start of every name
+  uint8_t thumb_from_end; // 1: the thumb was put at the track's end (the cursor went round to the last
+                          // entry) and moves from there; 0: it moves from the track's top
+  uint32_t listing;       // the listing the view belongs to (entries.listing)
 };
 extern BrowserView browser_view;
 

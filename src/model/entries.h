@@ -39,6 +39,7 @@ const uint8_t MARK_NONE = 0;
 const uint8_t MARK_SET = 1; // drawn in the font's red row
 
 struct EntryTable {
+  uint32_t listing;          // counts the scans: every scan makes a new listing
   int32_t count;             // entries of the last scan
   int32_t file_count;        // entries of kind file
   int32_t folder_count;      // folders at index 2 or above
@@ -58,7 +59,7 @@ extern int32_t display_order[ENTRY_CAPACITY]; // list position -> entry index
 
 EntryKind kind_of_mode(uint32_t mode);
 
-// Rebuilds the table from the current folder, orders it and resets the view.
+// Rebuilds the table from the current folder and orders it: a new listing.
 // A folder that cannot be read is listed as its "." and ".." alone.
 void scan_directory();
 // Shows another folder: when path (ending in "/") can be read it becomes the

@@ -3,7 +3,6 @@
 #include "model/entries.h"
 
 #include "core/browsing.h"
-#include "core/frame.h"
 #include "core/settings_record.h"
 #include "platform/count_of.h"
 #include "platform/platform.h"
@@ -174,17 +173,9 @@ void add_entry(const std::string& folder, std::string* path, const char* name) {
   entries.count++;
 }
 
-void reset_view() {
-  BrowserView& v = browser_view;
-  v.vthumb_y = 24;
-  v.vthumb_pos = 24 * 65536;
-  v.first_visible = 0;
-  v.cursor_y = 36;
-  v.cursor = 0;
-  v.name_offset = 0;
-  v.hthumb_x = 3;
-  note_code = NO_MESSAGE;
-  note_ticks = 0;
+// Starts a new listing, empty.
+void reset_table() {
+  entries.listing++;
   entries.longest_file_name = 0;
   entries.count = 0;
   entries.file_count = 0;
@@ -199,7 +190,7 @@ namespace {
 // Fills the table from the open listing of the folder shown.
 void fill_table(DIR* dir) {
   const int previous = entries.count;
-  reset_view();
+  reset_table();
   // Each entry's status is read by its name alone from inside the folder,
   // as the program cannot name the open folder in the call (Linux 2.4 has
   // no fstatat): no full path to build, and none to grow past the system's
@@ -230,8 +221,6 @@ void fill_table(DIR* dir) {
 
   for (int i = 0; i < entries.count; i++) entries.mark[i] = MARK_NONE;
   order_entries(settings.sort, entries.count, entries.file_count, entries.folder_count + 2);
-  browser_view.vthumb_step = entries.count <= 204 ? 65536 : 12451840 / (entries.count - 14);
-  full_update_done = 0;
 }
 
 // The folder shown can no longer be read (its card was pulled out, another
@@ -239,7 +228,7 @@ void fill_table(DIR* dir) {
 // parent, so that the user can read it again or go up.
 void list_unreadable_folder() {
   const int previous = entries.count;
-  reset_view();
+  reset_table();
   const char* const names[2] = {".", ".."};
   for (int i = 0; i < 2; i++) {
     entries.name[i] = names[i];
@@ -254,8 +243,6 @@ void list_unreadable_folder() {
   }
   entries.count = 2;
   for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
-  browser_view.vthumb_step = 65536;
-  full_update_done = 0;
 }
 
 DIR* open_folder(const std::string& path) {

@@ -4,6 +4,7 @@
 // themselves, the overwrite and quit confirmations.
 #pragma once
 
+#include "core/layout.h"
 #include "platform/buttons.h"
 
 #include <SDL.h>
@@ -74,7 +75,7 @@ int dialog_next_event(Dialog* d);
 // the same frame are handled next.
 int dialog_wait(Dialog* d, Button confirm_button);
 // y of line k.
-inline int dialog_line_y(const Dialog* d, int k) { return d->title_y + 2 + 12 * k; }
+inline int dialog_line_y(const Dialog* d, int k) { return d->title_y + TEXT_DY + ROW_HEIGHT * k; }
 
 int confirm_overwrite(const char* path, const char* name);
 int confirm_quit();

@@ -73,15 +73,15 @@ TEST(Browser, ThumbAndCursorForFolderSizes) {
     press(0);
     EXPECT_EQ(browser_view.cursor, count - 1);
     EXPECT_EQ(browser_view.first_visible, count <= 15 ? 0 : count - 15);
-    EXPECT_EQ(browser_view.cursor_y, count <= 15 ? 36 + 12 * (count - 1) : 204);
-    EXPECT_EQ(browser_view.vthumb_y, count <= 15 ? 24 : 216 - c.thumb_height);
-    EXPECT_TRUE(is_black(312, browser_view.cursor_y + 11)) << count;
+    EXPECT_EQ(cursor_bar_y(), count <= 15 ? 36 + 12 * (count - 1) : 204);
+    EXPECT_EQ(vthumb_y(), count <= 15 ? 24 : 216 - c.thumb_height);
+    EXPECT_TRUE(is_black(312, cursor_bar_y() + 11)) << count;
     EXPECT_TRUE(is_white(316, 215)) << count;
     // Down on the last entry comes back to the top.
     press(4);
     EXPECT_EQ(browser_view.cursor, 0);
-    EXPECT_EQ(browser_view.vthumb_y, 24);
-    EXPECT_EQ(browser_view.cursor_y, 36);
+    EXPECT_EQ(vthumb_y(), 24);
+    EXPECT_EQ(cursor_bar_y(), 36);
   }
 }
 
@@ -92,14 +92,14 @@ TEST(Browser, ThumbFollowsScrollingInFixedPoint) {
   scan_directory();
   for (int k = 0; k < 15; k++) press(4);
   EXPECT_EQ(browser_view.first_visible, 1);
-  EXPECT_EQ(browser_view.vthumb_y, 25);
+  EXPECT_EQ(vthumb_y(), 25);
 
   fill_card(card, 298);
   scan_directory();
   for (int k = 0; k < 14 + 3; k++) press(4);
   EXPECT_EQ(browser_view.first_visible, 3);
-  EXPECT_EQ(browser_view.vthumb_pos, 24 * 65536 + 3 * (12451840 / 286));
-  EXPECT_EQ(browser_view.vthumb_y, 25); // 3 x 190/286 of a pixel
+  EXPECT_EQ(vthumb_step(entries.count), 43537); // 190/286 of a pixel, 16.16
+  EXPECT_EQ(vthumb_y(), 25); // 3 x 190/286 of a pixel
 }
 
 TEST(Browser, AFolderOf8192EntriesScrollsToItsEndAndWraps) {
@@ -115,8 +115,8 @@ TEST(Browser, AFolderOf8192EntriesScrollsToItsEndAndWraps) {
   // Held down: one step, a pause of repetition_delay frames, then one a frame;
   // the last entry wraps to the first.
   EXPECT_EQ(browser_view.cursor, (1 + ENTRY_CAPACITY + 20 - settings.repetition_delay) % ENTRY_CAPACITY);
-  EXPECT_GE(browser_view.vthumb_y, 24);
-  EXPECT_LE(browser_view.vthumb_y + vthumb_height(entries.count), 216);
+  EXPECT_GE(vthumb_y(), 24);
+  EXPECT_LE(vthumb_y() + vthumb_height(entries.count), 216);
 }
 
 TEST(Browser, HorizontalWindowOverLongNames) {
@@ -137,7 +137,7 @@ TEST(Browser, HorizontalWindowOverLongNames) {
   script_release(6);
   run_frames(1);
   EXPECT_EQ(browser_view.name_offset, 5u);
-  EXPECT_EQ(browser_view.hthumb_x, 8);
+  EXPECT_EQ(hthumb_x(), 8);
   EXPECT_TRUE(is_white(8, 220));
   EXPECT_TRUE(is_white(8 + 305 - 1, 221));
   EXPECT_FALSE(is_white(7, 220));
