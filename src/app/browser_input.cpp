@@ -12,6 +12,7 @@
 #include "device/stats.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "screens/settings_screen.h"
 #include "settings/language.h"
@@ -171,6 +172,71 @@ void rescan() {
   follow_listing();
 }
 
+namespace {
+
+enum BrowserAction {
+  CURSOR_UP, CURSOR_DOWN, NAMES_LEFT, NAMES_RIGHT, OPEN_ENTRY, USE_TOOL, ASK_QUIT, MARK_ENTRY, OPEN_SETTINGS,
+  CHANGE_TOOL
+};
+struct BrowserButton {
+  ButtonWhen when;
+  BrowserAction action;
+};
+// The browser's buttons, in the order their actions run: a button with
+// several roles acts for each, in this order. The directions repeat while
+// held; everything else acts once a press.
+const BrowserButton browser_buttons[] = {
+    {{BUTTON_UP, NULL, REPEATING}, CURSOR_UP},
+    {{BUTTON_DOWN, NULL, REPEATING}, CURSOR_DOWN},
+    {{BUTTON_LEFT, NULL, REPEATING}, NAMES_LEFT},
+    {{BUTTON_RIGHT, NULL, REPEATING}, NAMES_RIGHT},
+    {{NO_BUTTON, &settings.button_navigate, ON_PRESS}, OPEN_ENTRY},
+    {{BUTTON_CLICK, NULL, ON_PRESS}, OPEN_ENTRY},
+    {{NO_BUTTON, &settings.button_use_tool, ON_PRESS}, USE_TOOL},
+    {{BUTTON_START, NULL, ON_PRESS}, ASK_QUIT},
+    {{NO_BUTTON, &settings.button_select_file, ON_PRESS}, MARK_ENTRY},
+    {{BUTTON_SELECT, NULL, ON_PRESS}, OPEN_SETTINGS},
+    {{NO_BUTTON, &settings.button_change_tool, ON_PRESS}, CHANGE_TOOL},
+};
+
+// Runs one action; returns 1 when the user confirmed quitting. Each action
+// asks again whether there is an entry under the cursor: a button with
+// several roles may have opened another folder (perhaps one that could not
+// be listed) before its next role.
+int run_browser_action(BrowserAction action) {
+  switch (action) {
+  case CURSOR_UP: cursor_up(); break;
+  case CURSOR_DOWN: cursor_down(); break;
+  case NAMES_LEFT: names_left(); break;
+  case NAMES_RIGHT: names_right(); break;
+  case OPEN_ENTRY:
+    if (entry_under_cursor()) activate_entry(0);
+    break;
+  case USE_TOOL:
+    if (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER)
+      use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
+    break;
+  case ASK_QUIT:
+    return confirm_quit();
+  case MARK_ENTRY:
+    if ((tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) && entry_under_cursor()) {
+      uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
+      mark = mark == MARK_SET ? MARK_NONE : MARK_SET;
+    }
+    break;
+  case OPEN_SETTINGS: run_settings_screen(); break;
+  case CHANGE_TOOL:
+    full_update_done = 0;
+    tool_state.tool = next_tool(tool_state.tool);
+    tool_state.clip_pending = 0;
+    browser_loop.tool_hint = true;
+    break;
+  }
+  return 0;
+}
+
+} // namespace
+
 int handle_browser_event() {
   follow_listing();
   uint32_t seen = 0;
@@ -182,30 +248,7 @@ int handle_browser_event() {
   if (b == HOLD_NONE || !hold_repeats(seen)) return 0;
 
   int quit = 0;
-  const bool fresh = hold_fresh(seen);
-  // Each step asks again whether there is an entry under the cursor: a
-  // button with several roles may have opened another folder (perhaps one
-  // that could not be listed) before its next role.
-  if (b == BUTTON_UP) cursor_up();
-  if (b == BUTTON_DOWN) cursor_down();
-  if (b == BUTTON_LEFT) names_left();
-  if (b == BUTTON_RIGHT) names_right();
-  if (b == settings.button_navigate && fresh && entry_under_cursor()) activate_entry(0);
-  if (b == BUTTON_CLICK && fresh && entry_under_cursor()) activate_entry(0);
-  if (b == settings.button_use_tool && fresh && (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER))
-    use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
-  if (b == BUTTON_START && fresh && confirm_quit()) quit = 1;
-  if (b == settings.button_select_file && fresh && (tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) &&
-      entry_under_cursor()) {
-    uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
-    mark = mark == MARK_SET ? MARK_NONE : MARK_SET;
-  }
-  if (b == BUTTON_SELECT && fresh) run_settings_screen();
-  if (b == settings.button_change_tool && fresh) {
-    full_update_done = 0;
-    tool_state.tool = next_tool(tool_state.tool);
-    tool_state.clip_pending = 0;
-    browser_loop.tool_hint = true;
-  }
+  for (size_t k = 0; k < count_of(browser_buttons); k++)
+    if (button_sets_off(browser_buttons[k].when, b, seen) && run_browser_action(browser_buttons[k].action)) quit = 1;
   return quit;
 }

@@ -72,8 +72,7 @@ void start_up() {
   browser_loop.tool_hint = false;
   prompt = PROMPT_NONE;
   browser_loop.quit = false;
-  browser_loop.hold.frames = 0;
-  browser_loop.hold.modulus = 0;
+  browser_loop.hold = hold_counter(0, HOLD_NO_WRAP);
   event_record.type = SDL_NOEVENT;
 }
 

@@ -39,6 +39,19 @@ int hold_next(HoldCounter* counter, uint32_t* seen) {
   return event_record.jbutton.button;
 }
 
+HoldCounter hold_counter(uint32_t frames, uint32_t modulus) {
+  HoldCounter counter;
+  counter.frames = frames;
+  counter.modulus = modulus;
+  return counter;
+}
+
+bool button_sets_off(const ButtonWhen& when, int b, uint32_t seen) {
+  const int button = when.role ? static_cast<int>(*when.role) : static_cast<int>(when.button);
+  if (b != button) return false;
+  return when.timing == REPEATING ? hold_repeats(seen) : hold_fresh(seen);
+}
+
 bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }
 
 int modal_frame_button(HoldCounter* counter, uint32_t* seen) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/message.h"
+#include "platform/buttons.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -43,6 +44,12 @@ struct HoldCounter {
   uint32_t frames;  // frames of the current press already handled
   uint32_t modulus; // 0 = no wrap, else the count wraps to 0 at this value
 };
+const uint32_t HOLD_NO_WRAP = 0;
+const uint32_t HOLD_WRAPS_AT_256 = 256;
+// A counter that has seen the current press for frames frames already: a
+// screen that a press opened starts at 1, so that the opening press, still
+// held, is no fresh press there; the browser starts at 0.
+HoldCounter hold_counter(uint32_t frames, uint32_t modulus);
 const int HOLD_NONE = -1;     // no button event in the record
 const int HOLD_RELEASED = -2; // a button-up: the counter went back to 0
 // Reads the event record for one frame: a button-down gives its button and
@@ -54,6 +61,19 @@ int hold_next(HoldCounter* counter, uint32_t* seen);
 inline bool hold_fresh(uint32_t seen) { return seen == 0; }
 // Repeating actions: a fresh press, or held longer than repetition_delay.
 bool hold_repeats(uint32_t seen);
+
+// A row of a screen's button table names its button: a fixed one, or, with
+// button NO_BUTTON, the button a setting holds (settings.button_navigate...);
+// and when its action runs: on a fresh press, or also repeating while held.
+enum ButtonTiming { ON_PRESS, REPEATING };
+struct ButtonWhen {
+  Button button;         // the fixed button, or NO_BUTTON
+  const uint8_t* role;   // the setting that holds the button, or NULL
+  ButtonTiming timing;
+};
+// Whether a button-down of button b, seen before on seen frames, sets off
+// the action of a row with this button and timing.
+bool button_sets_off(const ButtonWhen& when, int b, uint32_t seen);
 
 // Ends one frame of a screen with a loop of its own (a keyboard dialog, the
 // launcher, the settings screen), which the caller has drawn: pushes the
