@@ -9,6 +9,7 @@
 #include "core/settings_record.h"
 #include "core/text.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
@@ -147,6 +148,21 @@ void step_left(int row) {
   }
 }
 
+enum ScreenAction { CURSOR_DOWN, CURSOR_UP, STEP_RIGHT, STEP_LEFT, CONFIRM_ROW };
+struct ScreenButton {
+  ButtonWhen when;
+  ScreenAction action;
+};
+// The settings screen's buttons, in the order their actions run: the
+// directions repeat while held, the validate button acts once a press.
+const ScreenButton screen_buttons[] = {
+    {{BUTTON_DOWN, NULL, REPEATING}, CURSOR_DOWN},
+    {{BUTTON_UP, NULL, REPEATING}, CURSOR_UP},
+    {{BUTTON_RIGHT, NULL, REPEATING}, STEP_RIGHT},
+    {{BUTTON_LEFT, NULL, REPEATING}, STEP_LEFT},
+    {{NO_BUTTON, &settings.button_validate, ON_PRESS}, CONFIRM_ROW},
+};
+
 void restart() {
   std::string name = "vorpex.gpe";
   char* argv[] = {&name[0], NULL};
@@ -163,7 +179,7 @@ void run_settings_screen() {
   draw_tile_box(skin.header_tile, skin.canvas, l.box_x, 42, l.box_w, 11);
   draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, 54, l.box_w, 144);
   int cursor_y = FIRST_ROW_Y;
-  HoldCounter hold = {1, 256};
+  HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
 
   for (;;) {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
@@ -175,20 +191,28 @@ void run_settings_screen() {
     int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
     const int row = 1 + (cursor_y - FIRST_ROW_Y) / 12;
-    const bool may_move = hold_repeats(h);
-    if (b == BUTTON_DOWN && cursor_y <= LAST_ROW_Y - 1 && may_move) cursor_y += 12;
-    if (b == BUTTON_UP && cursor_y > FIRST_ROW_Y && may_move) cursor_y -= 12;
-    if (b == BUTTON_RIGHT && may_move) step_right(row);
-    if (b == BUTTON_LEFT && may_move) step_left(row);
-    if (b == settings.button_validate && hold_fresh(h)) {
-      if (row == 10) {
-        save_settings();
-        restart();
-      } else if (row == 11) {
-        save_settings();
-        return;
-      } else if (row == 12) {
-        return;
+    for (size_t r = 0; r < count_of(screen_buttons); r++) {
+      if (!button_sets_off(screen_buttons[r].when, b, h)) continue;
+      switch (screen_buttons[r].action) {
+      case CURSOR_DOWN:
+        if (cursor_y <= LAST_ROW_Y - 1) cursor_y += 12;
+        break;
+      case CURSOR_UP:
+        if (cursor_y > FIRST_ROW_Y) cursor_y -= 12;
+        break;
+      case STEP_RIGHT: step_right(row); break;
+      case STEP_LEFT: step_left(row); break;
+      case CONFIRM_ROW:
+        if (row == 10) {
+          save_settings();
+          restart();
+        } else if (row == 11) {
+          save_settings();
+          return;
+        } else if (row == 12) {
+          return;
+        }
+        break;
       }
     }
   }
