@@ -77,13 +77,15 @@ enum SortMode {
   size_descending = 4,
   SORT_MODE_COUNT
 };
-// The message that names a sort mode on the settings screen.
+// The message that names each sort mode on the settings screen.
+extern const Message sort_messages[SORT_MODE_COUNT];
 Message sort_message(SortMode sort);
 
 // What the second column of the list shows (the setting column_2).
 enum SecondColumn { COLUMN_SIZE = 0, COLUMN_DATE = 1, COLUMN_TIME = 2, SECOND_COLUMN_COUNT };
-// The message of the column's heading; a value past the table shows the
+// The message of each column's heading; a value past the table shows the
 // time, as the list does.
+extern const Message column_messages[SECOND_COLUMN_COUNT];
 Message column_message(uint8_t column_2);
 
 // Fills display_order[0 .. count-1] for the sort mode. folder_bound is

@@ -32,9 +32,10 @@ EntryKind kind_of_mode(uint32_t mode) {
   return kind_other;
 }
 
+const Message column_messages[SECOND_COLUMN_COUNT] = {MSG_SIZE, MSG_DATE, MSG_TIME};
+
 Message column_message(uint8_t column_2) {
-  static const Message headings[SECOND_COLUMN_COUNT] = {MSG_SIZE, MSG_DATE, MSG_TIME};
-  return headings[column_2 < SECOND_COLUMN_COUNT ? column_2 : static_cast<uint8_t>(COLUMN_TIME)];
+  return column_messages[column_2 < SECOND_COLUMN_COUNT ? column_2 : static_cast<uint8_t>(COLUMN_TIME)];
 }
 
 namespace {
