@@ -24,6 +24,9 @@ void follow_listing();
 // Reads the folder shown again and follows the new listing.
 void rescan();
 
+// Composes the browser's panels, logo, tool strip and button pictures on the
+// skin's background, once the skin is loaded.
+void compose_browser_background();
 void draw_browser_frame();
 void draw_entry_name(const char* name, int x, int y, int32_t length, int row);
 // Handles the event record; returns 1 when the user confirmed quitting.

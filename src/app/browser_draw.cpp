@@ -139,6 +139,33 @@ void draw_sort_arrow() {
 
 } // namespace
 
+namespace {
+
+void draw_button_glyph(SDL_Surface* target, int button, int x, int y) {
+  blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
+}
+
+} // namespace
+
+void compose_browser_background() {
+  SDL_Surface* back = skin.background;
+  if (!back) return;
+  draw_header_panel(back, LIST_PANEL_X, PANEL_TOP, LIST_PANEL_W, PANEL_H);
+  draw_header_panel(back, COLUMN_PANEL_X, PANEL_TOP, COLUMN_PANEL_W, PANEL_H);
+  draw_panel(back, 3, 3, 92, 17); // behind the logo
+  blit_rect(skin.logo, back, 0, 0, 5, 4, 88, 15);
+  draw_button_glyph(back, settings.button_navigate, ICON_X, PANEL_TOP + 1);
+  draw_panel(back, 3, 226, 314, 11); // the status line
+  draw_panel(back, TRACK_X, TRACK_TOP, TRACK_W, TRACK_H);
+  draw_panel(back, HBAR_X, HBAR_Y, HBAR_W, HBAR_H);
+  draw_panel(back, 99, 3, 134, 17); // the tools, with the use-tool button before them
+  draw_button_glyph(back, settings.button_use_tool, 101, 6);
+  blit_rect(skin.tools, back, 0, 0, TOOL_STRIP_X, TOOL_STRIP_Y, 8 * TOOL_CELL_W, TOOL_CELL_H); // the strip's 8 cells
+  draw_panel(back, CARD_SPACE_X - 1, CARD_SPACE_Y - 1, 80, 9);
+  draw_panel(back, COLUMN_PANEL_X, TOTAL_SIZE_Y - 1, COLUMN_PANEL_W, 9);
+  blit_rect(skin.version_label, back, 0, 0, 236, 15, 19, 5);
+}
+
 void draw_browser_frame() {
   follow_listing();
   const BrowserView& v = browser_view;

@@ -62,6 +62,7 @@ void start_up() {
   if (language_count > 0) load_language(language_list[settings.language < language_count ? settings.language : 0]);
   load_associations();
   load_skin();
+  compose_browser_background();
   set_cpu_clock(static_cast<uint32_t>(settings.speed));
   rescan();
   build_glyph_x();
