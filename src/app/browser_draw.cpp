@@ -39,7 +39,8 @@ int vthumb_height(int32_t count) {
 }
 
 void build_browser_tables() {
-  for (int n = 0; n < 256; n++) hbar_widths[n] = static_cast<uint16_t>(n <= NAME_CELLS ? HBAR_W : HBAR_W - (n - NAME_CELLS));
+  for (int n = 0; n < 256; n++)
+    hbar_widths[n] = static_cast<uint16_t>(n <= NAME_CELLS ? HBAR_W : HBAR_W - (n - NAME_CELLS));
   // The thumb is the track less a pixel for each entry beyond the rows shown.
   for (int n = 0; n <= ENTRY_CAPACITY; n++) {
     const int h = TRACK_H - (n - ROWS_SHOWN);
@@ -67,9 +68,9 @@ int vthumb_y() {
   const BrowserView& v = browser_view;
   const int32_t count = entries.count;
   const int32_t step = vthumb_step(count);
-  const int32_t position = v.thumb_from_end
-                               ? ((TRACK_BOTTOM - vthumb_height(count)) << 16) - (count - ROWS_SHOWN - v.first_visible) * step
-                               : (TRACK_TOP << 16) + v.first_visible * step;
+  const int32_t position =
+      v.thumb_from_end ? ((TRACK_BOTTOM - vthumb_height(count)) << 16) - (count - ROWS_SHOWN - v.first_visible) * step
+                       : (TRACK_TOP << 16) + v.first_visible * step;
   return static_cast<uint8_t>(position >> 16);
 }
 
@@ -113,12 +114,8 @@ void draw_second_column(int32_t e, int y) {
       draw_text_compact(screen, text_buffer, COLUMN_X, y, entries.kind[e] == kind_file ? ROW_WHITE : ROW_GREY);
     }
     break;
-  case COLUMN_DATE:
-    draw_text_compact(screen, entries.date_text[e], COLUMN_X, y, ROW_WHITE);
-    break;
-  default:
-    draw_text_compact(screen, entries.time_text[e], COLUMN_X, y, ROW_WHITE);
-    break;
+  case COLUMN_DATE: draw_text_compact(screen, entries.date_text[e], COLUMN_X, y, ROW_WHITE); break;
+  default: draw_text_compact(screen, entries.time_text[e], COLUMN_X, y, ROW_WHITE); break;
   }
 }
 
@@ -128,10 +125,26 @@ void draw_sort_arrow() {
   // row stands for the date and time columns.
   const int down = SORT_ARROW_SIDE, not_size = settings.column_2 == COLUMN_SIZE ? 0 : SORT_ARROW_SIDE;
   switch (settings.sort) {
-  case name_ascending: cell_x = 0; cell_y = 0; x = SORT_ARROW_NAME_X; break;
-  case size_ascending: cell_x = 0; cell_y = not_size; x = SORT_ARROW_COLUMN_X; break;
-  case name_descending: cell_x = down; cell_y = 0; x = SORT_ARROW_NAME_X; break;
-  case size_descending: cell_x = down; cell_y = not_size; x = SORT_ARROW_COLUMN_X; break;
+  case name_ascending:
+    cell_x = 0;
+    cell_y = 0;
+    x = SORT_ARROW_NAME_X;
+    break;
+  case size_ascending:
+    cell_x = 0;
+    cell_y = not_size;
+    x = SORT_ARROW_COLUMN_X;
+    break;
+  case name_descending:
+    cell_x = down;
+    cell_y = 0;
+    x = SORT_ARROW_NAME_X;
+    break;
+  case size_descending:
+    cell_x = down;
+    cell_y = not_size;
+    x = SORT_ARROW_COLUMN_X;
+    break;
   default: return;
   }
   blit_rect(skin.sort_arrows, screen, cell_x, cell_y, x, HEADING_Y, SORT_ARROW_SIDE, SORT_ARROW_SIDE);

@@ -175,7 +175,15 @@ void rescan() {
 namespace {
 
 enum BrowserAction {
-  CURSOR_UP, CURSOR_DOWN, NAMES_LEFT, NAMES_RIGHT, OPEN_ENTRY, USE_TOOL, ASK_QUIT, MARK_ENTRY, OPEN_SETTINGS,
+  CURSOR_UP,
+  CURSOR_DOWN,
+  NAMES_LEFT,
+  NAMES_RIGHT,
+  OPEN_ENTRY,
+  USE_TOOL,
+  ASK_QUIT,
+  MARK_ENTRY,
+  OPEN_SETTINGS,
   CHANGE_TOOL
 };
 struct BrowserButton {
@@ -216,8 +224,7 @@ int run_browser_action(BrowserAction action) {
     if (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER)
       use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
     break;
-  case ASK_QUIT:
-    return confirm_quit();
+  case ASK_QUIT: return confirm_quit();
   case MARK_ENTRY:
     if ((tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) && entry_under_cursor()) {
       uint8_t& mark = entries.mark[display_order[browser_view.cursor]];

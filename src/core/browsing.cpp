@@ -8,7 +8,7 @@ ToolState tool_state;
 
 namespace {
 
-const Message tool_messages[TOOL_COUNT] = {MSG_TOOL_EXPLORE, MSG_TOOL_LAUNCH, MSG_TOOL_RENAME, MSG_TOOL_CUT,
+const Message tool_messages[TOOL_COUNT] = {MSG_TOOL_EXPLORE, MSG_TOOL_LAUNCH, MSG_TOOL_RENAME,    MSG_TOOL_CUT,
                                            MSG_TOOL_COPY,    MSG_TOOL_DELETE, MSG_TOOL_NEW_FOLDER};
 
 } // namespace

@@ -21,8 +21,8 @@ extern uint8_t full_update_done; // 0: next browser frame pushes the whole scree
 // it ends.
 enum Prompt {
   PROMPT_NONE,
-  PROMPT_GO_TO_TARGET,   // cut or copy recorded an entry
-  PROMPT_CHOOSE_PROGRAM  // the launch tool recorded a document
+  PROMPT_GO_TO_TARGET,  // cut or copy recorded an entry
+  PROMPT_CHOOSE_PROGRAM // the launch tool recorded a document
 };
 extern Prompt prompt;
 
@@ -65,10 +65,13 @@ bool hold_repeats(uint32_t seen);
 // A row of a screen's button table names its button: a fixed one, or, with
 // button NO_BUTTON, the button a setting holds (settings.button_navigate...);
 // and when its action runs: on a fresh press, or also repeating while held.
-enum ButtonTiming { ON_PRESS, REPEATING };
+enum ButtonTiming {
+  ON_PRESS,
+  REPEATING
+};
 struct ButtonWhen {
-  Button button;         // the fixed button, or NO_BUTTON
-  const uint8_t* role;   // the setting that holds the button, or NULL
+  Button button;       // the fixed button, or NO_BUTTON
+  const uint8_t* role; // the setting that holds the button, or NULL
   ButtonTiming timing;
 };
 // Whether a button-down of button b, seen before on seen frames, sets off

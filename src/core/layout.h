@@ -29,9 +29,9 @@ const int ICON_X = 4;
 const int ICON_SIDE = 12;   // an icon's picture
 const int ICON_STRIDE = 16; // icons lie this far apart in the icon strip
 const int NAME_X = 17;
-const int NAME_CELLS = 40;  // a longer name shows NAME_CELLS - 3 characters and "..."
-const int COLUMN_X = 259;   // the second column (sizes, dates, times)
-const int HEADING_Y = 26;   // the list's heading and the column's
+const int NAME_CELLS = 40; // a longer name shows NAME_CELLS - 3 characters and "..."
+const int COLUMN_X = 259;  // the second column (sizes, dates, times)
+const int HEADING_Y = 26;  // the list's heading and the column's
 // The panels of the list and of the second column.
 const int LIST_PANEL_X = 3;
 const int LIST_PANEL_W = 254;
@@ -88,8 +88,8 @@ const int NOTICE_TOP = 113; // the white line above the box
 const int NOTICE_H = 12;    // the black box between the lines
 const int NOTICE_TEXT_Y = NOTICE_TOP + 3;
 const int NOTICE_BUTTON_Y = NOTICE_TOP + 2;
-const int NOTICE_MARGIN_W = 6;      // the box is this much wider than its text
-const int NOTICE_BUTTON_ROOM = 16;  // what a button adds to the text's width
+const int NOTICE_MARGIN_W = 6;     // the box is this much wider than its text
+const int NOTICE_BUTTON_ROOM = 16; // what a button adds to the text's width
 const int NOTICE_TEXT_CELLS = 50;
 
 // A button's picture: a cell of the button glyphs.

@@ -53,7 +53,12 @@ void launch_at(const Launch& launch, int mhz) {
   set_note(MSG_START_FAILED);
 }
 
-enum LauncherAction { CLOCK_UP, CLOCK_DOWN, MOVE_CHOICE, CONFIRM };
+enum LauncherAction {
+  CLOCK_UP,
+  CLOCK_DOWN,
+  MOVE_CHOICE,
+  CONFIRM
+};
 struct LauncherButton {
   ButtonWhen when;
   LauncherAction action;

@@ -82,7 +82,12 @@ extern const Message sort_messages[SORT_MODE_COUNT];
 Message sort_message(SortMode sort);
 
 // What the second column of the list shows (the setting column_2).
-enum SecondColumn { COLUMN_SIZE = 0, COLUMN_DATE = 1, COLUMN_TIME = 2, SECOND_COLUMN_COUNT };
+enum SecondColumn {
+  COLUMN_SIZE = 0,
+  COLUMN_DATE = 1,
+  COLUMN_TIME = 2,
+  SECOND_COLUMN_COUNT
+};
 // The message of each column's heading; a value past the table shows the
 // time, as the list does.
 extern const Message column_messages[SECOND_COLUMN_COUNT];

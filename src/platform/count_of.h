@@ -4,7 +4,4 @@
 
 #include <stddef.h>
 
-template <typename T, size_t N>
-inline size_t count_of(const T (&)[N]) {
-  return N;
-}
+template <typename T, size_t N> inline size_t count_of(const T (&)[N]) { return N; }

@@ -43,22 +43,31 @@ enum RowValue {
 };
 // Where a row's text is centred: measured once as it reads when the screen
 // opens, for each of its values, or with a sample of its widest value.
-enum RowMeasure { MEASURE_AS_OPENED, MEASURE_EACH_VALUE, MEASURE_WITH_SAMPLE };
-enum RowAction { NO_ACTION, SAVE_AND_RESTART, SAVE_AND_RETURN, RETURN_WITHOUT_SAVING };
+enum RowMeasure {
+  MEASURE_AS_OPENED,
+  MEASURE_EACH_VALUE,
+  MEASURE_WITH_SAMPLE
+};
+enum RowAction {
+  NO_ACTION,
+  SAVE_AND_RESTART,
+  SAVE_AND_RETURN,
+  RETURN_WITHOUT_SAVING
+};
 
 struct ScreenRow {
   RowKind kind;
-  void* field;                // the value the row edits; NULL for an action
-  bool named;                 // the row begins with its name (a setting's from the settings table)
-  Message name;               // the name of a row other than a setting's
-  RowValue value;
-  const Message* messages;    // VALUE_MESSAGE: the message of each value
-  int message_count;
-  const std::string* list;    // ROW_LIST: the names, and how many there are
+  Message name;            // the name of a row other than a setting's
+  void* field;             // the value the row edits; NULL for an action
+  const Message* messages; // VALUE_MESSAGE: the message of each value
+  const std::string* list; // ROW_LIST: the names, and how many there are
   const uint8_t* list_count;
+  const char* sample; // MEASURE_WITH_SAMPLE: the widest value
+  RowValue value;
+  int message_count;
   RowMeasure measure;
-  const char* sample;         // MEASURE_WITH_SAMPLE: the widest value
   RowAction action;
+  bool named; // the row begins with its name (a setting's from the settings table)
 };
 
 const Message start_folder_messages[2] = {MSG_KEEP_START_FOLDER, MSG_START_HERE};
@@ -66,27 +75,30 @@ const Message date_format_messages[2] = {MSG_MONTH_FIRST, MSG_DAY_FIRST};
 
 // The rows, top to bottom.
 const ScreenRow screen_rows[] = {
-    {ROW_SETTING, &settings.speed, true, NO_MESSAGE, VALUE_NUMBER, NULL, 0, NULL, NULL, MEASURE_AS_OPENED, NULL, NO_ACTION},
-    {ROW_SETTING, &settings.repetition_delay, true, NO_MESSAGE, VALUE_NUMBER, NULL, 0, NULL, NULL, MEASURE_AS_OPENED, NULL,
-     NO_ACTION},
-    {ROW_SETTING, &settings.gamma, true, NO_MESSAGE, VALUE_NUMBER, NULL, 0, NULL, NULL, MEASURE_AS_OPENED, NULL, NO_ACTION},
-    {ROW_SETTING, &settings.sort, false, NO_MESSAGE, VALUE_MESSAGE, sort_messages, SORT_MODE_COUNT, NULL, NULL,
-     MEASURE_EACH_VALUE, NULL, NO_ACTION},
-    {ROW_SETTING, &settings.column_2, true, NO_MESSAGE, VALUE_MESSAGE, column_messages, SECOND_COLUMN_COUNT, NULL, NULL,
-     MEASURE_AS_OPENED, NULL, NO_ACTION},
-    {ROW_TOGGLE, &settings.save_current_as_start, false, NO_MESSAGE, VALUE_MESSAGE, start_folder_messages, 2, NULL, NULL,
-     MEASURE_EACH_VALUE, NULL, NO_ACTION},
-    {ROW_LIST, &settings.language, true, MSG_LANGUAGE, VALUE_LIST_NAME, NULL, 0, language_list, &language_count,
-     MEASURE_AS_OPENED, NULL, NO_ACTION},
-    {ROW_LIST, &settings.skin, true, MSG_SKIN, VALUE_LIST_NAME, NULL, 0, skin_list, &skin_count, MEASURE_AS_OPENED, NULL,
-     NO_ACTION},
-    {ROW_TOGGLE, &settings.date_format, true, MSG_DATE_FORMAT, VALUE_MESSAGE, date_format_messages, 2, NULL, NULL,
-     MEASURE_WITH_SAMPLE, "JJ MM AAAA", NO_ACTION},
-    {ROW_ACTION, NULL, true, MSG_SAVE_AND_RESTART, VALUE_NONE, NULL, 0, NULL, NULL, MEASURE_AS_OPENED, NULL,
-     SAVE_AND_RESTART},
-    {ROW_ACTION, NULL, true, MSG_SAVE_AND_RETURN, VALUE_NONE, NULL, 0, NULL, NULL, MEASURE_AS_OPENED, NULL, SAVE_AND_RETURN},
-    {ROW_ACTION, NULL, true, MSG_RETURN_WITHOUT_SAVING, VALUE_NONE, NULL, 0, NULL, NULL, MEASURE_AS_OPENED, NULL,
-     RETURN_WITHOUT_SAVING},
+    {ROW_SETTING, NO_MESSAGE, &settings.speed, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION,
+     true},
+    {ROW_SETTING, NO_MESSAGE, &settings.repetition_delay, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED,
+     NO_ACTION, true},
+    {ROW_SETTING, NO_MESSAGE, &settings.gamma, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION,
+     true},
+    {ROW_SETTING, NO_MESSAGE, &settings.sort, sort_messages, NULL, NULL, NULL, VALUE_MESSAGE, SORT_MODE_COUNT,
+     MEASURE_EACH_VALUE, NO_ACTION, false},
+    {ROW_SETTING, NO_MESSAGE, &settings.column_2, column_messages, NULL, NULL, NULL, VALUE_MESSAGE, SECOND_COLUMN_COUNT,
+     MEASURE_AS_OPENED, NO_ACTION, true},
+    {ROW_TOGGLE, NO_MESSAGE, &settings.save_current_as_start, start_folder_messages, NULL, NULL, NULL, VALUE_MESSAGE, 2,
+     MEASURE_EACH_VALUE, NO_ACTION, false},
+    {ROW_LIST, MSG_LANGUAGE, &settings.language, NULL, language_list, &language_count, NULL, VALUE_LIST_NAME, 0,
+     MEASURE_AS_OPENED, NO_ACTION, true},
+    {ROW_LIST, MSG_SKIN, &settings.skin, NULL, skin_list, &skin_count, NULL, VALUE_LIST_NAME, 0, MEASURE_AS_OPENED,
+     NO_ACTION, true},
+    {ROW_TOGGLE, MSG_DATE_FORMAT, &settings.date_format, date_format_messages, NULL, NULL, "JJ MM AAAA", VALUE_MESSAGE,
+     2, MEASURE_WITH_SAMPLE, NO_ACTION, true},
+    {ROW_ACTION, MSG_SAVE_AND_RESTART, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED, SAVE_AND_RESTART,
+     true},
+    {ROW_ACTION, MSG_SAVE_AND_RETURN, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED, SAVE_AND_RETURN,
+     true},
+    {ROW_ACTION, MSG_RETURN_WITHOUT_SAVING, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED,
+     RETURN_WITHOUT_SAVING, true},
 };
 const int ROWS = static_cast<int>(count_of(screen_rows));
 const int MAX_VALUES = SORT_MODE_COUNT; // the most values a row measures one by one
@@ -101,7 +113,9 @@ int field_value(const ScreenRow& r) {
   return *static_cast<const uint8_t*>(r.field);
 }
 
-Message name_of(const ScreenRow& r) { return r.kind == ROW_SETTING ? static_cast<Message>(table_row(r).message) : r.name; }
+Message name_of(const ScreenRow& r) {
+  return r.kind == ROW_SETTING ? static_cast<Message>(table_row(r).message) : r.name;
+}
 
 // The text of a row's value v.
 std::string value_text(const ScreenRow& r, int v) {
@@ -144,7 +158,7 @@ Layout measure() {
     const ScreenRow& r = screen_rows[row];
     const int values = r.measure == MEASURE_EACH_VALUE ? r.message_count : 1;
     for (int v = 0; v < values; v++) {
-      std::string text = r.measure == MEASURE_EACH_VALUE ? text_with(r, value_text(r, v))
+      std::string text = r.measure == MEASURE_EACH_VALUE    ? text_with(r, value_text(r, v))
                          : r.measure == MEASURE_WITH_SAMPLE ? text_with(r, r.sample)
                                                             : row_text(r);
       const int w = width_of(text);
@@ -198,7 +212,13 @@ void step_left(const ScreenRow& r) {
   }
 }
 
-enum ScreenAction { CURSOR_DOWN, CURSOR_UP, STEP_RIGHT, STEP_LEFT, CONFIRM_ROW };
+enum ScreenAction {
+  CURSOR_DOWN,
+  CURSOR_UP,
+  STEP_RIGHT,
+  STEP_LEFT,
+  CONFIRM_ROW
+};
 struct ScreenButton {
   ButtonWhen when;
   ScreenAction action;

@@ -30,7 +30,14 @@ struct Sequence {
 };
 const Sequence sequence;
 
-enum KeyboardAction { STRIP_RIGHT, STRIP_LEFT, INSERT_CHARACTER, DELETE_CHARACTER, MOVE_CHOICE, CONFIRM };
+enum KeyboardAction {
+  STRIP_RIGHT,
+  STRIP_LEFT,
+  INSERT_CHARACTER,
+  DELETE_CHARACTER,
+  MOVE_CHOICE,
+  CONFIRM
+};
 struct KeyboardButton {
   ButtonWhen when;
   KeyboardAction action;
@@ -53,7 +60,8 @@ void draw_keyboard(const Dialog* d, const Keyboard* k) {
   const int strip_y = name_y + ROW_HEIGHT;
   for (int j = 0; j < k->length; j++) {
     unsigned char c = static_cast<unsigned char>(k->typed_name[j]);
-    if (glyph_x[c]) blit_rect(skin.font, screen, glyph_x[c], ROW_RED, k->name_x + GLYPH_W * j, name_y, GLYPH_W, GLYPH_H);
+    if (glyph_x[c])
+      blit_rect(skin.font, screen, glyph_x[c], ROW_RED, k->name_x + GLYPH_W * j, name_y, GLYPH_W, GLYPH_H);
   }
   // The strip is centred; the selected cell is framed in black.
   const int strip_x = (SCREEN_W - STRIP_CELLS * GLYPH_W) / 2;

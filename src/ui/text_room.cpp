@@ -23,7 +23,12 @@ const int COLUMN_HEADING = COLUMN_PANEL_X + COLUMN_PANEL_W - COLUMN_X;
 
 const TextRoom text_rooms[] = {
     // Footers of the dialogs: buttons and hints centred at the bottom.
-    {"the confirm footer of the copy, move, delete and overwrite dialogs", {MSG_CONFIRM_HINT, -1, -1}, -1, 0, false, 234},
+    {"the confirm footer of the copy, move, delete and overwrite dialogs",
+     {MSG_CONFIRM_HINT, -1, -1},
+     -1,
+     0,
+     false,
+     234},
     {"the keyboard footer (three hints beside their buttons)", {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK}, -1, 0, false, 186},
     {"the launcher footer (clock hint and OK beside their buttons)", {MSG_CLOCK, MSG_OK, -1}, -1, 54, false, 255},
     // The footer is centred: where the OK hint begins moves right by half
@@ -56,7 +61,12 @@ const TextRoom text_rooms[] = {
     {"the tool name box", {MSG_TOOL_NEW_FOLDER, -1, -1}, -1, 0, false, NOTICE},
     // The browser: the list header with two counts of up to 4 digits, " (",
     // ")" and three blanks; the second column's heading, drawn compact.
-    {"the header of the file list with 4-digit counts", {MSG_FOLDER, MSG_FILES, MSG_FOLDERS}, -1, 14 * CHAR_WIDTH, false, LIST_HEADING},
+    {"the header of the file list with 4-digit counts",
+     {MSG_FOLDER, MSG_FILES, MSG_FOLDERS},
+     -1,
+     14 * CHAR_WIDTH,
+     false,
+     LIST_HEADING},
     {"the heading of the second column", {MSG_SIZE, -1, -1}, -1, 0, false, COLUMN_HEADING},
     {"the heading of the second column", {MSG_DATE, -1, -1}, -1, 0, false, COLUMN_HEADING},
     {"the heading of the second column", {MSG_TIME, -1, -1}, -1, 0, false, COLUMN_HEADING},
