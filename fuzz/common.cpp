@@ -126,6 +126,7 @@ void fuzz_video() {
   build_glyph_x();
   build_browser_tables();
   load_skin();
+  compose_browser_background();
   ready = true;
 }
 

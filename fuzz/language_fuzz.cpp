@@ -54,21 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_require(lines == count.errors + count.warnings, "the summary counts every finding");
 
   for (int n = 0; n < MESSAGE_COUNT; n++) {
-    const char* text = message(n);
+    const char* text = message(static_cast<Message>(n));
     const size_t length = strlen(text);
     fuzz_require(length < SETTINGS_LINE_BYTES, "a message fits in one line");
     fuzz_require(strchr(text, '_') == nullptr, "no '_' is left in a message");
     for (size_t k = 0; k < length; k++)
       fuzz_require(strchr("\t\n\v\f\r", text[k]) == nullptr, "a message holds no white space but blanks");
-    show_notice_box(screen, n, n % 2 ? BUTTON_B : 0);
+    show_notice_box(screen, static_cast<Message>(n), n % 2 ? BUTTON_B : NO_BUTTON);
   }
 
   const DialogFooter footers[] = {FOOTER_NONE, FOOTER_ONE_HINT, FOOTER_KEYBOARD, FOOTER_LAUNCHER};
   // A notice of messages 60 to 63 over each.
-  const int notices[] = {MSG_KEEP_IT, MSG_REPLACE_IT, MSG_UNUSED_62, MSG_CREATE_IN};
+  const Message notices[] = {MSG_KEEP_IT, MSG_REPLACE_IT, MSG_UNUSED_62, MSG_CREATE_IN};
   for (int f = 0; f < 4; f++) {
     const char* lines[DIALOG_MAX_LINES];
-    for (int k = 0; k < DIALOG_MAX_LINES; k++) lines[k] = message(f * 13 + k);
+    for (int k = 0; k < DIALOG_MAX_LINES; k++) lines[k] = message(static_cast<Message>(f * 13 + k));
     Dialog d;
     dialog_open(&d, lines, DIALOG_MAX_LINES, footers[f], footers[f] == FOOTER_KEYBOARD ? 5 : -1, true);
     d.choice = f % 2;
@@ -76,15 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_note(notices[f]);
     dialog_draw_notice(&d);
   }
-  note_code = 0;
-  for (uint8_t tool = 0; tool < TOOL_COUNT; tool++) {
-    tool_state.tool = tool;
+  note_code = NO_MESSAGE;
+  for (int tool = 0; tool < TOOL_COUNT; tool++) {
+    tool_state.tool = static_cast<Tool>(tool);
     browser_loop.tool_hint = true;
-    prompt = static_cast<uint8_t>(1 + tool % 2);
+    prompt = tool % 2 ? PROMPT_CHOOSE_PROGRAM : PROMPT_GO_TO_TARGET;
     draw_browser_frame();
   }
   browser_loop.tool_hint = false;
-  prompt = 0;
+  prompt = PROMPT_NONE;
 
   // The settings screen: every row drawn with the cursor on it, then left
   // by its last row without saving.

@@ -24,6 +24,7 @@ void go_up() {
   std::string::size_type before = std::string::npos;
   if (last != std::string::npos && last > 0) before = current_path.rfind('/', last - 1);
   enter_folder(before == std::string::npos ? std::string("/") : current_path.substr(0, before + 1));
+  follow_listing();
 }
 
 } // namespace
@@ -39,10 +40,11 @@ void activate_entry(uint8_t forced) {
       // The folder shown is read again: a card put back or changed shows
       // its listing and its own free space, which copies are judged by.
       reread_card_space();
-      scan_directory();
+      rescan();
     } else {
       // A folder that cannot be opened is not entered.
       enter_folder(current_path + entries.name[e] + "/");
+      follow_listing();
     }
     break;
   case kind_file:

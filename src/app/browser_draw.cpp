@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "core/browsing.h"
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "device/stats.h"
@@ -38,8 +39,39 @@ int vthumb_height(int32_t count) {
 }
 
 void build_browser_tables() {
-  for (int n = 0; n < 256; n++) hbar_widths[n] = static_cast<uint16_t>(n <= 40 ? 310 : 350 - n);
-  for (int n = 0; n <= ENTRY_CAPACITY; n++) vthumb_heights[n] = static_cast<uint8_t>(n <= 15 ? 192 : (207 - n > 2 ? 207 - n : 2));
+  for (int n = 0; n < 256; n++)
+    hbar_widths[n] = static_cast<uint16_t>(n <= NAME_CELLS ? HBAR_W : HBAR_W - (n - NAME_CELLS));
+  // The thumb is the track less a pixel for each entry beyond the rows shown.
+  for (int n = 0; n <= ENTRY_CAPACITY; n++) {
+    const int h = TRACK_H - (n - ROWS_SHOWN);
+    vthumb_heights[n] = static_cast<uint8_t>(n <= ROWS_SHOWN ? TRACK_H : (h > THUMB_MIN_H ? h : THUMB_MIN_H));
+  }
+}
+
+int cursor_bar_y() { return LIST_TOP + ROW_HEIGHT * (browser_view.cursor - browser_view.first_visible); }
+
+int hthumb_x() { return HBAR_X + static_cast<int>(browser_view.name_offset); }
+
+int32_t vthumb_step(int32_t count) {
+  // The thumb's run (the track less the smallest thumb) spread over the
+  // rows the list scrolls by; a list that scrolls by fewer rows moves the
+  // thumb a pixel a row.
+  const int32_t rows = count - (ROWS_SHOWN - 1);
+  const int32_t run = TRACK_H - THUMB_MIN_H;
+  return rows <= run ? 65536 : (run << 16) / rows;
+}
+
+int vthumb_y() {
+  // The thumb moves by whole steps of 16.16 pixels from where it was put:
+  // the track's top, or its end when the cursor went round to the last
+  // entry, so that a list scrolled back by rows lands where it began.
+  const BrowserView& v = browser_view;
+  const int32_t count = entries.count;
+  const int32_t step = vthumb_step(count);
+  const int32_t position =
+      v.thumb_from_end ? ((TRACK_BOTTOM - vthumb_height(count)) << 16) - (count - ROWS_SHOWN - v.first_visible) * step
+                       : (TRACK_TOP << 16) + v.first_visible * step;
+  return static_cast<uint8_t>(position >> 16);
 }
 
 void draw_entry_name(const char* name, int x, int y, int32_t length, int row) {
@@ -47,11 +79,14 @@ void draw_entry_name(const char* name, int x, int y, int32_t length, int row) {
   if (length < 0 || offset >= static_cast<uint32_t>(length)) return;
   uint32_t rest = static_cast<uint32_t>(length) - offset;
   const unsigned char* visible = reinterpret_cast<const unsigned char*>(name) + offset;
-  uint32_t cells = rest <= 40 ? rest : 37;
+  const uint32_t dotted = NAME_CELLS - 3; // characters before the "..." of a longer name
+  uint32_t cells = rest <= static_cast<uint32_t>(NAME_CELLS) ? rest : dotted;
   for (uint32_t k = 0; k < cells; k++)
-    if (glyph_x[visible[k]]) blit_rect(skin.font, screen, glyph_x[visible[k]], row, x + 6 * static_cast<int>(k), y, 6, 9);
-  if (rest > 40)
-    for (int k = 37; k < 40; k++) blit_rect(skin.font, screen, glyph_x[static_cast<unsigned char>('.')], row, x + 6 * k, y, 6, 9);
+    if (glyph_x[visible[k]])
+      blit_rect(skin.font, screen, glyph_x[visible[k]], row, x + GLYPH_W * static_cast<int>(k), y, GLYPH_W, GLYPH_H);
+  if (rest > static_cast<uint32_t>(NAME_CELLS))
+    for (int k = static_cast<int>(dotted); k < NAME_CELLS; k++)
+      blit_rect(skin.font, screen, glyph_x[static_cast<unsigned char>('.')], row, x + GLYPH_W * k, y, GLYPH_W, GLYPH_H);
 }
 
 namespace {
@@ -67,78 +102,124 @@ int name_row(int32_t e) {
     if (entries.icon[e] == icon_program || entries.icon[e] == icon_utility) return ROW_GREEN;
     return ROW_GREY;
   }
-  return entries.mark[e];
+  return entries.mark[e] == MARK_SET ? ROW_RED : ROW_WHITE;
 }
 
 void draw_second_column(int32_t e, int y) {
   switch (settings.column_2) {
-  case 0:
+  case COLUMN_SIZE:
     if (entries.kind[e] == kind_file || (entries.kind[e] == kind_folder && settings.folder_size != 0)) {
       // Sizes are unsigned: a file of 2 to 4 GiB shows its size as it is.
       snprintf(text_buffer, sizeof text_buffer, "%lu", static_cast<unsigned long>(entries.size[e]));
-      draw_text_compact(screen, text_buffer, 259, y, entries.kind[e] == kind_file ? ROW_WHITE : ROW_GREY);
+      draw_text_compact(screen, text_buffer, COLUMN_X, y, entries.kind[e] == kind_file ? ROW_WHITE : ROW_GREY);
     }
     break;
-  case 1:
-    draw_text_compact(screen, entries.date_text[e], 259, y, ROW_WHITE);
-    break;
-  default:
-    draw_text_compact(screen, entries.time_text[e], 259, y, ROW_WHITE);
-    break;
+  case COLUMN_DATE: draw_text_compact(screen, entries.date_text[e], COLUMN_X, y, ROW_WHITE); break;
+  default: draw_text_compact(screen, entries.time_text[e], COLUMN_X, y, ROW_WHITE); break;
   }
 }
 
 void draw_sort_arrow() {
   int cell_x = 0, cell_y = 0, x = 0;
+  // The arrows' picture: up, then down, across; the size arrows' second
+  // row stands for the date and time columns.
+  const int down = SORT_ARROW_SIDE, not_size = settings.column_2 == COLUMN_SIZE ? 0 : SORT_ARROW_SIDE;
   switch (settings.sort) {
-  case 1: cell_x = 0; cell_y = 0; x = 245; break;
-  case 2: cell_x = 0; cell_y = settings.column_2 == 0 ? 0 : 7; x = 301; break;
-  case 3: cell_x = 7; cell_y = 0; x = 245; break;
-  case 4: cell_x = 7; cell_y = settings.column_2 == 0 ? 0 : 7; x = 301; break;
+  case name_ascending:
+    cell_x = 0;
+    cell_y = 0;
+    x = SORT_ARROW_NAME_X;
+    break;
+  case size_ascending:
+    cell_x = 0;
+    cell_y = not_size;
+    x = SORT_ARROW_COLUMN_X;
+    break;
+  case name_descending:
+    cell_x = down;
+    cell_y = 0;
+    x = SORT_ARROW_NAME_X;
+    break;
+  case size_descending:
+    cell_x = down;
+    cell_y = not_size;
+    x = SORT_ARROW_COLUMN_X;
+    break;
   default: return;
   }
-  blit_rect(skin.sort_arrows, screen, cell_x, cell_y, x, 26, 7, 7);
+  blit_rect(skin.sort_arrows, screen, cell_x, cell_y, x, HEADING_Y, SORT_ARROW_SIDE, SORT_ARROW_SIDE);
 }
 
 } // namespace
 
+namespace {
+
+void draw_button_glyph(SDL_Surface* target, int button, int x, int y) {
+  blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
+}
+
+} // namespace
+
+void compose_browser_background() {
+  SDL_Surface* back = skin.background;
+  if (!back) return;
+  draw_header_panel(back, LIST_PANEL_X, PANEL_TOP, LIST_PANEL_W, PANEL_H);
+  draw_header_panel(back, COLUMN_PANEL_X, PANEL_TOP, COLUMN_PANEL_W, PANEL_H);
+  draw_panel(back, 3, 3, 92, 17); // behind the logo
+  blit_rect(skin.logo, back, 0, 0, 5, 4, 88, 15);
+  draw_button_glyph(back, settings.button_navigate, ICON_X, PANEL_TOP + 1);
+  draw_panel(back, 3, 226, 314, 11); // the status line
+  draw_panel(back, TRACK_X, TRACK_TOP, TRACK_W, TRACK_H);
+  draw_panel(back, HBAR_X, HBAR_Y, HBAR_W, HBAR_H);
+  draw_panel(back, 99, 3, 134, 17); // the tools, with the use-tool button before them
+  draw_button_glyph(back, settings.button_use_tool, 101, 6);
+  blit_rect(skin.tools, back, 0, 0, TOOL_STRIP_X, TOOL_STRIP_Y, 8 * TOOL_CELL_W, TOOL_CELL_H); // the strip's 8 cells
+  draw_panel(back, CARD_SPACE_X - 1, CARD_SPACE_Y - 1, 80, 9);
+  draw_panel(back, COLUMN_PANEL_X, TOTAL_SIZE_Y - 1, COLUMN_PANEL_W, 9);
+  blit_rect(skin.version_label, back, 0, 0, 236, 15, 19, 5);
+}
+
 void draw_browser_frame() {
+  follow_listing();
   const BrowserView& v = browser_view;
   const ToolState& t = tool_state;
-  blit_rect(skin.background, screen, 0, 0, 0, 0, 320, 240);
-  draw_text(screen, current_path.c_str(), 4, 227, ROW_WHITE);
+  blit_rect(skin.background, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  draw_text(screen, current_path.c_str(), PATH_X, PATH_Y, ROW_WHITE);
   snprintf(text_buffer, sizeof text_buffer, "%s (%d %s %d %s)", message(MSG_FOLDER), entries.file_count, message(MSG_FILES),
            entries.folder_count, message(MSG_FOLDERS));
-  draw_text(screen, text_buffer, 17, 26, ROW_WHITE);
+  draw_text(screen, text_buffer, NAME_X, HEADING_Y, ROW_WHITE);
 
-  fill_rect(screen, 113 + 17 * t.tool, 3, 18, 17, black());
-  blit_rect(skin.tools, screen, 17 * t.tool, 16 * t.clip_pending, 114 + 17 * t.tool, 4, 17, 16);
+  const int tool_x = TOOL_STRIP_X + TOOL_CELL_W * t.tool;
+  fill_rect(screen, tool_x - 1, TOOL_STRIP_Y - 1, TOOL_CELL_W + 1, TOOL_CELL_H + 1, black());
+  blit_rect(skin.tools, screen, TOOL_CELL_W * t.tool, TOOL_CELL_H * t.clip_pending, tool_x, TOOL_STRIP_Y, TOOL_CELL_W,
+            TOOL_CELL_H);
 
   snprintf(text_buffer, sizeof text_buffer, "%dMo/%dMo", card_free_mb, card_total_mb);
-  draw_text_compact(screen, text_buffer, 239, 3, ROW_WHITE);
+  draw_text_compact(screen, text_buffer, CARD_SPACE_X, CARD_SPACE_Y, ROW_WHITE);
   snprintf(text_buffer, sizeof text_buffer, "%dKo", static_cast<int>(entries.total_size / 1024));
-  draw_text_compact(screen, text_buffer, 259, 13, ROW_WHITE);
-  draw_text_compact(screen, message(settings.column_2 == 0 ? MSG_SIZE : settings.column_2 == 1 ? MSG_DATE : MSG_TIME), 259, 26, ROW_WHITE);
+  draw_text_compact(screen, text_buffer, COLUMN_X, TOTAL_SIZE_Y, ROW_WHITE);
+  draw_text_compact(screen, message(column_message(settings.column_2)), COLUMN_X, HEADING_Y, ROW_WHITE);
   draw_sort_arrow();
 
-  fill_rect(screen, 3, v.cursor_y, 310, 12, black());
-  fill_rect(screen, v.hthumb_x, 220, hbar_width(entries.longest_file_name), 2, white());
-  fill_rect(screen, 316, v.vthumb_y, 2, vthumb_height(entries.count), white());
+  fill_rect(screen, CURSOR_BAR_X, cursor_bar_y(), CURSOR_BAR_W, ROW_HEIGHT, black());
+  fill_rect(screen, hthumb_x(), HBAR_Y, hbar_width(entries.longest_file_name), HBAR_H, white());
+  fill_rect(screen, TRACK_X, vthumb_y(), TRACK_W, vthumb_height(entries.count), white());
 
-  int32_t rows = entries.count < 15 ? entries.count : 15;
+  int32_t rows = entries.count < ROWS_SHOWN ? entries.count : ROWS_SHOWN;
   for (int32_t k = v.first_visible; k < v.first_visible + rows && k < entries.count; k++) {
     int32_t e = display_order[k];
-    int y = 36 + 12 * (k - v.first_visible);
-    blit_rect(skin.icons, screen, 0, 16 * entries.icon[e], 4, y, 12, 12);
-    if (k > 1) draw_second_column(e, y + 2);
-    draw_entry_name(entries.name[e].c_str(), 17, y + 2, entries.name_length[e], name_row(e));
+    int y = LIST_TOP + ROW_HEIGHT * (k - v.first_visible);
+    blit_rect(skin.icons, screen, 0, ICON_STRIDE * entries.icon[e], ICON_X, y, ICON_SIDE, ICON_SIDE);
+    if (k > 1) draw_second_column(e, y + TEXT_DY);
+    draw_entry_name(entries.name[e].c_str(), NAME_X, y + TEXT_DY, entries.name_length[e], name_row(e));
   }
 
-  if (browser_loop.tool_hint) show_notice_box(screen, MSG_TOOL_EXPLORE + t.tool, 0);
-  if (prompt != 0) {
-    show_notice_box(screen, prompt == 1 ? MSG_GO_TO_TARGET : MSG_CHOOSE_PROGRAM, settings.button_use_tool);
-    if (note_time_over()) prompt = 0;
+  if (browser_loop.tool_hint) show_notice_box(screen, tool_message(t.tool), NO_BUTTON);
+  if (prompt != PROMPT_NONE) {
+    show_notice_box(screen, prompt == PROMPT_GO_TO_TARGET ? MSG_GO_TO_TARGET : MSG_CHOOSE_PROGRAM,
+                    static_cast<Button>(settings.button_use_tool));
+    if (note_time_over()) prompt = PROMPT_NONE;
   }
-  if (note_code != 0) show_notice_box(screen, note_code, 0);
+  if (note_code != NO_MESSAGE) show_notice_box(screen, note_code, NO_BUTTON);
   expire_note();
 }

@@ -6,11 +6,13 @@
 #include "app/program.h"
 #include "core/browsing.h"
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/settings_record.h"
 #include "device/launcher.h"
 #include "device/stats.h"
 #include "fileops/fileops.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "screens/settings_screen.h"
 #include "settings/language.h"
@@ -23,69 +25,47 @@ void cursor_up() {
   const int32_t count = entries.count;
   if (count == 0) return;
   if (v.cursor == 0) {
+    // Round to the last entry, on the bottom row when the list scrolls.
     v.cursor = count - 1;
-    if (count <= 15) {
-      v.cursor_y = static_cast<uint8_t>(36 + 12 * (count - 1));
-    } else {
-      v.first_visible = count - 15;
-      v.cursor_y = 204;
-      v.vthumb_y = static_cast<uint8_t>(216 - vthumb_height(count));
-      v.vthumb_pos = v.vthumb_y * 65536;
+    if (count > ROWS_SHOWN) {
+      v.first_visible = count - ROWS_SHOWN;
+      v.thumb_from_end = 1;
     }
-  } else if (v.cursor_y > 36) {
-    v.cursor_y -= 12;
-    v.cursor -= 1;
   } else {
+    if (v.cursor == v.first_visible) v.first_visible -= 1; // the top row: the list scrolls
     v.cursor -= 1;
-    v.first_visible -= 1;
-    v.vthumb_pos -= v.vthumb_step;
-    v.vthumb_y = static_cast<uint8_t>(v.vthumb_pos >> 16);
   }
 }
 
 void cursor_down() {
   BrowserView& v = browser_view;
   if (v.cursor < entries.count - 1) {
-    if (v.cursor_y <= 203) {
-      v.cursor_y += 12;
-      v.cursor += 1;
-    } else {
-      v.first_visible += 1;
-      v.vthumb_pos += v.vthumb_step;
-      v.vthumb_y = static_cast<uint8_t>(v.vthumb_pos >> 16);
-      v.cursor += 1;
-    }
+    if (v.cursor - v.first_visible == ROWS_SHOWN - 1) v.first_visible += 1; // the bottom row: the list scrolls
+    v.cursor += 1;
   } else {
+    // Round to the first entry, at the top.
     v.first_visible = 0;
-    v.vthumb_y = 24;
-    v.vthumb_pos = 24 * 65536;
-    v.cursor_y = 36;
+    v.thumb_from_end = 0;
     v.cursor = 0;
   }
 }
 
 void names_left() {
   BrowserView& v = browser_view;
-  if (v.name_offset > 0) {
-    v.name_offset -= 1;
-    v.hthumb_x -= 1;
-  }
+  if (v.name_offset > 0) v.name_offset -= 1;
 }
 
 void names_right() {
   BrowserView& v = browser_view;
   const int32_t longest = entries.longest_file_name;
-  if (longest > 40 && v.name_offset < static_cast<uint32_t>(longest - 40)) {
-    v.name_offset += 1;
-    v.hthumb_x += 1;
-  }
+  if (longest > NAME_CELLS && v.name_offset < static_cast<uint32_t>(longest - NAME_CELLS)) v.name_offset += 1;
 }
 
 // Records the entry under the cursor for a paste (cut and copy).
 void record_clip(int32_t e) {
   tool_state.clip_dir = current_path;
   tool_state.clip_name = entries.name[e];
-  prompt = 1;
+  prompt = PROMPT_GO_TO_TARGET;
   tool_state.clip_pending = 1;
   note_ticks = platform_ticks();
 }
@@ -112,7 +92,7 @@ void paste(bool cut) {
   t.clip_pending = 0;
   if (changed) {
     if (!cut) refresh_card_space();
-    scan_directory();
+    rescan();
   }
 }
 
@@ -130,7 +110,7 @@ void use_tool(int32_t e) {
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
-      prompt = 2;
+      prompt = PROMPT_CHOOSE_PROGRAM;
       t.clip_pending = 1;
       note_ticks = platform_ticks();
     } else {
@@ -139,7 +119,7 @@ void use_tool(int32_t e) {
     }
     break;
   case TOOL_RENAME:
-    if (v.cursor > 1 && rename_dialog(e)) scan_directory();
+    if (v.cursor > 1 && rename_dialog(e)) rescan();
     break;
   case TOOL_CUT:
     if (t.clip_pending) {
@@ -162,11 +142,11 @@ void use_tool(int32_t e) {
   case TOOL_DELETE:
     if (v.cursor > 1 && delete_dialog(e)) {
       refresh_card_space();
-      scan_directory();
+      rescan();
     }
     break;
   case TOOL_NEW_FOLDER:
-    if (new_folder_dialog()) scan_directory();
+    if (new_folder_dialog()) rescan();
     break;
   default:
     break;
@@ -175,7 +155,97 @@ void use_tool(int32_t e) {
 
 } // namespace
 
+void follow_listing() {
+  BrowserView& v = browser_view;
+  if (v.listing == entries.listing) return;
+  v.listing = entries.listing;
+  v.cursor = 0;
+  v.first_visible = 0;
+  v.name_offset = 0;
+  v.thumb_from_end = 0;
+  end_notice();
+  full_update_done = 0;
+}
+
+void rescan() {
+  scan_directory();
+  follow_listing();
+}
+
+namespace {
+
+enum BrowserAction {
+  CURSOR_UP,
+  CURSOR_DOWN,
+  NAMES_LEFT,
+  NAMES_RIGHT,
+  OPEN_ENTRY,
+  USE_TOOL,
+  ASK_QUIT,
+  MARK_ENTRY,
+  OPEN_SETTINGS,
+  CHANGE_TOOL
+};
+struct BrowserButton {
+  ButtonWhen when;
+  BrowserAction action;
+};
+// The browser's buttons, in the order their actions run: a button with
+// several roles acts for each, in this order. The directions repeat while
+// held; everything else acts once a press.
+const BrowserButton browser_buttons[] = {
+    {{BUTTON_UP, NULL, REPEATING}, CURSOR_UP},
+    {{BUTTON_DOWN, NULL, REPEATING}, CURSOR_DOWN},
+    {{BUTTON_LEFT, NULL, REPEATING}, NAMES_LEFT},
+    {{BUTTON_RIGHT, NULL, REPEATING}, NAMES_RIGHT},
+    {{NO_BUTTON, &settings.button_navigate, ON_PRESS}, OPEN_ENTRY},
+    {{BUTTON_CLICK, NULL, ON_PRESS}, OPEN_ENTRY},
+    {{NO_BUTTON, &settings.button_use_tool, ON_PRESS}, USE_TOOL},
+    {{BUTTON_START, NULL, ON_PRESS}, ASK_QUIT},
+    {{NO_BUTTON, &settings.button_select_file, ON_PRESS}, MARK_ENTRY},
+    {{BUTTON_SELECT, NULL, ON_PRESS}, OPEN_SETTINGS},
+    {{NO_BUTTON, &settings.button_change_tool, ON_PRESS}, CHANGE_TOOL},
+};
+
+// Runs one action; returns 1 when the user confirmed quitting. Each action
+// asks again whether there is an entry under the cursor: a button with
+// several roles may have opened another folder (perhaps one that could not
+// be listed) before its next role.
+int run_browser_action(BrowserAction action) {
+  switch (action) {
+  case CURSOR_UP: cursor_up(); break;
+  case CURSOR_DOWN: cursor_down(); break;
+  case NAMES_LEFT: names_left(); break;
+  case NAMES_RIGHT: names_right(); break;
+  case OPEN_ENTRY:
+    if (entry_under_cursor()) activate_entry(0);
+    break;
+  case USE_TOOL:
+    if (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER)
+      use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
+    break;
+  case ASK_QUIT: return confirm_quit();
+  case MARK_ENTRY:
+    if ((tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) && entry_under_cursor()) {
+      uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
+      mark = mark == MARK_SET ? MARK_NONE : MARK_SET;
+    }
+    break;
+  case OPEN_SETTINGS: run_settings_screen(); break;
+  case CHANGE_TOOL:
+    full_update_done = 0;
+    tool_state.tool = next_tool(tool_state.tool);
+    tool_state.clip_pending = 0;
+    browser_loop.tool_hint = true;
+    break;
+  }
+  return 0;
+}
+
+} // namespace
+
 int handle_browser_event() {
+  follow_listing();
   uint32_t seen = 0;
   int b = hold_next(&browser_loop.hold, &seen);
   if (b == HOLD_RELEASED) {
@@ -185,30 +255,7 @@ int handle_browser_event() {
   if (b == HOLD_NONE || !hold_repeats(seen)) return 0;
 
   int quit = 0;
-  const bool fresh = hold_fresh(seen);
-  // Each step asks again whether there is an entry under the cursor: a
-  // button with several roles may have opened another folder (perhaps one
-  // that could not be listed) before its next role.
-  if (b == BUTTON_UP) cursor_up();
-  if (b == BUTTON_DOWN) cursor_down();
-  if (b == BUTTON_LEFT) names_left();
-  if (b == BUTTON_RIGHT) names_right();
-  if (b == settings.button_navigate && fresh && entry_under_cursor()) activate_entry(0);
-  if (b == BUTTON_CLICK && fresh && entry_under_cursor()) activate_entry(0);
-  if (b == settings.button_use_tool && fresh && (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER))
-    use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
-  if (b == BUTTON_START && fresh && confirm_quit()) quit = 1;
-  if (b == settings.button_select_file && fresh && (tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) &&
-      entry_under_cursor()) {
-    uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
-    mark = mark == MARK_SET ? MARK_NONE : MARK_SET;
-  }
-  if (b == BUTTON_SELECT && fresh) run_settings_screen();
-  if (b == settings.button_change_tool && fresh) {
-    full_update_done = 0;
-    tool_state.tool = static_cast<uint8_t>(tool_state.tool + 1 == TOOL_COUNT ? TOOL_EXPLORE : tool_state.tool + 1);
-    tool_state.clip_pending = 0;
-    browser_loop.tool_hint = true;
-  }
+  for (size_t k = 0; k < count_of(browser_buttons); k++)
+    if (button_sets_off(browser_buttons[k].when, b, seen) && run_browser_action(browser_buttons[k].action)) quit = 1;
   return quit;
 }

@@ -3,10 +3,12 @@
 
 #include "app/browser.h"
 #include "core/browsing.h"
+#include "core/layout.h"
 #include "core/settings_record.h"
 #include "device/clock.h"
 #include "device/stats.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/associations.h"
 #include "settings/config.h"
@@ -34,7 +36,7 @@ const char* const banner[] = {
 } // namespace
 
 void start_up() {
-  for (size_t k = 0; k < sizeof banner / sizeof banner[0]; k++) puts(banner[k]);
+  for (size_t k = 0; k < count_of(banner); k++) puts(banner[k]);
   puts("v0.4.7");
   print_memory_used();
   print_memory_free();
@@ -60,18 +62,18 @@ void start_up() {
   if (language_count > 0) load_language(language_list[settings.language < language_count ? settings.language : 0]);
   load_associations();
   load_skin();
+  compose_browser_background();
   set_cpu_clock(static_cast<uint32_t>(settings.speed));
-  scan_directory();
+  rescan();
   build_glyph_x();
   build_browser_tables();
   tool_state.tool = TOOL_EXPLORE;
   print_memory_used();
   print_memory_free();
   browser_loop.tool_hint = false;
-  prompt = 0;
+  prompt = PROMPT_NONE;
   browser_loop.quit = false;
-  browser_loop.hold.frames = 0;
-  browser_loop.hold.modulus = 0;
+  browser_loop.hold = hold_counter(0, HOLD_NO_WRAP);
   event_record.type = SDL_NOEVENT;
 }
 
@@ -81,7 +83,7 @@ void show_browser_frame() {
     platform_update_rect(screen, 0, 0, 0, 0);
     full_update_done = 1;
   } else {
-    platform_update_rect(screen, 3, 24, 315, 198);
+    platform_update_rect(screen, LIST_AREA_X, LIST_AREA_Y, LIST_AREA_W, LIST_AREA_H);
   }
 }
 

@@ -1,8 +1,10 @@
 // Where the user is browsing: the folder shown, the folder the program was
-// started from, the browser's view of the list (which every rescan resets)
-// and the state of the selected tool (which the file operations and the
+// started from, the browser's view of the list (which starts again with
+// every new listing) and the state of the selected tool (which the file operations and the
 // launcher carry forward).
 #pragma once
+
+#include "core/message.h"
 
 #include <stdint.h>
 #include <string>
@@ -10,15 +12,15 @@
 extern std::string current_path; // folder shown, always ending in "/"
 extern std::string start_dir;    // working directory at start-up
 
+// The view holds list positions; the browser works out its pixels (cursor
+// bar, thumbs) where it draws them.
 struct BrowserView {
-  int32_t cursor;        // list position under the cursor
-  uint8_t cursor_y;      // y of the cursor bar: 36 + 12 x (cursor - first_visible)
-  int32_t first_visible; // list position in the top row
-  uint32_t name_offset;  // characters skipped at the start of every name
-  uint8_t hthumb_x;      // x of the horizontal bar: 3 + name_offset
-  uint8_t vthumb_y;      // y of the vertical thumb
-  int32_t vthumb_pos;    // exact thumb y, 16.16 fixed point
-  int32_t vthumb_step;   // thumb movement per scrolled row, 16.16
+  int32_t cursor;         // list position under the cursor
+  int32_t first_visible;  // list position in the top row
+  uint32_t name_offset;   // characters skipped at the start of every name
+  uint8_t thumb_from_end; // 1: the thumb was put at the track's end (the cursor went round to the last
+                          // entry) and moves from there; 0: it moves from the track's top
+  uint32_t listing;       // the listing the view belongs to (entries.listing)
 };
 extern BrowserView browser_view;
 
@@ -28,9 +30,13 @@ enum Tool {
   TOOL_EXPLORE, TOOL_LAUNCH, TOOL_RENAME, TOOL_CUT, TOOL_COPY, TOOL_DELETE, TOOL_NEW_FOLDER,
   TOOL_COUNT
 };
+// The message that names a tool (shown while the tool is being changed).
+Message tool_message(Tool tool);
+// The tool after this one in the strip, the last one followed by the first.
+Tool next_tool(Tool tool);
 
 struct ToolState {
-  uint8_t tool;            // a Tool
+  Tool tool;               // the selected tool
   uint8_t clip_pending;    // 1: the tool waits for its second step
   std::string clip_dir;    // cut/copy: folder of the recording; launch: document path
   std::string clip_name;   // cut/copy: name of the recorded entry

@@ -6,25 +6,25 @@
 #include "platform/platform.h"
 
 SDL_Event event_record;
-uint8_t note_code = 0;
+Message note_code = NO_MESSAGE;
 uint32_t note_ticks = 0;
 uint8_t full_update_done = 0;
-uint8_t prompt = 0;
+Prompt prompt = PROMPT_NONE;
 
-void set_note(int message) {
-  note_code = static_cast<uint8_t>(message);
+void set_note(Message message) {
+  note_code = message;
   note_ticks = platform_ticks();
 }
 
 bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
 
 void end_notice() {
-  note_code = 0;
+  note_code = NO_MESSAGE;
   note_ticks = 0;
 }
 
 void expire_note() {
-  if (note_code != 0 && note_time_over()) note_code = 0;
+  if (note_code != NO_MESSAGE && note_time_over()) note_code = NO_MESSAGE;
 }
 
 int hold_next(HoldCounter* counter, uint32_t* seen) {
@@ -37,6 +37,19 @@ int hold_next(HoldCounter* counter, uint32_t* seen) {
   counter->frames++;
   if (counter->modulus != 0) counter->frames %= counter->modulus;
   return event_record.jbutton.button;
+}
+
+HoldCounter hold_counter(uint32_t frames, uint32_t modulus) {
+  HoldCounter counter;
+  counter.frames = frames;
+  counter.modulus = modulus;
+  return counter;
+}
+
+bool button_sets_off(const ButtonWhen& when, int b, uint32_t seen) {
+  const int button = when.role ? static_cast<int>(*when.role) : static_cast<int>(when.button);
+  if (b != button) return false;
+  return when.timing == REPEATING ? hold_repeats(seen) : hold_fresh(seen);
 }
 
 bool hold_repeats(uint32_t seen) { return seen == 0 || seen > settings.repetition_delay; }

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "device/clock.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
@@ -34,16 +35,55 @@ struct Launch {
   const char* args[2]; // its arguments; NULL after the last
 };
 
-// Runs a launcher dialog whose clock is line clock_index. Returns only when
-// the user cancels.
-void run_launcher(const char** lines, int n, int clock_index, const Launch& launch) {
+// Starts the program at the clock chosen; comes back only when it could not
+// be started, with the notice of it and the clock of the setting.
+void launch_at(const Launch& launch, int mhz) {
+  set_cpu_clock(static_cast<uint32_t>(mhz));
+  // The program gets its arguments as writable strings.
+  std::string args[2];
+  char* argv[3];
+  int argc = 0;
+  for (; argc < 2 && launch.args[argc] != NULL; argc++) {
+    args[argc] = launch.args[argc];
+    argv[argc] = &args[argc][0];
+  }
+  argv[argc] = NULL;
+  platform_exec(launch.dir, launch.path, argv);
+  set_cpu_clock(static_cast<uint32_t>(settings.speed));
+  set_note(MSG_START_FAILED);
+}
+
+enum LauncherAction {
+  CLOCK_UP,
+  CLOCK_DOWN,
+  MOVE_CHOICE,
+  CONFIRM
+};
+struct LauncherButton {
+  ButtonWhen when;
+  LauncherAction action;
+};
+// The launcher's buttons, in the order their actions run: the clock steps
+// while held, the rest acts once a press.
+const LauncherButton launcher_buttons[] = {
+    {{BUTTON_RIGHT, NULL, REPEATING}, CLOCK_UP},
+    {{BUTTON_LEFT, NULL, REPEATING}, CLOCK_DOWN},
+    {{BUTTON_DOWN, NULL, ON_PRESS}, MOVE_CHOICE},
+    {{BUTTON_UP, NULL, ON_PRESS}, MOVE_CHOICE},
+    {{NO_BUTTON, &settings.button_validate, ON_PRESS}, CONFIRM},
+};
+
+// Runs a launcher dialog of n lines; its clock line (NULL in lines) comes
+// right before the two choices. Returns only when the user cancels.
+void run_launcher(const char** lines, int n, const Launch& launch) {
+  const int clock_index = n - 3;
   int mhz = 200;
   // The layout counts the clock line as it reads with 200.
   std::string clock = clock_line(mhz);
   lines[clock_index] = clock.c_str();
   Dialog d;
   dialog_open(&d, lines, n, FOOTER_LAUNCHER, -1, true);
-  HoldCounter hold = {1, 256};
+  HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
   for (;;) {
     clock = clock_line(mhz);
     d.lines[clock_index] = clock.c_str();
@@ -52,24 +92,17 @@ void run_launcher(const char** lines, int n, int clock_index, const Launch& laun
     uint32_t h = 0;
     int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
-    if (b == BUTTON_RIGHT && hold_repeats(h)) mhz = mhz == 300 ? 66 : mhz + 1;
-    if (b == BUTTON_LEFT && hold_repeats(h)) mhz = mhz == 66 ? 300 : mhz - 1;
-    if (hold_fresh(h)) dialog_move_choice(&d, b);
-    if (b == settings.button_validate && hold_fresh(h)) {
-      if (d.choice == 1) return;
-      set_cpu_clock(static_cast<uint32_t>(mhz));
-      // The program gets its arguments as writable strings.
-      std::string args[2];
-      char* argv[3];
-      int argc = 0;
-      for (; argc < 2 && launch.args[argc] != NULL; argc++) {
-        args[argc] = launch.args[argc];
-        argv[argc] = &args[argc][0];
+    for (size_t r = 0; r < count_of(launcher_buttons); r++) {
+      if (!button_sets_off(launcher_buttons[r].when, b, h)) continue;
+      switch (launcher_buttons[r].action) {
+      case CLOCK_UP: mhz = mhz == 300 ? 66 : mhz + 1; break;
+      case CLOCK_DOWN: mhz = mhz == 66 ? 300 : mhz - 1; break;
+      case MOVE_CHOICE: dialog_move_choice(&d, b); break;
+      case CONFIRM:
+        if (d.choice == 1) return;
+        launch_at(launch, mhz);
+        break;
       }
-      argv[argc] = NULL;
-      platform_exec(launch.dir, launch.path, argv);
-      set_cpu_clock(static_cast<uint32_t>(settings.speed));
-      set_note(MSG_START_FAILED);
     }
   }
 }
@@ -81,7 +114,7 @@ void launch_program_dialog(int32_t e) {
   const std::string folder = current_path;
   const char* lines[] = {message(MSG_RUN_PROGRAM), name.c_str(), message(MSG_IN_FOLDER), folder.c_str(), NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), NULL}};
-  run_launcher(lines, 7, 4, launch);
+  run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
 
 void open_with_dialog(int32_t e) {
@@ -93,7 +126,7 @@ void open_with_dialog(int32_t e) {
   const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program.c_str(), message(MSG_COMMAND), command.c_str(),
                          NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), document.c_str()}};
-  run_launcher(lines, 9, 6, launch);
+  run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
 
 void open_associated_dialog(const char* name, const char* program) {
@@ -106,5 +139,5 @@ void open_associated_dialog(const char* name, const char* program) {
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
   const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program, NULL, message(MSG_YES), message(MSG_NO)};
   const Launch launch = {program_dir.c_str(), path.c_str(), {program, document.c_str()}};
-  run_launcher(lines, 7, 4, launch);
+  run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }

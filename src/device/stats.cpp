@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,7 +29,7 @@ void print_memory_free_from(const char* meminfo_path) {
   while (fgets(line, sizeof line, f)) {
     const char* at = strstr(line, "MemFree");
     if (!at) continue;
-    while (*at && *at != ' ' && *at != '\t' && *at != '\n' && *at != '\r' && *at != '\v' && *at != '\f') at++;
+    while (*at && !isspace(static_cast<unsigned char>(*at))) at++;
     if (*at) printf("memfree = %lu kB\n", strtoul(at, NULL, 10));
     break;
   }

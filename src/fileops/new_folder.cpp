@@ -4,6 +4,7 @@
 #include "core/browsing.h"
 #include "core/file_write.h"
 #include "core/frame.h"
+#include "platform/count_of.h"
 #include "settings/language.h"
 #include "ui/keyboard.h"
 
@@ -14,7 +15,8 @@ int new_folder_dialog() {
   const char* lines[] = {message(MSG_TOOL_NEW_FOLDER), message(MSG_CREATE_IN), current_path.c_str(), message(MSG_NAME), "", NULL, message(MSG_NO), message(MSG_YES)};
   Dialog d;
   Keyboard k;
-  keyboard_dialog_open(&d, &k, lines, 8, 4);
+  const int name_line = 4; // the name typed, under "Name:"
+  keyboard_dialog_open(&d, &k, lines, static_cast<int>(count_of(lines)), name_line);
   for (;;) {
     KeyboardResult result = keyboard_dialog_frame(&d, &k);
     if (result == KEYBOARD_FIRST_CHOICE) return 0;

@@ -7,6 +7,7 @@
 #include "core/file_write.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
@@ -44,9 +45,9 @@ int paste_dialog(Message title, Message failure, bool move) {
   const char* lines[] = {message(title), t.clip_name.c_str(), message(MSG_IN_FOLDER), t.clip_dir.c_str(),
                          message(MSG_TO_FOLDER), current_path.c_str(), message(MSG_NO), message(MSG_YES)};
   Dialog d;
-  dialog_open(&d, lines, 8, FOOTER_ONE_HINT, -1, true);
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, -1, true);
   for (;;) {
-    if (dialog_wait(&d, settings.button_validate) == 0) return 0;
+    if (dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 0) return 0;
     if (!move && same_file(source, destination)) {
       set_note(failure);
       continue;

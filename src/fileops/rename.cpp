@@ -6,6 +6,7 @@
 #include "core/file_write.h"
 #include "core/frame.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "settings/language.h"
 #include "ui/keyboard.h"
 
@@ -51,7 +52,8 @@ int rename_dialog(int32_t e) {
                          "",          NULL,          message(MSG_NO), message(MSG_YES)};
   Dialog d;
   Keyboard k;
-  keyboard_dialog_open(&d, &k, lines, 9, 5);
+  const int name_line = 5; // the name typed, under "New name:"
+  keyboard_dialog_open(&d, &k, lines, static_cast<int>(count_of(lines)), name_line);
   for (;;) {
     KeyboardResult result = keyboard_dialog_frame(&d, &k);
     if (result == KEYBOARD_FIRST_CHOICE) return 0;

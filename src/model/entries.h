@@ -2,6 +2,8 @@
 // that fills it and the ordering that fills display_order.
 #pragma once
 
+#include "core/message.h"
+
 #include <stdint.h>
 #include <string>
 #include <sys/types.h>
@@ -34,9 +36,10 @@ enum EntryIcon {
 };
 
 const uint8_t MARK_NONE = 0;
-const uint8_t MARK_SET = 9; // also the red row of the font
+const uint8_t MARK_SET = 1; // drawn in the font's red row
 
 struct EntryTable {
+  uint32_t listing;          // counts the scans: every scan makes a new listing
   int32_t count;             // entries of the last scan
   int32_t file_count;        // entries of kind file
   int32_t folder_count;      // folders at index 2 or above
@@ -56,7 +59,7 @@ extern int32_t display_order[ENTRY_CAPACITY]; // list position -> entry index
 
 EntryKind kind_of_mode(uint32_t mode);
 
-// Rebuilds the table from the current folder, orders it and resets the view.
+// Rebuilds the table from the current folder and orders it: a new listing.
 // A folder that cannot be read is listed as its "." and ".." alone.
 void scan_directory();
 // Shows another folder: when path (ending in "/") can be read it becomes the
@@ -71,8 +74,24 @@ enum SortMode {
   name_ascending = 1,
   size_ascending = 2,
   name_descending = 3,
-  size_descending = 4
+  size_descending = 4,
+  SORT_MODE_COUNT
 };
+// The message that names each sort mode on the settings screen.
+extern const Message sort_messages[SORT_MODE_COUNT];
+Message sort_message(SortMode sort);
+
+// What the second column of the list shows (the setting column_2).
+enum SecondColumn {
+  COLUMN_SIZE = 0,
+  COLUMN_DATE = 1,
+  COLUMN_TIME = 2,
+  SECOND_COLUMN_COUNT
+};
+// The message of each column's heading; a value past the table shows the
+// time, as the list does.
+extern const Message column_messages[SECOND_COLUMN_COUNT];
+Message column_message(uint8_t column_2);
 
 // Fills display_order[0 .. count-1] for the sort mode. folder_bound is
 // folder_count + 2.

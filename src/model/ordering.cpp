@@ -160,3 +160,8 @@ void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t fold
     break;
   }
 }
+
+const Message sort_messages[SORT_MODE_COUNT] = {MSG_SORT_NONE, MSG_SORT_NAME_UP, MSG_SORT_SIZE_UP, MSG_SORT_NAME_DOWN,
+                                                MSG_SORT_SIZE_DOWN};
+
+Message sort_message(SortMode sort) { return sort >= 0 && sort < SORT_MODE_COUNT ? sort_messages[sort] : NO_MESSAGE; }

@@ -3,11 +3,12 @@
 #include "model/entries.h"
 
 #include "core/browsing.h"
-#include "core/frame.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/associations.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -20,16 +21,21 @@ EntryTable entries;
 int32_t display_order[ENTRY_CAPACITY];
 
 EntryKind kind_of_mode(uint32_t mode) {
-  switch (mode & 0xF000) {
-  case 0x8000: return kind_file;
-  case 0x4000: return kind_folder;
-  case 0xA000: return kind_link;
-  case 0x2000: return kind_char_device;
-  case 0x6000: return kind_block_device;
-  case 0x1000: return kind_fifo;
-  case 0xC000: return kind_socket;
-  default: return kind_other;
-  }
+  const mode_t type = static_cast<mode_t>(mode);
+  if (S_ISREG(type)) return kind_file;
+  if (S_ISDIR(type)) return kind_folder;
+  if (S_ISLNK(type)) return kind_link;
+  if (S_ISCHR(type)) return kind_char_device;
+  if (S_ISBLK(type)) return kind_block_device;
+  if (S_ISFIFO(type)) return kind_fifo;
+  if (S_ISSOCK(type)) return kind_socket;
+  return kind_other;
+}
+
+const Message column_messages[SECOND_COLUMN_COUNT] = {MSG_SIZE, MSG_DATE, MSG_TIME};
+
+Message column_message(uint8_t column_2) {
+  return column_messages[column_2 < SECOND_COLUMN_COUNT ? column_2 : static_cast<uint8_t>(COLUMN_TIME)];
 }
 
 namespace {
@@ -48,13 +54,15 @@ const TypeEnding type_endings[] = {
     {"rtf", icon_text},    {"odt", icon_text},
 };
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool ends_in_form(const char* tail, const char* lower) {
+  // The endings of the table are ASCII letters and digits: toupper of the C
+  // locale gives their upper case.
+  char upper[3];
+  for (int i = 0; i < 3; i++) upper[i] = static_cast<char>(toupper(static_cast<unsigned char>(lower[i])));
   bool rest_lower = tail[1] == lower[1] && tail[2] == lower[2];
-  bool rest_upper = tail[1] == upper(lower[1]) && tail[2] == upper(lower[2]);
+  bool rest_upper = tail[1] == upper[1] && tail[2] == upper[2];
   if (tail[0] == lower[0]) return rest_lower;
-  if (tail[0] == upper(lower[0])) return rest_lower || rest_upper;
+  if (tail[0] == upper[0]) return rest_lower || rest_upper;
   return false;
 }
 
@@ -62,7 +70,7 @@ uint8_t file_icon(const std::string& name) {
   if (name.size() <= 4) return icon_generic;
   const char* tail = name.c_str() + name.size() - 3;
   uint8_t icon = icon_generic;
-  for (size_t k = 0; k < sizeof type_endings / sizeof type_endings[0]; k++) {
+  for (size_t k = 0; k < count_of(type_endings); k++) {
     if (ends_in_form(tail, type_endings[k].ending)) {
       icon = type_endings[k].icon;
       break;
@@ -166,17 +174,9 @@ void add_entry(const std::string& folder, std::string* path, const char* name) {
   entries.count++;
 }
 
-void reset_view() {
-  BrowserView& v = browser_view;
-  v.vthumb_y = 24;
-  v.vthumb_pos = 24 * 65536;
-  v.first_visible = 0;
-  v.cursor_y = 36;
-  v.cursor = 0;
-  v.name_offset = 0;
-  v.hthumb_x = 3;
-  note_code = 0;
-  note_ticks = 0;
+// Starts a new listing, empty.
+void reset_table() {
+  entries.listing++;
   entries.longest_file_name = 0;
   entries.count = 0;
   entries.file_count = 0;
@@ -191,7 +191,7 @@ namespace {
 // Fills the table from the open listing of the folder shown.
 void fill_table(DIR* dir) {
   const int previous = entries.count;
-  reset_view();
+  reset_table();
   // Each entry's status is read by its name alone from inside the folder,
   // as the program cannot name the open folder in the call (Linux 2.4 has
   // no fstatat): no full path to build, and none to grow past the system's
@@ -222,8 +222,6 @@ void fill_table(DIR* dir) {
 
   for (int i = 0; i < entries.count; i++) entries.mark[i] = MARK_NONE;
   order_entries(settings.sort, entries.count, entries.file_count, entries.folder_count + 2);
-  browser_view.vthumb_step = entries.count <= 204 ? 65536 : 12451840 / (entries.count - 14);
-  full_update_done = 0;
 }
 
 // The folder shown can no longer be read (its card was pulled out, another
@@ -231,7 +229,7 @@ void fill_table(DIR* dir) {
 // parent, so that the user can read it again or go up.
 void list_unreadable_folder() {
   const int previous = entries.count;
-  reset_view();
+  reset_table();
   const char* const names[2] = {".", ".."};
   for (int i = 0; i < 2; i++) {
     entries.name[i] = names[i];
@@ -246,8 +244,6 @@ void list_unreadable_folder() {
   }
   entries.count = 2;
   for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
-  browser_view.vthumb_step = 65536;
-  full_update_done = 0;
 }
 
 DIR* open_folder(const std::string& path) {

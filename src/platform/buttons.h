@@ -10,7 +10,8 @@ enum Button {
   BUTTON_START = 8, BUTTON_SELECT = 9, BUTTON_L = 10, BUTTON_R = 11,
   BUTTON_A = 12, BUTTON_B = 13, BUTTON_Y = 14, BUTTON_X = 15,
   BUTTON_VOLUME_UP = 16, BUTTON_VOLUME_DOWN = 17, BUTTON_CLICK = 18,
-  BUTTON_COUNT = 19
+  BUTTON_COUNT = 19,
+  NO_BUTTON = -1 // where a button may be shown or given, none
 };
 
 // The word of a button in scripts ("up", "down-left", "start", "a", "vol+",

@@ -3,6 +3,7 @@
 // frames are paced to 60 a second. Under SDL's dummy video driver nothing
 // is scaled or paced. The clock register is kept in memory.
 #include "platform/buttons.h"
+#include "platform/count_of.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "platform/script.h"
@@ -72,7 +73,7 @@ const KeyButton key_buttons[] = {
 };
 
 int button_of_key(SDLKey key) {
-  for (size_t k = 0; k < sizeof key_buttons / sizeof key_buttons[0]; k++)
+  for (size_t k = 0; k < count_of(key_buttons); k++)
     if (key_buttons[k].key == key) return key_buttons[k].button;
   return -1;
 }

@@ -55,22 +55,29 @@ void add(StepKind kind, long value) { add(kind, value, std::string()); }
 
 } // namespace
 
-bool save_surface_png(SDL_Surface* surface, const std::string& path) {
+namespace {
+
+// Writes the surface as an RGB PNG to an open file, one row at a time
+// through row (3 bytes a pixel). libpng reports a failure by a longjmp back
+// to the setjmp below, so nothing here has a destructor: the caller owns the
+// file and the row.
+bool write_png(FILE* out, SDL_Surface* surface, uint8_t* row) {
   const int w = surface->w, h = surface->h, bytes = surface->format->BytesPerPixel;
-  FILE* out = fopen(path.c_str(), "wb");
-  if (!out) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-  png_infop info = png ? png_create_info_struct(png) : NULL;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, NULL);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    fclose(out);
     return false;
   }
   png_init_io(png, out);
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
   for (int y = 0; y < h; y++) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const uint8_t* line = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
@@ -81,11 +88,21 @@ bool save_surface_png(SDL_Surface* surface, const std::string& path) {
       SDL_GetRGB(value, surface->format, &row[x * 3], &row[x * 3 + 1], &row[x * 3 + 2]);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    png_write_row(png, row.data());
+    png_write_row(png, row);
   }
   png_write_end(png, NULL);
   png_destroy_write_struct(&png, &info);
-  return fclose(out) == 0;
+  return true;
+}
+
+} // namespace
+
+bool save_surface_png(SDL_Surface* surface, const std::string& path) {
+  FILE* out = fopen(path.c_str(), "wb");
+  if (!out) return false;
+  std::vector<uint8_t> row(static_cast<size_t>(surface->w) * 3 + 1);
+  const bool written = write_png(out, surface, &row[0]);
+  return fclose(out) == 0 && written;
 }
 
 void script_clear() {

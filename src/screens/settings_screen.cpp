@@ -5,9 +5,12 @@
 
 #include "core/browsing.h"
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "model/entries.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
@@ -22,123 +25,213 @@
 
 namespace {
 
-const int ROWS = 12;
-const int FIRST_ROW_Y = 54;  // cursor y of row 1
-const int LAST_ROW_Y = 186;  // cursor y of row 12
+const int FIRST_ROW_Y = 54; // cursor y of the first row
 
-// Rows 1 to 5 edit settings of the file's table, which gives their names,
-// ranges and steps.
-const SettingRow& table_row(int row) {
-  const void* const fields[] = {&settings.speed, &settings.repetition_delay, &settings.gamma, &settings.sort,
-                                &settings.column_2};
-  return *setting_row_of(fields[row - 1]);
+// What a row of the screen edits, which says how the arrows step it.
+enum RowKind {
+  ROW_SETTING, // a number of the settings table: its name, range and step come from there
+  ROW_TOGGLE,  // a byte that right sets to 1 and left to 0
+  ROW_LIST,    // an index into a list (languages, skins), kept within the list
+  ROW_ACTION   // no value: the validate button acts
+};
+// How a row's value reads after its name.
+enum RowValue {
+  VALUE_NONE,     // an action: its name alone
+  VALUE_NUMBER,   // the setting's number, as the settings file writes it
+  VALUE_MESSAGE,  // the message of the value (a value past the last shows the last)
+  VALUE_LIST_NAME // the name at the index
+};
+// Where a row's text is centred: measured once as it reads when the screen
+// opens, for each of its values, or with a sample of its widest value.
+enum RowMeasure {
+  MEASURE_AS_OPENED,
+  MEASURE_EACH_VALUE,
+  MEASURE_WITH_SAMPLE
+};
+enum RowAction {
+  NO_ACTION,
+  SAVE_AND_RESTART,
+  SAVE_AND_RETURN,
+  RETURN_WITHOUT_SAVING
+};
+
+struct ScreenRow {
+  RowKind kind;
+  Message name;            // the name of a row other than a setting's
+  void* field;             // the value the row edits; NULL for an action
+  const Message* messages; // VALUE_MESSAGE: the message of each value
+  const std::string* list; // ROW_LIST: the names, and how many there are
+  const uint8_t* list_count;
+  const char* sample; // MEASURE_WITH_SAMPLE: the widest value
+  RowValue value;
+  int message_count;
+  RowMeasure measure;
+  RowAction action;
+  bool named; // the row begins with its name (a setting's from the settings table)
+};
+
+const Message start_folder_messages[2] = {MSG_KEEP_START_FOLDER, MSG_START_HERE};
+const Message date_format_messages[2] = {MSG_MONTH_FIRST, MSG_DAY_FIRST};
+
+// The rows, top to bottom.
+const ScreenRow screen_rows[] = {
+    {ROW_SETTING, NO_MESSAGE, &settings.speed, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION,
+     true},
+    {ROW_SETTING, NO_MESSAGE, &settings.repetition_delay, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED,
+     NO_ACTION, true},
+    {ROW_SETTING, NO_MESSAGE, &settings.gamma, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION,
+     true},
+    {ROW_SETTING, NO_MESSAGE, &settings.sort, sort_messages, NULL, NULL, NULL, VALUE_MESSAGE, SORT_MODE_COUNT,
+     MEASURE_EACH_VALUE, NO_ACTION, false},
+    {ROW_SETTING, NO_MESSAGE, &settings.column_2, column_messages, NULL, NULL, NULL, VALUE_MESSAGE, SECOND_COLUMN_COUNT,
+     MEASURE_AS_OPENED, NO_ACTION, true},
+    {ROW_TOGGLE, NO_MESSAGE, &settings.save_current_as_start, start_folder_messages, NULL, NULL, NULL, VALUE_MESSAGE, 2,
+     MEASURE_EACH_VALUE, NO_ACTION, false},
+    {ROW_LIST, MSG_LANGUAGE, &settings.language, NULL, language_list, &language_count, NULL, VALUE_LIST_NAME, 0,
+     MEASURE_AS_OPENED, NO_ACTION, true},
+    {ROW_LIST, MSG_SKIN, &settings.skin, NULL, skin_list, &skin_count, NULL, VALUE_LIST_NAME, 0, MEASURE_AS_OPENED,
+     NO_ACTION, true},
+    {ROW_TOGGLE, MSG_DATE_FORMAT, &settings.date_format, date_format_messages, NULL, NULL, "JJ MM AAAA", VALUE_MESSAGE,
+     2, MEASURE_WITH_SAMPLE, NO_ACTION, true},
+    {ROW_ACTION, MSG_SAVE_AND_RESTART, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED, SAVE_AND_RESTART,
+     true},
+    {ROW_ACTION, MSG_SAVE_AND_RETURN, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED, SAVE_AND_RETURN,
+     true},
+    {ROW_ACTION, MSG_RETURN_WITHOUT_SAVING, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED,
+     RETURN_WITHOUT_SAVING, true},
+};
+const int ROWS = static_cast<int>(count_of(screen_rows));
+const int MAX_VALUES = SORT_MODE_COUNT; // the most values a row measures one by one
+
+const SettingRow& table_row(const ScreenRow& r) { return *setting_row_of(r.field); }
+
+// The value of a row's field (a setting's through the settings table; 0
+// for an action).
+int field_value(const ScreenRow& r) {
+  if (!r.field) return 0;
+  if (r.kind == ROW_SETTING) return static_cast<int>(setting_value(table_row(r)));
+  return *static_cast<const uint8_t*>(r.field);
 }
-bool is_table_row(int row) { return row >= 1 && row <= 5; }
-int name_of(int row) { return table_row(row).message; }
 
-std::string with_value(int n, const std::string& value) { return std::string(message(n)) + " " + value; }
+Message name_of(const ScreenRow& r) {
+  return r.kind == ROW_SETTING ? static_cast<Message>(table_row(r).message) : r.name;
+}
 
-const char* language_name() { return settings.language < language_count ? language_list[settings.language].c_str() : ""; }
-const char* skin_name() { return settings.skin < skin_count ? skin_list[settings.skin].c_str() : ""; }
-
-// The text of a row (1..12) with the current values.
-std::string row_text(int row) {
-  switch (row) {
-  case 1: return with_value(name_of(1), format_int(settings.speed));
-  case 2: return with_value(name_of(2), format_int(settings.repetition_delay));
-  case 3: return with_value(name_of(3), format_fixed(settings.gamma));
-  case 4: return message(name_of(4) + (settings.sort <= 4 ? settings.sort : 4));
-  case 5: return with_value(name_of(5), message(MSG_SIZE + (settings.column_2 <= 2 ? settings.column_2 : 2)));
-  case 6: return message(settings.save_current_as_start ? MSG_START_HERE : MSG_KEEP_START_FOLDER);
-  case 7: return with_value(MSG_LANGUAGE, language_name());
-  case 8: return with_value(MSG_SKIN, skin_name());
-  case 9: return with_value(MSG_DATE_FORMAT, message(settings.date_format ? MSG_DAY_FIRST : MSG_MONTH_FIRST));
-  default: return message(MSG_SAVE_AND_RESTART + row - 10);
+// The text of a row's value v.
+std::string value_text(const ScreenRow& r, int v) {
+  switch (r.value) {
+  case VALUE_NUMBER: {
+    const SettingRow& s = table_row(r);
+    return s.kind == SETTING_FLOAT ? format_fixed(setting_value(s)) : format_int(static_cast<long>(setting_value(s)));
   }
+  case VALUE_MESSAGE: return message(r.messages[v < r.message_count ? v : r.message_count - 1]);
+  case VALUE_LIST_NAME: return v < *r.list_count ? r.list[v] : std::string();
+  case VALUE_NONE: break;
+  }
+  return std::string();
 }
 
-int width_of(const std::string& text) { return 6 * static_cast<int>(text.size()); }
-int x_of(int width) { return (320 - width) / 2; }
+// The row's text with its name, for value v.
+std::string text_with(const ScreenRow& r, const std::string& value) {
+  if (!r.named) return value;
+  if (r.value == VALUE_NONE) return message(name_of(r));
+  return std::string(message(name_of(r))) + " " + value;
+}
+
+std::string row_text(const ScreenRow& r) { return text_with(r, value_text(r, field_value(r))); }
+
+int width_of(const std::string& text) { return GLYPH_W * static_cast<int>(text.size()); }
+int x_of(int width) { return (SCREEN_W - width) / 2; }
 
 // Positions measured once when the screen opens.
 struct Layout {
   int box_x, box_w;
   int title_x;
-  int row_x[ROWS + 1];   // rows 1, 2, 3, 5, 7, 8, 9, 10, 11, 12
-  int sort_x[5];         // row 4, for each sort message
-  int start_x[2];        // row 6, keep start folder and start here
+  int row_x[sizeof screen_rows / sizeof screen_rows[0]][MAX_VALUES]; // x of each row, for each value it measures
 };
 
 Layout measure() {
   Layout l = {0};
-  int widths[18];
-  int k = 0;
-  widths[k++] = width_of(message(MSG_SETTINGS));
-  for (int row = 1; row <= 3; row++) widths[k++] = width_of(row_text(row));
-  for (int m = MSG_SORT_NONE; m <= MSG_SORT_SIZE_DOWN; m++) widths[k++] = width_of(message(m));
-  widths[k++] = width_of(row_text(5));
-  widths[k++] = width_of(message(MSG_KEEP_START_FOLDER));
-  widths[k++] = width_of(message(MSG_START_HERE));
-  widths[k++] = width_of(row_text(7));
-  widths[k++] = width_of(row_text(8));
-  widths[k++] = width_of(std::string(message(MSG_DATE_FORMAT)) + " JJ MM AAAA");
-  for (int m = MSG_SAVE_AND_RESTART; m <= MSG_RETURN_WITHOUT_SAVING; m++) widths[k++] = width_of(message(m));
-  int widest = 0;
-  for (int i = 0; i < k; i++) widest = widths[i] > widest ? widths[i] : widest;
+  int widest = width_of(message(MSG_SETTINGS));
+  l.title_x = x_of(widest);
+  for (int row = 0; row < ROWS; row++) {
+    const ScreenRow& r = screen_rows[row];
+    const int values = r.measure == MEASURE_EACH_VALUE ? r.message_count : 1;
+    for (int v = 0; v < values; v++) {
+      std::string text = r.measure == MEASURE_EACH_VALUE    ? text_with(r, value_text(r, v))
+                         : r.measure == MEASURE_WITH_SAMPLE ? text_with(r, r.sample)
+                                                            : row_text(r);
+      const int w = width_of(text);
+      l.row_x[row][v] = x_of(w);
+      if (w > widest) widest = w;
+    }
+  }
   l.box_w = widest + 4;
-  l.box_x = (320 - l.box_w) / 2;
-  l.title_x = x_of(widths[0]);
-  l.row_x[1] = x_of(widths[1]);
-  l.row_x[2] = x_of(widths[2]);
-  l.row_x[3] = x_of(widths[3]);
-  for (int s = 0; s < 5; s++) l.sort_x[s] = x_of(widths[4 + s]);
-  l.row_x[5] = x_of(widths[9]);
-  l.start_x[0] = x_of(widths[10]);
-  l.start_x[1] = x_of(widths[11]);
-  l.row_x[7] = x_of(widths[12]);
-  l.row_x[8] = x_of(widths[13]);
-  l.row_x[9] = x_of(widths[14]);
-  for (int row = 10; row <= 12; row++) l.row_x[row] = x_of(widths[15 + row - 10]);
+  l.box_x = (SCREEN_W - l.box_w) / 2;
   return l;
 }
 
 int row_x(const Layout& l, int row) {
-  if (row == 4) return l.sort_x[settings.sort <= 4 ? settings.sort : 4];
-  if (row == 6) return l.start_x[settings.save_current_as_start ? 1 : 0];
-  return l.row_x[row];
+  const ScreenRow& r = screen_rows[row];
+  if (r.measure != MEASURE_EACH_VALUE) return l.row_x[row][0];
+  const int v = field_value(r);
+  return l.row_x[row][v < r.message_count ? v : r.message_count - 1];
 }
 
-void step_right(int row) {
-  if (is_table_row(row)) {
-    const SettingRow& s = table_row(row);
+void step_right(const ScreenRow& r) {
+  uint8_t* byte = static_cast<uint8_t*>(r.field);
+  switch (r.kind) {
+  case ROW_SETTING: {
+    const SettingRow& s = table_row(r);
     const double v = setting_value(s);
     if (v < s.highest) set_setting_value(s, v + s.step);
-    return;
+    break;
   }
-  switch (row) {
-  case 6: settings.save_current_as_start = 1; break;
-  case 7: if (language_count > 0 && settings.language < language_count - 1) settings.language++; break;
-  case 8: if (skin_count > 0 && settings.skin < skin_count - 1) settings.skin++; break;
-  case 9: settings.date_format = 1; break;
-  default: break;
+  case ROW_TOGGLE: *byte = 1; break;
+  case ROW_LIST:
+    if (*r.list_count > 0 && *byte < *r.list_count - 1) (*byte)++;
+    break;
+  case ROW_ACTION: break;
   }
 }
 
-void step_left(int row) {
-  if (is_table_row(row)) {
-    const SettingRow& s = table_row(row);
+void step_left(const ScreenRow& r) {
+  uint8_t* byte = static_cast<uint8_t*>(r.field);
+  switch (r.kind) {
+  case ROW_SETTING: {
+    const SettingRow& s = table_row(r);
     const double v = setting_value(s);
     if (v > s.step_down_above) set_setting_value(s, v - s.step);
-    return;
+    break;
   }
-  switch (row) {
-  case 6: settings.save_current_as_start = 0; break;
-  case 7: if (settings.language != 0) settings.language--; break;
-  case 8: if (settings.skin != 0) settings.skin--; break;
-  case 9: settings.date_format = 0; break;
-  default: break;
+  case ROW_TOGGLE: *byte = 0; break;
+  case ROW_LIST:
+    if (*byte != 0) (*byte)--;
+    break;
+  case ROW_ACTION: break;
   }
 }
+
+enum ScreenAction {
+  CURSOR_DOWN,
+  CURSOR_UP,
+  STEP_RIGHT,
+  STEP_LEFT,
+  CONFIRM_ROW
+};
+struct ScreenButton {
+  ButtonWhen when;
+  ScreenAction action;
+};
+// The settings screen's buttons, in the order their actions run: the
+// directions repeat while held, the validate button acts once a press.
+const ScreenButton screen_buttons[] = {
+    {{BUTTON_DOWN, NULL, REPEATING}, CURSOR_DOWN},
+    {{BUTTON_UP, NULL, REPEATING}, CURSOR_UP},
+    {{BUTTON_RIGHT, NULL, REPEATING}, STEP_RIGHT},
+    {{BUTTON_LEFT, NULL, REPEATING}, STEP_LEFT},
+    {{NO_BUTTON, &settings.button_validate, ON_PRESS}, CONFIRM_ROW},
+};
 
 void restart() {
   std::string name = "vorpex.gpe";
@@ -152,36 +245,46 @@ void run_settings_screen() {
   full_update_done = 0;
   const Layout l = measure();
   settings.save_current_as_start = 0;
-  blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, 320, 240);
-  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, 42, l.box_w, 11);
-  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, 54, l.box_w, 144);
-  int cursor_y = FIRST_ROW_Y;
-  HoldCounter hold = {1, 256};
+  // The title bar above the rows' panel, which holds every row.
+  blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
+  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
+  int cursor = 0; // the row under the cursor
+  HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
 
   for (;;) {
-    blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
-    fill_rect(screen, l.box_x, cursor_y, l.box_w, 12, black());
-    draw_text(screen, message(MSG_SETTINGS), l.title_x, 44, ROW_WHITE);
-    for (int row = 1; row <= ROWS; row++)
-      draw_text(screen, row_text(row).c_str(), row_x(l, row), FIRST_ROW_Y + 2 + 12 * (row - 1), ROW_WHITE);
+    blit_rect(skin.canvas, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    fill_rect(screen, l.box_x, FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
+    draw_text(screen, message(MSG_SETTINGS), l.title_x, FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
+    for (int row = 0; row < ROWS; row++)
+      draw_text(screen, row_text(screen_rows[row]).c_str(), row_x(l, row), FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row,
+                ROW_WHITE);
     uint32_t h = 0;
     int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
-    const int row = 1 + (cursor_y - FIRST_ROW_Y) / 12;
-    const bool may_move = hold_repeats(h);
-    if (b == BUTTON_DOWN && cursor_y <= LAST_ROW_Y - 1 && may_move) cursor_y += 12;
-    if (b == BUTTON_UP && cursor_y > FIRST_ROW_Y && may_move) cursor_y -= 12;
-    if (b == BUTTON_RIGHT && may_move) step_right(row);
-    if (b == BUTTON_LEFT && may_move) step_left(row);
-    if (b == settings.button_validate && hold_fresh(h)) {
-      if (row == 10) {
-        save_settings();
-        restart();
-      } else if (row == 11) {
-        save_settings();
-        return;
-      } else if (row == 12) {
-        return;
+    const ScreenRow& row = screen_rows[cursor];
+    for (size_t r = 0; r < count_of(screen_buttons); r++) {
+      if (!button_sets_off(screen_buttons[r].when, b, h)) continue;
+      switch (screen_buttons[r].action) {
+      case CURSOR_DOWN:
+        if (cursor < ROWS - 1) cursor++;
+        break;
+      case CURSOR_UP:
+        if (cursor > 0) cursor--;
+        break;
+      case STEP_RIGHT: step_right(row); break;
+      case STEP_LEFT: step_left(row); break;
+      case CONFIRM_ROW:
+        switch (row.action) {
+        case SAVE_AND_RESTART:
+          save_settings();
+          restart();
+          break;
+        case SAVE_AND_RETURN: save_settings(); return;
+        case RETURN_WITHOUT_SAVING: return;
+        case NO_ACTION: break;
+        }
+        break;
       }
     }
   }

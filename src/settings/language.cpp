@@ -94,7 +94,7 @@ LanguageLine read_language_line(const char* line, int* number, std::string* key,
   return LANGUAGE_MESSAGE;
 }
 
-const char* message(int n) {
+const char* message(Message n) {
   if (n < 0 || n >= MESSAGE_COUNT) return "";
   if (messages.set[n]) return messages.text[n].c_str();
   // The failed copy and the folder that could not be made were first told

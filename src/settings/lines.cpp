@@ -4,15 +4,16 @@
 
 #include "platform/platform.h"
 
+#include <ctype.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// A blank of the C locale (the program never sets another): space, tab,
+// the line ends and the feeds. Bytes above 0x7F are no blanks.
+bool is_blank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
 } // namespace
 

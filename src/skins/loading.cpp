@@ -6,6 +6,7 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 
 #include <SDL_image.h>
@@ -435,10 +436,6 @@ SDL_Surface* load_role(const SkinRole& role) {
   return or_plain(converted, role.picture->w, role.picture->h);
 }
 
-void draw_button_glyph(uint8_t button, int x, int y) {
-  blit_rect(skin.button_glyphs, skin.background, button_glyph_x(button), 0, x, y, 10, 10);
-}
-
 void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {
   Uint32 colour = black();
   fill_rect(target, x - 1, y, 1, h, colour);
@@ -525,7 +522,7 @@ void load_skin() {
   SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile,
                          &skin.header_tile, &skin.font, &skin.icons, &skin.tools,
                          &skin.button_glyphs, &skin.logo, &skin.sort_arrows, &skin.version_label};
-  for (size_t k = 0; k < sizeof all / sizeof all[0]; k++) {
+  for (size_t k = 0; k < count_of(all); k++) {
     SDL_FreeSurface(*all[k]);
     *all[k] = NULL;
   }
@@ -558,21 +555,4 @@ void load_skin() {
   skin.tools = load_role(role_tools);
   skin.sort_arrows = load_builtin_bmp(builtin_sort_arrows_bmp, 14, 14);
   skin.version_label = load_builtin_bmp(builtin_version_label_bmp, 19, 5);
-
-  SDL_Surface* back = skin.background;
-  if (!back) return;
-  draw_header_panel(back, 3, 24, 254, 192);   // the list
-  draw_header_panel(back, 258, 24, 55, 192);  // the second column
-  draw_panel(back, 3, 3, 92, 17);             // behind the logo
-  blit_rect(skin.logo, back, 0, 0, 5, 4, 88, 15);
-  draw_button_glyph(settings.button_navigate, 4, 25);
-  draw_panel(back, 3, 226, 314, 11);          // the status line
-  draw_panel(back, 316, 24, 2, 192);          // the vertical scroll bar
-  draw_panel(back, 3, 220, 310, 2);           // the horizontal scroll bar
-  draw_panel(back, 99, 3, 134, 17);           // the tools
-  draw_button_glyph(settings.button_use_tool, 101, 6);
-  blit_rect(skin.tools, back, 0, 0, 114, 4, 136, 16);
-  draw_panel(back, 238, 2, 80, 9);
-  draw_panel(back, 258, 12, 55, 9);
-  blit_rect(skin.version_label, back, 0, 0, 236, 15, 19, 5);
 }

@@ -3,8 +3,10 @@
 #include "ui/dialog.h"
 
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "skins/skin.h"
@@ -25,52 +27,54 @@ void draw_tile_box(SDL_Surface* tile, SDL_Surface* target, int x, int y, int w, 
 
 namespace {
 
-int text_width(const char* text) { return text ? 6 * static_cast<int>(strlen(text)) : 0; }
+int text_width(const char* text) { return text ? GLYPH_W * static_cast<int>(strlen(text)) : 0; }
 
 // Button pictures are 10x10 cells of button_glyphs (see button_glyph_x).
-void draw_button(int cell_x, int x, int y) { blit_rect(skin.button_glyphs, skin.canvas, cell_x, 0, x, y, 10, 10); }
+void draw_button(int cell_x, int x, int y) {
+  blit_rect(skin.button_glyphs, skin.canvas, cell_x, 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
+}
+
+// A footer of width f, centred; returns its x.
+int footer_panel(int f) {
+  const int fx = (SCREEN_W - f) / 2;
+  draw_tile_box(skin.panel_tile, skin.canvas, fx, FOOTER_Y, f, FOOTER_H);
+  return fx;
+}
 
 // Footers are centred at the bottom of the screen. A hint too long for the
 // screen stays centred and is clipped at its edges.
 void compose_footer(DialogFooter footer) {
   SDL_Surface* canvas = skin.canvas;
   if (footer == FOOTER_ONE_HINT) {
-    int f = text_width(message(MSG_CONFIRM_HINT)) + 20;
-    int fx = (320 - f) / 2;
-    draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
-    draw_button(button_glyph_x(settings.button_validate), fx + 2, 226);
-    draw_text(canvas, message(MSG_CONFIRM_HINT), fx + 18, 227, ROW_WHITE);
+    const int fx = footer_panel(text_width(message(MSG_CONFIRM_HINT)) + 20);
+    draw_button(button_glyph_x(settings.button_validate), fx + 2, FOOTER_BUTTON_Y);
+    draw_text(canvas, message(MSG_CONFIRM_HINT), fx + 18, FOOTER_TEXT_Y, ROW_WHITE);
   } else if (footer == FOOTER_KEYBOARD) {
     const char* hints[3] = {message(MSG_KEY_ADD), message(MSG_KEY_DEL), message(MSG_OK)};
     const int buttons[3] = {settings.button_change_tool, settings.button_select_file, settings.button_validate};
-    int f = text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + 64;
-    int fx = (320 - f) / 2;
-    draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
-    int p = fx + 2;
+    int p = footer_panel(text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + 64) + 2;
     for (int k = 0; k < 3; k++) {
-      draw_button(button_glyph_x(buttons[k]), p, 226);
-      draw_text(canvas, hints[k], p + 16, 227, ROW_WHITE);
+      draw_button(button_glyph_x(buttons[k]), p, FOOTER_BUTTON_Y);
+      draw_text(canvas, hints[k], p + 16, FOOTER_TEXT_Y, ROW_WHITE);
       p += 16 + text_width(hints[k]) + 6;
     }
   } else if (footer == FOOTER_LAUNCHER) {
     int l48 = text_width(message(MSG_CLOCK));
-    int f = l48 + text_width(message(MSG_OK)) + 54;
-    int fx = (320 - f) / 2;
-    draw_tile_box(skin.panel_tile, canvas, fx, 225, f, 12);
-    draw_button(GLYPH_LEFT_X, fx + 2, 226);
-    draw_button(GLYPH_RIGHT_X, fx + 14, 226);
-    draw_text(canvas, message(MSG_CLOCK), fx + 30, 227, ROW_WHITE);
-    draw_button(button_glyph_x(settings.button_validate), fx + 36 + l48, 226);
-    draw_text(canvas, message(MSG_OK), fx + 52 + l48, 227, ROW_WHITE);
+    const int fx = footer_panel(l48 + text_width(message(MSG_OK)) + 54);
+    draw_button(GLYPH_LEFT_X, fx + 2, FOOTER_BUTTON_Y);
+    draw_button(GLYPH_RIGHT_X, fx + 14, FOOTER_BUTTON_Y);
+    draw_text(canvas, message(MSG_CLOCK), fx + 30, FOOTER_TEXT_Y, ROW_WHITE);
+    draw_button(button_glyph_x(settings.button_validate), fx + 36 + l48, FOOTER_BUTTON_Y);
+    draw_text(canvas, message(MSG_OK), fx + 52 + l48, FOOTER_TEXT_Y, ROW_WHITE);
   }
 }
 
 } // namespace
 
 void dialog_compose(const Dialog* d) {
-  blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, 320, 240);
-  draw_tile_box(skin.header_tile, skin.canvas, d->panel_x, d->title_y, d->width, 11);
-  draw_tile_box(skin.panel_tile, skin.canvas, d->panel_x, d->title_y + 12, d->width, 12 * (d->n - 1));
+  blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  draw_tile_box(skin.header_tile, skin.canvas, d->panel_x, d->title_y, d->width, DIALOG_TITLE_H);
+  draw_tile_box(skin.panel_tile, skin.canvas, d->panel_x, d->title_y + ROW_HEIGHT, d->width, ROW_HEIGHT * (d->n - 1));
   compose_footer(d->footer);
 }
 
@@ -90,26 +94,26 @@ void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer
   int widest = 0;
   for (int k = 0; k < d->n; k++) {
     d->lines[k] = lines[k];
-    int w = k == d->strip_line ? 306 : text_width(lines[k]);
-    d->x[k] = (320 - w) / 2;
+    int w = k == d->strip_line ? KEYBOARD_STRIP_W : text_width(lines[k]);
+    d->x[k] = (SCREEN_W - w) / 2;
     if (w > widest) widest = w;
   }
-  d->width = widest > 0 ? widest + 4 : 0;
-  d->panel_x = (320 - d->width) / 2;
-  d->title_y = 120 - 6 * d->n;
+  d->width = widest > 0 ? widest + DIALOG_PANEL_MARGIN_W : 0;
+  d->panel_x = (SCREEN_W - d->width) / 2;
+  d->title_y = DIALOG_MIDDLE_Y - ROW_HEIGHT * d->n / 2;
   dialog_compose(d);
 }
 
 void dialog_draw(const Dialog* d) {
-  blit_rect(skin.canvas, screen, 0, 0, 0, 0, 320, 240);
-  fill_rect(screen, d->panel_x, d->title_y + 12 * (d->n - 2 + d->choice), d->width, 12, black());
+  blit_rect(skin.canvas, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  fill_rect(screen, d->panel_x, d->title_y + ROW_HEIGHT * (d->n - 2 + d->choice), d->width, ROW_HEIGHT, black());
   for (int k = 0; k < d->n; k++)
     if (d->lines[k] && k != d->strip_line) draw_text(screen, d->lines[k], d->x[k], dialog_line_y(d, k), ROW_WHITE);
 }
 
 void dialog_draw_notice(const Dialog* d) {
-  if (note_code != 0) {
-    if (d->owns_notice) show_notice_box(screen, note_code, 0);
+  if (note_code != NO_MESSAGE) {
+    if (d->owns_notice) show_notice_box(screen, note_code, NO_BUTTON);
     expire_note();
   }
 }
@@ -122,14 +126,14 @@ void dialog_move_choice(Dialog* d, int button) {
 }
 
 int dialog_next_event(Dialog* d) {
-  if (!platform_poll_event(&event_record)) return -1;
-  if (event_record.type != SDL_JOYBUTTONDOWN) return -2;
+  if (!platform_poll_event(&event_record)) return DIALOG_QUEUE_EMPTY;
+  if (event_record.type != SDL_JOYBUTTONDOWN) return DIALOG_OTHER_EVENT;
   int b = event_record.jbutton.button;
   dialog_move_choice(d, b);
   return b;
 }
 
-int dialog_wait(Dialog* d, int confirm_button) {
+int dialog_wait(Dialog* d, Button confirm_button) {
   for (;;) {
     if (!d->in_queue) {
       dialog_draw(d);
@@ -138,7 +142,7 @@ int dialog_wait(Dialog* d, int confirm_button) {
       d->in_queue = true;
     }
     int b = dialog_next_event(d);
-    if (b == -1) d->in_queue = false;
+    if (b == DIALOG_QUEUE_EMPTY) d->in_queue = false;
     if (b == confirm_button) return d->choice;
   }
 }
@@ -148,13 +152,13 @@ int confirm_overwrite(const char* path, const char* name) {
   std::string folder(path, path_length >= name_length ? path_length - name_length : 0);
   const char* lines[] = {message(MSG_REPLACE), name, message(MSG_IN_FOLDER), folder.c_str(), message(MSG_ALREADY_EXISTS), message(MSG_KEEP_IT), message(MSG_REPLACE_IT)};
   Dialog d;
-  dialog_open(&d, lines, 7, FOOTER_ONE_HINT, -1, true);
-  return dialog_wait(&d, settings.button_validate) == 1 ? 1 : 0;
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, -1, true);
+  return dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 1 ? 1 : 0;
 }
 
 int confirm_quit() {
   const char* lines[] = {message(MSG_QUIT_QUESTION), message(MSG_YES), message(MSG_NO)};
   Dialog d;
-  dialog_open(&d, lines, 3, FOOTER_NONE, -1, false);
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_NONE, -1, false);
   return dialog_wait(&d, BUTTON_START) == 0 ? 1 : 0;
 }

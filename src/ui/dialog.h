@@ -4,6 +4,9 @@
 // themselves, the overwrite and quit confirmations.
 #pragma once
 
+#include "core/layout.h"
+#include "platform/buttons.h"
+
 #include <SDL.h>
 #include <stdint.h>
 
@@ -59,17 +62,20 @@ void dialog_push();
 // Moves the highlight between the two choices: DOWN to the second, UP to the
 // first; other buttons leave it.
 void dialog_move_choice(Dialog* d, int button);
+// What dialog_next_event took when it was no button-down.
+const int DIALOG_QUEUE_EMPTY = -1; // no event pending: the frame ends
+const int DIALOG_OTHER_EVENT = -2; // an event other than a button-down
 // Takes the next pending event; UP and DOWN move the highlight between the
-// two choices. Returns the button of a button-down, -2 for any other event,
-// -1 when the queue is empty (the frame ends).
+// two choices. Returns the button of a button-down, DIALOG_OTHER_EVENT for
+// any other event, DIALOG_QUEUE_EMPTY when the queue is empty.
 int dialog_next_event(Dialog* d);
 // Runs frames (draw, notice, push, then every pending event in queue order)
 // until the confirm button is pressed; returns the highlighted choice. After
 // a failed action the caller calls it again, and the events still pending in
 // the same frame are handled next.
-int dialog_wait(Dialog* d, int confirm_button);
+int dialog_wait(Dialog* d, Button confirm_button);
 // y of line k.
-inline int dialog_line_y(const Dialog* d, int k) { return d->title_y + 2 + 12 * k; }
+inline int dialog_line_y(const Dialog* d, int k) { return d->title_y + TEXT_DY + ROW_HEIGHT * k; }
 
 int confirm_overwrite(const char* path, const char* name);
 int confirm_quit();

@@ -2,6 +2,7 @@
 // the centred notice box.
 #include "ui/draw.h"
 
+#include "core/layout.h"
 #include "core/pixels.h"
 #include "settings/language.h"
 #include "skins/skin.h"
@@ -11,38 +12,41 @@
 uint16_t glyph_x[256];
 
 void build_glyph_x() {
-  for (int c = 0; c < 256; c++) glyph_x[c] = c < 32 || c == 255 ? 0 : static_cast<uint16_t>(6 * (c - 32));
+  for (int c = 0; c < 256; c++) glyph_x[c] = c < 32 || c == 255 ? 0 : static_cast<uint16_t>(GLYPH_W * (c - 32));
 }
 
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row) {
   int pen = x;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && pen < target->w; c++) {
-    if (glyph_x[*c]) blit_rect(skin.font, target, glyph_x[*c], row, pen, y, 6, 9);
-    pen += 6;
+    if (glyph_x[*c]) blit_rect(skin.font, target, glyph_x[*c], row, pen, y, GLYPH_W, GLYPH_H);
+    pen += GLYPH_W;
   }
 }
 
 void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int row) {
   int pen = x;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && pen < target->w; c++) {
-    blit_rect(skin.font, target, glyph_x[*c], row, pen, y, 6, 9);
-    pen += glyph_x[c[1]] ? 6 : 2;
+    blit_rect(skin.font, target, glyph_x[*c], row, pen, y, GLYPH_W, GLYPH_H);
+    pen += glyph_x[c[1]] ? GLYPH_W : COMPACT_GAP_W;
   }
 }
 
-void show_notice_box(SDL_Surface* target, int n, int button) {
+void show_notice_box(SDL_Surface* target, Message n, Button button) {
   const char* text = message(n);
-  int tw = 6 * static_cast<int>(strlen(text)) + (button ? 16 : 0);
+  int tw = GLYPH_W * static_cast<int>(strlen(text)) + (button != NO_BUTTON ? NOTICE_BUTTON_ROOM : 0);
   // Halved by arithmetic shifts: a box wider than the screen goes left of 0.
-  int tx = (320 - tw) >> 1;
-  int bw = tw + 6;
-  int bx = (320 - bw) >> 1;
+  int tx = (SCREEN_W - tw) >> 1;
+  int bw = tw + NOTICE_MARGIN_W;
+  int bx = (SCREEN_W - bw) >> 1;
+  const int box_y = NOTICE_TOP + 1;
   Uint32 white_colour = SDL_MapRGB(target->format, 255, 255, 255);
-  fill_rect(target, bx, 114, bw, 12, SDL_MapRGB(target->format, 0, 0, 0));
-  fill_rect(target, bx - 1, 114, 1, 12, white_colour);
-  fill_rect(target, bx + bw, 114, 1, 12, white_colour);
-  fill_rect(target, bx, 113, bw, 1, white_colour);
-  fill_rect(target, bx, 126, bw, 1, white_colour);
-  draw_text(target, text, tx, 116, ROW_WHITE);
-  if (button) blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, tx + tw - 10, 115, 10, 10);
+  fill_rect(target, bx, box_y, bw, NOTICE_H, SDL_MapRGB(target->format, 0, 0, 0));
+  fill_rect(target, bx - 1, box_y, 1, NOTICE_H, white_colour);
+  fill_rect(target, bx + bw, box_y, 1, NOTICE_H, white_colour);
+  fill_rect(target, bx, NOTICE_TOP, bw, 1, white_colour);
+  fill_rect(target, bx, box_y + NOTICE_H, bw, 1, white_colour);
+  draw_text(target, text, tx, NOTICE_TEXT_Y, ROW_WHITE);
+  if (button != NO_BUTTON)
+    blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, tx + tw - BUTTON_GLYPH_SIDE, NOTICE_BUTTON_Y,
+              BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
 }

@@ -1,6 +1,9 @@
 // Text in the bitmap font, and the notice box.
 #pragma once
 
+#include "core/message.h"
+#include "platform/buttons.h"
+
 #include <SDL.h>
 #include <stdint.h>
 
@@ -15,4 +18,6 @@ void build_glyph_x();
 
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row);
 void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int row);
-void show_notice_box(SDL_Surface* target, int n, int button);
+// The box over the middle of the screen with a message, and the picture of
+// a button after it unless button is NO_BUTTON.
+void show_notice_box(SDL_Surface* target, Message n, Button button);

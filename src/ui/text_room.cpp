@@ -2,22 +2,33 @@
 // screens draw them (see text_room.h).
 #include "ui/text_room.h"
 
+#include "core/layout.h"
+#include "platform/count_of.h"
 #include "settings/language.h"
 
 namespace {
 
-const int CHAR_WIDTH = 6;
+const int CHAR_WIDTH = GLYPH_W;
 // Texts drawn alone on a line may take the screen less a two-pixel margin
 // on each side (the frame of their panel).
-const int SCREEN_LINE = 316;
-// A notice box holds 50 characters of text.
-const int NOTICE = 300;
+const int SCREEN_LINE = DIALOG_LINE_ROOM;
+// The text of a notice box.
+const int NOTICE = NOTICE_TEXT_CELLS * GLYPH_W;
+// The list's heading, from the names' x to the end of the list's panel, and
+// the second column's heading, from the column's x to its panel's end.
+const int LIST_HEADING = LIST_PANEL_X + LIST_PANEL_W - NAME_X;
+const int COLUMN_HEADING = COLUMN_PANEL_X + COLUMN_PANEL_W - COLUMN_X;
 
 } // namespace
 
 const TextRoom text_rooms[] = {
     // Footers of the dialogs: buttons and hints centred at the bottom.
-    {"the confirm footer of the copy, move, delete and overwrite dialogs", {MSG_CONFIRM_HINT, -1, -1}, -1, 0, false, 234},
+    {"the confirm footer of the copy, move, delete and overwrite dialogs",
+     {MSG_CONFIRM_HINT, -1, -1},
+     -1,
+     0,
+     false,
+     234},
     {"the keyboard footer (three hints beside their buttons)", {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK}, -1, 0, false, 186},
     {"the launcher footer (clock hint and OK beside their buttons)", {MSG_CLOCK, MSG_OK, -1}, -1, 54, false, 255},
     // The footer is centred: where the OK hint begins moves right by half
@@ -48,13 +59,17 @@ const TextRoom text_rooms[] = {
     {"the tool name box", {MSG_TOOL_COPY, -1, -1}, -1, 0, false, NOTICE},
     {"the tool name box", {MSG_TOOL_DELETE, -1, -1}, -1, 0, false, NOTICE},
     {"the tool name box", {MSG_TOOL_NEW_FOLDER, -1, -1}, -1, 0, false, NOTICE},
-    // The browser: the list header from x 17 to the panel's end at 257,
-    // with two counts of up to 4 digits, " (", ")" and three blanks; the
-    // second column's heading, drawn compact from x 259 to its panel's end.
-    {"the header of the file list with 4-digit counts", {MSG_FOLDER, MSG_FILES, MSG_FOLDERS}, -1, 14 * CHAR_WIDTH, false, 240},
-    {"the heading of the second column", {MSG_SIZE, -1, -1}, -1, 0, false, 54},
-    {"the heading of the second column", {MSG_DATE, -1, -1}, -1, 0, false, 54},
-    {"the heading of the second column", {MSG_TIME, -1, -1}, -1, 0, false, 54},
+    // The browser: the list header with two counts of up to 4 digits, " (",
+    // ")" and three blanks; the second column's heading, drawn compact.
+    {"the header of the file list with 4-digit counts",
+     {MSG_FOLDER, MSG_FILES, MSG_FOLDERS},
+     -1,
+     14 * CHAR_WIDTH,
+     false,
+     LIST_HEADING},
+    {"the heading of the second column", {MSG_SIZE, -1, -1}, -1, 0, false, COLUMN_HEADING},
+    {"the heading of the second column", {MSG_DATE, -1, -1}, -1, 0, false, COLUMN_HEADING},
+    {"the heading of the second column", {MSG_TIME, -1, -1}, -1, 0, false, COLUMN_HEADING},
     // Dialog lines: a dialog is as wide as its widest line and its frame.
     {"a dialog line", {MSG_QUIT_QUESTION, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"a dialog choice", {MSG_YES, -1, -1}, -1, 0, false, SCREEN_LINE},
@@ -99,7 +114,7 @@ const TextRoom text_rooms[] = {
     {"settings row 11", {MSG_SAVE_AND_RETURN, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"settings row 12", {MSG_RETURN_WITHOUT_SAVING, -1, -1}, -1, 0, false, SCREEN_LINE},
 };
-const int text_room_count = static_cast<int>(sizeof text_rooms / sizeof text_rooms[0]);
+const int text_room_count = static_cast<int>(count_of(text_rooms));
 
 namespace {
 

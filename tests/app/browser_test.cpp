@@ -173,7 +173,7 @@ TEST(Browser, HorizontalWindowOverLongNames) {
   script_release(BUTTON_RIGHT);
   run_frames(1);
   EXPECT_EQ(browser_view.name_offset, 5u);
-  EXPECT_EQ(browser_view.hthumb_x, 8);
+  EXPECT_EQ(hthumb_x(), 8);
   EXPECT_TRUE(is_white(8, 220));
   EXPECT_TRUE(is_white(8 + 305 - 1, 221));
   EXPECT_FALSE(is_white(7, 220));
@@ -381,7 +381,7 @@ TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   EXPECT_EQ(note_code, MSG_PASTE_ELSEWHERE);
   browser_frame(); // drawn once more, then cleared
   EXPECT_TRUE(notice_shown(live(), MSG_PASTE_ELSEWHERE));
-  EXPECT_EQ(note_code, 0);
+  EXPECT_EQ(note_code, NO_MESSAGE);
   browser_frame();
   EXPECT_TRUE(no_notice_box(live()));
   EXPECT_FALSE(is_white(66, 120));
@@ -390,7 +390,7 @@ TEST(Browser, ToolNamePromptAndNoticeShareOneBox) {
   choose_tool(TOOL_COPY);
   cursor_to("f");
   press(B);
-  ASSERT_EQ(prompt, 1);
+  ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
   EXPECT_TRUE(prompt_shown(live(), MSG_GO_TO_TARGET));
   EXPECT_FALSE(no_notice_box(live()));
 }
@@ -407,9 +407,9 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   for (int k = 0; k < 4; k++) press(X); // the copy tool
   cursor_to("f");
   press(B);
-  ASSERT_EQ(prompt, 1);
+  ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
   press(X); // the delete tool: the prompt goes on
-  ASSERT_EQ(prompt, 1);
+  ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
   script_tap(B);   // the delete dialog
   script_press(B); // its first choice: nothing is removed
   script_snapshot(); // the browser's first frame after it
@@ -419,7 +419,7 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   EXPECT_EQ(script_pending(), 0);
   EXPECT_TRUE(prompt_shown(0, MSG_GO_TO_TARGET));
   EXPECT_TRUE(no_notice_box(1));
-  EXPECT_EQ(prompt, 0);
+  EXPECT_EQ(prompt, PROMPT_NONE);
   EXPECT_EQ(read_file(card + "f"), "f");
 }
 

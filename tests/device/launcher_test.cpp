@@ -222,7 +222,8 @@ TEST(LaunchDialog, AFailedStartRestoresClockAndFolderShowsANoticeAndKeepsTheDial
   struct Case {
     const char* what;
     std::function<void()> open;
-    int title, title_y;
+    Message title;
+    int title_y;
   } table[] = {
       {"not executable", [&] { launch_program_dialog(tool); }, MSG_RUN_PROGRAM, 78},
       {"program gone",

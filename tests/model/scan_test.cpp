@@ -1,5 +1,6 @@
 // The directory scan on real folders: kinds, icons, counters, dates and
 // times, the name-ending rules, capacity, and names of any bytes.
+#include "app/browser.h"
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/settings_record.h"
@@ -47,7 +48,7 @@ TEST_F(Scan, DotEntriesComeFirstAndOnlyThemInAnEmptyFolder) {
   EXPECT_EQ(entries.folder_count, 0);
   EXPECT_EQ(display_order[0], 0);
   EXPECT_EQ(display_order[1], 1);
-  EXPECT_EQ(browser_view.vthumb_step, 65536);
+  EXPECT_EQ(vthumb_step(entries.count), 65536);
   EXPECT_EQ(full_update_done, 0);
 }
 
@@ -177,7 +178,7 @@ TEST_F(Scan, ScrollStepFollowsTheCount) {
     current_path = many.path;
     scan_directory();
     EXPECT_EQ(entries.count, c.files + 2);
-    EXPECT_EQ(browser_view.vthumb_step, c.step) << c.files;
+    EXPECT_EQ(vthumb_step(entries.count), c.step) << c.files;
   }
 }
 
@@ -246,7 +247,7 @@ TEST_F(Scan, AFolderThatCannotBeOpenedListsItselfAndItsParent) {
   EXPECT_EQ(entries.longest_file_name, 0);
   EXPECT_EQ(entries.total_size, 0u);
   EXPECT_EQ(browser_view.cursor, 0);
-  EXPECT_EQ(browser_view.vthumb_step, 65536);
+  EXPECT_EQ(vthumb_step(entries.count), 65536);
 }
 
 TEST(KindOfMode, FileTypeBits) {

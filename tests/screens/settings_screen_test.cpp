@@ -32,7 +32,7 @@
 
 namespace {
 
-std::string msg(int n) { return message(n); }
+std::string msg(int n) { return message(static_cast<Message>(n)); }
 std::string with(int n, const std::string& value) { return msg(n) + " " + value; }
 std::string date_measure() { return with(36, "JJ MM AAAA"); }
 

@@ -583,7 +583,7 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
         break;
       case language:
         EXPECT_EQ(in == folder || in == endless_device ? "erreur lng/english.lng inexistant !\n" : "", printed);
-        for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_LT(strlen(message(n)), 256u);
+        for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_LT(strlen(message(static_cast<Message>(n))), 256u);
         if (in == no_final_newline) {
           EXPECT_STREQ("Launch", message(MSG_TOOL_LAUNCH));
         }

@@ -66,7 +66,7 @@ TEST_P(ShippedLanguage, SetsEveryDrawnMessageInPrintableAscii) {
     if (message_is_drawn(n)) {
       EXPECT_TRUE(message_is_set(n)) << "message " << n;
     }
-    for (const char* p = message(n); *p; p++)
+    for (const char* p = message(static_cast<Message>(n)); *p; p++)
       EXPECT_TRUE(*p >= 0x20 && *p <= 0x7E) << "message " << n << " byte " << int(static_cast<unsigned char>(*p));
   }
 }
@@ -75,7 +75,7 @@ TEST_P(ShippedLanguage, SetsEveryDrawnMessageInPrintableAscii) {
 // longest of the shipped language names on the settings screen.
 TEST_P(ShippedLanguage, TextsFitWhereTheyAreDrawn) {
   size_t lengths[MESSAGE_COUNT];
-  for (int n = 0; n < MESSAGE_COUNT; n++) lengths[n] = strlen(message(n));
+  for (int n = 0; n < MESSAGE_COUNT; n++) lengths[n] = strlen(message(static_cast<Message>(n)));
   size_t longest_language = 0;
   for (const std::string& name : shipped_languages()) longest_language = std::max(longest_language, name.size());
   for (int k = 0; k < text_room_count; k++) {

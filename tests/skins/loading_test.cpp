@@ -2,6 +2,7 @@
 // screen-format surfaces and the composed browser backdrop.
 #include "skins/skin.h"
 
+#include "app/browser.h"
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/pixels.h"
@@ -370,6 +371,7 @@ struct Composed : SkinLoad {
     settings.button_navigate = BUTTON_B;
     settings.button_use_tool = BUTTON_Y;
     load_skin();
+    compose_browser_background();
     ASSERT_NE(skin.background, nullptr);
     logo = builtin(builtin_logo_bmp, false);
     glyphs = builtin(builtin_button_glyphs_bmp, false);

@@ -127,7 +127,7 @@ bool column_is(const Pixels& at, int x, int y, int h, uint16_t colour) {
 }
 
 bool notice_shown(const Pixels& at, int n) {
-  const std::string text = message(n);
+  const std::string text = message(static_cast<Message>(n));
   const int bw = width(text) + 6, bx = (320 - bw) >> 1;
   const uint16_t white = rgb(255, 255, 255);
   bool sides = true;
@@ -142,7 +142,7 @@ bool no_notice_box(const Pixels& at) {
 }
 
 bool prompt_shown(const Pixels& at, int n) {
-  const std::string text = message(n);
+  const std::string text = message(static_cast<Message>(n));
   const int tw = width(text) + 16, bx = (320 - (tw + 6)) >> 1;
   return row_is(at, bx, 113, tw + 6, rgb(255, 255, 255)) && text_at(at, text, ROW_WHITE, (320 - tw) >> 1, 116);
 }
