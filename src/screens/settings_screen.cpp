@@ -25,8 +25,6 @@
 
 namespace {
 
-const int FIRST_ROW_Y = 54; // cursor y of the first row
-
 // What a row of the screen edits, which says how the arrows step it.
 enum RowKind {
   ROW_SETTING, // a number of the settings table: its name, range and step come from there
@@ -166,7 +164,7 @@ Layout measure() {
       if (w > widest) widest = w;
     }
   }
-  l.box_w = widest + 4;
+  l.box_w = widest + DIALOG_PANEL_MARGIN_W;
   l.box_x = (SCREEN_W - l.box_w) / 2;
   return l;
 }
@@ -247,18 +245,18 @@ void run_settings_screen() {
   settings.save_current_as_start = 0;
   // The title bar above the rows' panel, which holds every row.
   blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
-  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
+  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
+  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
   int cursor = 0; // the row under the cursor
   HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
 
   for (;;) {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-    fill_rect(screen, l.box_x, FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
-    draw_text(screen, message(MSG_SETTINGS), l.title_x, FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
+    fill_rect(screen, l.box_x, SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
+    draw_text(screen, message(MSG_SETTINGS), l.title_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
     for (int row = 0; row < ROWS; row++)
-      draw_text(screen, row_text(screen_rows[row]).c_str(), row_x(l, row), FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row,
-                ROW_WHITE);
+      draw_text(screen, row_text(screen_rows[row]).c_str(), row_x(l, row),
+                SETTINGS_FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row, ROW_WHITE);
     uint32_t h = 0;
     int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;

@@ -18,6 +18,16 @@ const int NOTICE = NOTICE_TEXT_CELLS * GLYPH_W;
 // the second column's heading, from the column's x to its panel's end.
 const int LIST_HEADING = LIST_PANEL_X + LIST_PANEL_W - NAME_X;
 const int COLUMN_HEADING = COLUMN_PANEL_X + COLUMN_PANEL_W - COLUMN_X;
+// The hints of a footer are whole characters: their room is the most whole
+// characters a footer of at most FOOTER_MAX_W holds beside its buttons.
+const int CONFIRM_FOOTER = (FOOTER_MAX_W - FOOTER_ONE_HINT_FIXED_W) / GLYPH_W * GLYPH_W;
+const int KEYBOARD_FOOTER = (FOOTER_MAX_W - FOOTER_KEYBOARD_FIXED_W) / GLYPH_W * GLYPH_W;
+// The launcher footer is centred, so its OK hint begins at
+// (SCREEN_W - FOOTER_LAUNCHER_FIXED_W) / 2 + FOOTER_LAUNCHER_OK_DX plus half
+// the clock hint's width less half its own; it may begin at most at
+// FOOTER_HINT_MAX_X, which bounds the clock hint's width less OK's.
+const int LAUNCHER_OK_START =
+    2 * (FOOTER_HINT_MAX_X - FOOTER_LAUNCHER_OK_DX - (SCREEN_W - FOOTER_LAUNCHER_FIXED_W) / 2);
 
 } // namespace
 
@@ -28,13 +38,22 @@ const TextRoom text_rooms[] = {
      -1,
      0,
      false,
-     234},
-    {"the keyboard footer (three hints beside their buttons)", {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK}, -1, 0, false, 186},
-    {"the launcher footer (clock hint and OK beside their buttons)", {MSG_CLOCK, MSG_OK, -1}, -1, 54, false, 255},
+     CONFIRM_FOOTER},
+    {"the keyboard footer (three hints beside their buttons)",
+     {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK},
+     -1,
+     0,
+     false,
+     KEYBOARD_FOOTER},
+    {"the launcher footer (clock hint and OK beside their buttons)",
+     {MSG_CLOCK, MSG_OK, -1},
+     -1,
+     FOOTER_LAUNCHER_FIXED_W,
+     false,
+     FOOTER_MAX_W},
     // The footer is centred: where the OK hint begins moves right by half
-    // the clock hint's width and left by half its own; it must begin left
-    // of x 256.
-    {"the launcher footer (where the OK hint begins)", {MSG_CLOCK, -1, -1}, MSG_OK, 0, false, 140},
+    // the clock hint's width and left by half its own.
+    {"the launcher footer (where the OK hint begins)", {MSG_CLOCK, -1, -1}, MSG_OK, 0, false, LAUNCHER_OK_START},
     // Notices and tool names in the box over the middle of the screen.
     {"the notice box", {MSG_DELETE_FILE_FAILED, -1, -1}, -1, 0, false, NOTICE},
     {"the notice box", {MSG_DELETE_FOLDER_FAILED, -1, -1}, -1, 0, false, NOTICE},
