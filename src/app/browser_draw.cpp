@@ -165,18 +165,19 @@ void compose_browser_background() {
   if (!back) return;
   draw_header_panel(back, LIST_PANEL_X, PANEL_TOP, LIST_PANEL_W, PANEL_H);
   draw_header_panel(back, COLUMN_PANEL_X, PANEL_TOP, COLUMN_PANEL_W, PANEL_H);
-  draw_panel(back, 3, 3, 92, 17); // behind the logo
-  blit_rect(skin.logo, back, 0, 0, 5, 4, 88, 15);
+  draw_panel(back, LOGO_PANEL_X, LOGO_PANEL_Y, LOGO_PANEL_W, LOGO_PANEL_H); // behind the logo
+  blit_rect(skin.logo, back, 0, 0, LOGO_X, LOGO_Y, LOGO_W, LOGO_H);
   draw_button_glyph(back, settings.button_navigate, ICON_X, PANEL_TOP + 1);
-  draw_panel(back, 3, 226, 314, 11); // the status line
+  draw_panel(back, STATUS_PANEL_X, STATUS_PANEL_Y, STATUS_PANEL_W, STATUS_PANEL_H); // the status line
   draw_panel(back, TRACK_X, TRACK_TOP, TRACK_W, TRACK_H);
   draw_panel(back, HBAR_X, HBAR_Y, HBAR_W, HBAR_H);
-  draw_panel(back, 99, 3, 134, 17); // the tools, with the use-tool button before them
-  draw_button_glyph(back, settings.button_use_tool, 101, 6);
+  // The tools, with the use-tool button before them.
+  draw_panel(back, TOOLS_PANEL_X, TOOLS_PANEL_Y, TOOLS_PANEL_W, TOOLS_PANEL_H);
+  draw_button_glyph(back, settings.button_use_tool, USE_TOOL_BUTTON_X, USE_TOOL_BUTTON_Y);
   blit_rect(skin.tools, back, 0, 0, TOOL_STRIP_X, TOOL_STRIP_Y, 8 * TOOL_CELL_W, TOOL_CELL_H); // the strip's 8 cells
-  draw_panel(back, CARD_SPACE_X - 1, CARD_SPACE_Y - 1, 80, 9);
-  draw_panel(back, COLUMN_PANEL_X, TOTAL_SIZE_Y - 1, COLUMN_PANEL_W, 9);
-  blit_rect(skin.version_label, back, 0, 0, 236, 15, 19, 5);
+  draw_panel(back, CARD_SPACE_X - 1, CARD_SPACE_Y - 1, CARD_SPACE_PANEL_W, FIGURE_PANEL_H);
+  draw_panel(back, COLUMN_PANEL_X, TOTAL_SIZE_Y - 1, COLUMN_PANEL_W, FIGURE_PANEL_H);
+  blit_rect(skin.version_label, back, 0, 0, VERSION_LABEL_X, VERSION_LABEL_Y, VERSION_LABEL_W, VERSION_LABEL_H);
 }
 
 void draw_browser_frame() {

@@ -5,9 +5,8 @@
 // names; positions are pixels of the 320x240 screen.
 #pragma once
 
-// The screen.
-const int SCREEN_W = 320;
-const int SCREEN_H = 240;
+// The screen: SCREEN_W x SCREEN_H, named by the platform.
+#include "platform/platform.h"
 
 // A character of the bitmap font: a cell of 6x9 pixels. Compact text
 // narrows a blank before a character without a glyph to 2 pixels.
@@ -109,3 +108,57 @@ const int FOOTER_Y = 225;
 const int FOOTER_H = 12;
 const int FOOTER_BUTTON_Y = FOOTER_Y + 1;
 const int FOOTER_TEXT_Y = FOOTER_Y + TEXT_DY;
+// A footer's buttons and hints: the first button FOOTER_EDGE_W inside the
+// panel, each hint FOOTER_HINT_DX right of its button, FOOTER_GAP_W from a
+// hint to the next button, the launcher's two arrows FOOTER_ARROW_DX apart,
+// and FOOTER_EDGE_W after the last hint.
+const int FOOTER_EDGE_W = 2;
+const int FOOTER_HINT_DX = 16;
+const int FOOTER_GAP_W = 6;
+const int FOOTER_ARROW_DX = 12;
+// The pixels of each footer besides its hints: the confirm footer (one
+// button and its hint), the keyboard's (three buttons with their hints) and
+// the launcher's (two arrows before the clock hint, a button before OK).
+const int FOOTER_ONE_HINT_FIXED_W = FOOTER_EDGE_W + FOOTER_HINT_DX + FOOTER_EDGE_W;
+const int FOOTER_KEYBOARD_FIXED_W = FOOTER_EDGE_W + 3 * FOOTER_HINT_DX + 2 * FOOTER_GAP_W + FOOTER_EDGE_W;
+const int FOOTER_LAUNCHER_FIXED_W =
+    FOOTER_EDGE_W + FOOTER_ARROW_DX + FOOTER_HINT_DX + FOOTER_GAP_W + FOOTER_HINT_DX + FOOTER_EDGE_W;
+// Where the launcher footer's OK hint begins, after the clock hint, from the
+// footer's x.
+const int FOOTER_LAUNCHER_OK_DX = FOOTER_EDGE_W + FOOTER_ARROW_DX + FOOTER_HINT_DX + FOOTER_GAP_W + FOOTER_HINT_DX;
+// The room of the footers: a footer is at most FOOTER_MAX_W wide, and the
+// launcher's OK hint begins at most at x FOOTER_HINT_MAX_X.
+const int FOOTER_MAX_W = 255;
+const int FOOTER_HINT_MAX_X = 255;
+
+// The settings screen: its title bar a row above the first row, the rows
+// ROW_HEIGHT apart.
+const int SETTINGS_FIRST_ROW_Y = 54;
+
+// The browser's panels over the list: the logo's, the tools' (the use-tool
+// button before the tool strip) and the status line's; the version label
+// under the card's space.
+const int LOGO_PANEL_X = 3;
+const int LOGO_PANEL_Y = 3;
+const int LOGO_PANEL_W = 92;
+const int LOGO_PANEL_H = 17;
+const int LOGO_X = 5;
+const int LOGO_Y = 4;
+const int LOGO_W = 88;
+const int LOGO_H = 15;
+const int TOOLS_PANEL_X = 99;
+const int TOOLS_PANEL_Y = 3;
+const int TOOLS_PANEL_W = 134;
+const int TOOLS_PANEL_H = 17;
+const int USE_TOOL_BUTTON_X = 101;
+const int USE_TOOL_BUTTON_Y = 6;
+const int STATUS_PANEL_X = 3;
+const int STATUS_PANEL_Y = 226;
+const int STATUS_PANEL_W = 314;
+const int STATUS_PANEL_H = 11;
+const int CARD_SPACE_PANEL_W = 80;
+const int FIGURE_PANEL_H = 9; // the card's space and the folder's total size
+const int VERSION_LABEL_X = 236;
+const int VERSION_LABEL_Y = 15;
+const int VERSION_LABEL_W = 19;
+const int VERSION_LABEL_H = 5;

@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <stdint.h>
 
+// The console's screen: every picture the program draws is this size.
+const int SCREEN_W = 320;
+const int SCREEN_H = 240;
+
 // Mount point of the memory card, ending in "/" ("/mnt/sd/" on the console).
 const char* platform_card_root();
 // Points the card somewhere else (the desktop preview's demo card, a test's

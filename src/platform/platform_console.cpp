@@ -18,7 +18,7 @@ const char* platform_card_root() { return card_root.c_str(); }
 void platform_set_card_root(const char* path) { card_root = path; }
 
 SDL_Surface* platform_open_display() {
-  screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+  screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 16, SDL_SWSURFACE);
   return screen;
 }
 

@@ -148,13 +148,13 @@ SDL_Surface* platform_open_display() {
   scale = dummy || VORPEX_WINDOW_SCALE < 1 ? 1 : VORPEX_WINDOW_SCALE;
   paced = !dummy;
   SDL_WM_SetCaption("Vorpex", "Vorpex");
-  window = SDL_SetVideoMode(320 * scale, 240 * scale, 16, SDL_SWSURFACE);
+  window = SDL_SetVideoMode(SCREEN_W * scale, SCREEN_H * scale, 16, SDL_SWSURFACE);
   if (!window) return NULL;
   if (scale == 1) {
     shown = window;
   } else {
     const SDL_PixelFormat* f = window->format;
-    shown = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    shown = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, f->Rmask, f->Gmask, f->Bmask, 0);
   }
   screen = shown;
   return shown;
@@ -181,8 +181,8 @@ void platform_update_rect(SDL_Surface* surface, int x, int y, int w, int h) {
     return;
   }
   if (w == 0 && h == 0 && x == 0 && y == 0) {
-    w = 320;
-    h = 240;
+    w = SCREEN_W;
+    h = SCREEN_H;
   }
   if (scale != 1) copy_scaled(x, y, w, h);
   SDL_UpdateRect(window, x * scale, y * scale, static_cast<Uint32>(w * scale), static_cast<Uint32>(h * scale));

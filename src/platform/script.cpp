@@ -29,14 +29,14 @@ long idle_limit = 0;
 long polls_after_end = 0;
 
 std::vector<uint16_t> copy_screen() {
-  std::vector<uint16_t> pixels(320 * 240, 0);
+  std::vector<uint16_t> pixels(SCREEN_W * SCREEN_H, 0);
   if (!screen) return pixels;
   if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-  const int w = screen->w < 320 ? screen->w : 320;
-  const int h = screen->h < 240 ? screen->h : 240;
+  const int w = screen->w < SCREEN_W ? screen->w : SCREEN_W;
+  const int h = screen->h < SCREEN_H ? screen->h : SCREEN_H;
   for (int y = 0; y < h; y++) {
     const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
-    for (int x = 0; x < w; x++) pixels[y * 320 + x] = row[x];
+    for (int x = 0; x < w; x++) pixels[y * SCREEN_W + x] = row[x];
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   return pixels;
@@ -129,8 +129,8 @@ int script_pending() { return static_cast<int>(steps.size()); }
 void script_set_idle_limit(long polls) { idle_limit = polls; }
 int script_snapshot_count() { return static_cast<int>(shots.size()); }
 uint16_t script_snapshot_pixel(int shot, int x, int y) {
-  if (shot < 0 || shot >= static_cast<int>(shots.size()) || x < 0 || x >= 320 || y < 0 || y >= 240) return 0;
-  return shots[shot][y * 320 + x];
+  if (shot < 0 || shot >= static_cast<int>(shots.size()) || x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;
+  return shots[shot][y * SCREEN_W + x];
 }
 uint32_t script_clock_skew() { return skew_ms; }
 

@@ -17,6 +17,7 @@
 #include "skins/skin.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/settings_rows.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -25,82 +26,7 @@
 
 namespace {
 
-const int FIRST_ROW_Y = 54; // cursor y of the first row
-
-// What a row of the screen edits, which says how the arrows step it.
-enum RowKind {
-  ROW_SETTING, // a number of the settings table: its name, range and step come from there
-  ROW_TOGGLE,  // a byte that right sets to 1 and left to 0
-  ROW_LIST,    // an index into a list (languages, skins), kept within the list
-  ROW_ACTION   // no value: the validate button acts
-};
-// How a row's value reads after its name.
-enum RowValue {
-  VALUE_NONE,     // an action: its name alone
-  VALUE_NUMBER,   // the setting's number, as the settings file writes it
-  VALUE_MESSAGE,  // the message of the value (a value past the last shows the last)
-  VALUE_LIST_NAME // the name at the index
-};
-// Where a row's text is centred: measured once as it reads when the screen
-// opens, for each of its values, or with a sample of its widest value.
-enum RowMeasure {
-  MEASURE_AS_OPENED,
-  MEASURE_EACH_VALUE,
-  MEASURE_WITH_SAMPLE
-};
-enum RowAction {
-  NO_ACTION,
-  SAVE_AND_RESTART,
-  SAVE_AND_RETURN,
-  RETURN_WITHOUT_SAVING
-};
-
-struct ScreenRow {
-  RowKind kind;
-  Message name;            // the name of a row other than a setting's
-  void* field;             // the value the row edits; NULL for an action
-  const Message* messages; // VALUE_MESSAGE: the message of each value
-  const std::string* list; // ROW_LIST: the names, and how many there are
-  const uint8_t* list_count;
-  const char* sample; // MEASURE_WITH_SAMPLE: the widest value
-  RowValue value;
-  int message_count;
-  RowMeasure measure;
-  RowAction action;
-  bool named; // the row begins with its name (a setting's from the settings table)
-};
-
-const Message start_folder_messages[2] = {MSG_KEEP_START_FOLDER, MSG_START_HERE};
-const Message date_format_messages[2] = {MSG_MONTH_FIRST, MSG_DAY_FIRST};
-
-// The rows, top to bottom.
-const ScreenRow screen_rows[] = {
-    {ROW_SETTING, NO_MESSAGE, &settings.speed, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION,
-     true},
-    {ROW_SETTING, NO_MESSAGE, &settings.repetition_delay, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED,
-     NO_ACTION, true},
-    {ROW_SETTING, NO_MESSAGE, &settings.gamma, NULL, NULL, NULL, NULL, VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION,
-     true},
-    {ROW_SETTING, NO_MESSAGE, &settings.sort, sort_messages, NULL, NULL, NULL, VALUE_MESSAGE, SORT_MODE_COUNT,
-     MEASURE_EACH_VALUE, NO_ACTION, false},
-    {ROW_SETTING, NO_MESSAGE, &settings.column_2, column_messages, NULL, NULL, NULL, VALUE_MESSAGE, SECOND_COLUMN_COUNT,
-     MEASURE_AS_OPENED, NO_ACTION, true},
-    {ROW_TOGGLE, NO_MESSAGE, &settings.save_current_as_start, start_folder_messages, NULL, NULL, NULL, VALUE_MESSAGE, 2,
-     MEASURE_EACH_VALUE, NO_ACTION, false},
-    {ROW_LIST, MSG_LANGUAGE, &settings.language, NULL, language_list, &language_count, NULL, VALUE_LIST_NAME, 0,
-     MEASURE_AS_OPENED, NO_ACTION, true},
-    {ROW_LIST, MSG_SKIN, &settings.skin, NULL, skin_list, &skin_count, NULL, VALUE_LIST_NAME, 0, MEASURE_AS_OPENED,
-     NO_ACTION, true},
-    {ROW_TOGGLE, MSG_DATE_FORMAT, &settings.date_format, date_format_messages, NULL, NULL, "JJ MM AAAA", VALUE_MESSAGE,
-     2, MEASURE_WITH_SAMPLE, NO_ACTION, true},
-    {ROW_ACTION, MSG_SAVE_AND_RESTART, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED, SAVE_AND_RESTART,
-     true},
-    {ROW_ACTION, MSG_SAVE_AND_RETURN, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED, SAVE_AND_RETURN,
-     true},
-    {ROW_ACTION, MSG_RETURN_WITHOUT_SAVING, NULL, NULL, NULL, NULL, NULL, VALUE_NONE, 0, MEASURE_AS_OPENED,
-     RETURN_WITHOUT_SAVING, true},
-};
-const int ROWS = static_cast<int>(count_of(screen_rows));
+const int ROWS = SCREEN_ROW_COUNT;
 const int MAX_VALUES = SORT_MODE_COUNT; // the most values a row measures one by one
 
 const SettingRow& table_row(const ScreenRow& r) { return *setting_row_of(r.field); }
@@ -147,7 +73,7 @@ int x_of(int width) { return (SCREEN_W - width) / 2; }
 struct Layout {
   int box_x, box_w;
   int title_x;
-  int row_x[sizeof screen_rows / sizeof screen_rows[0]][MAX_VALUES]; // x of each row, for each value it measures
+  int row_x[SCREEN_ROW_COUNT][MAX_VALUES]; // x of each row, for each value it measures
 };
 
 Layout measure() {
@@ -166,7 +92,7 @@ Layout measure() {
       if (w > widest) widest = w;
     }
   }
-  l.box_w = widest + 4;
+  l.box_w = widest + DIALOG_PANEL_MARGIN_W;
   l.box_x = (SCREEN_W - l.box_w) / 2;
   return l;
 }
@@ -247,18 +173,18 @@ void run_settings_screen() {
   settings.save_current_as_start = 0;
   // The title bar above the rows' panel, which holds every row.
   blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
-  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
+  draw_tile_box(skin.header_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
+  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
   int cursor = 0; // the row under the cursor
   HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
 
   for (;;) {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-    fill_rect(screen, l.box_x, FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
-    draw_text(screen, message(MSG_SETTINGS), l.title_x, FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
+    fill_rect(screen, l.box_x, SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
+    draw_text(screen, message(MSG_SETTINGS), l.title_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
     for (int row = 0; row < ROWS; row++)
-      draw_text(screen, row_text(screen_rows[row]).c_str(), row_x(l, row), FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row,
-                ROW_WHITE);
+      draw_text(screen, row_text(screen_rows[row]).c_str(), row_x(l, row),
+                SETTINGS_FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row, ROW_WHITE);
     uint32_t h = 0;
     int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;

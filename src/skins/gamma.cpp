@@ -4,6 +4,7 @@
 #include "skins/skin.h"
 
 #include "core/settings_record.h"
+#include "platform/platform.h"
 
 #include <string.h>
 
@@ -113,9 +114,9 @@ void apply_gamma(SDL_Surface* image) {
   const Uint32 mask[4] = {channels.mask[0], channels.mask[1], channels.mask[2], channels.mask[3]};
   const int shift[4] = {channels.shift[0], channels.shift[1], channels.shift[2], channels.shift[3]};
 
-  // Only the part that can reach the 320x240 screen is scaled.
-  int width = image->w < 320 ? image->w : 320;
-  int height = image->h < 240 ? image->h : 240;
+  // Only the part that can reach the screen is scaled.
+  int width = image->w < SCREEN_W ? image->w : SCREEN_W;
+  int height = image->h < SCREEN_H ? image->h : SCREEN_H;
   bool locked = SDL_MUSTLOCK(image);
   if (locked && SDL_LockSurface(image) != 0) return;
   uint8_t* pixels = static_cast<uint8_t*>(image->pixels);

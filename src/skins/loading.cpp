@@ -4,6 +4,7 @@
 #include "skins/skin.h"
 
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "platform/count_of.h"
@@ -277,17 +278,18 @@ SDL_Surface* keyed(SDL_Surface* decoded) {
   return converted;
 }
 
-// The background surfaces are always exactly 320x240 and opaque: a picture
-// of another size sits at the top left of a black screen (cut at its right
-// and bottom edges when larger), and a colour key or alpha the file carried
-// is dropped, so that every pixel of the screen is defined by them.
+// The background surfaces are always exactly the screen's size and opaque:
+// a picture of another size sits at the top left of a black screen (cut at
+// its right and bottom edges when larger), and a colour key or alpha the
+// file carried is dropped, so that every pixel of the screen is defined by
+// them.
 SDL_Surface* screen_sized(SDL_Surface* decoded) {
   SDL_Surface* converted = convert(decoded);
   if (!converted) return NULL;
   SDL_SetColorKey(converted, 0, 0);
   SDL_SetAlpha(converted, 0, SDL_ALPHA_OPAQUE);
-  if (converted->w == 320 && converted->h == 240) return converted;
-  SDL_Surface* framed = plain_surface(320, 240);
+  if (converted->w == SCREEN_W && converted->h == SCREEN_H) return converted;
+  SDL_Surface* framed = plain_surface(SCREEN_W, SCREEN_H);
   if (!framed) return converted;
   SDL_BlitSurface(converted, NULL, framed, NULL);
   SDL_FreeSurface(converted);
@@ -354,12 +356,12 @@ SDL_Surface* widened(SDL_Surface* decoded) {
 // two passes over the whole picture. Returns false, having made nothing,
 // for any other picture or screen.
 bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
-  if (!three_whole_bytes(decoded) || decoded->w != 320 || decoded->h != 240 || !screen) return false;
+  if (!three_whole_bytes(decoded) || decoded->w != SCREEN_W || decoded->h != SCREEN_H || !screen) return false;
   const SDL_PixelFormat* f = screen->format;
   if (f->BytesPerPixel != 2 || f->palette) return false;
   SDL_Surface* made[5];
   for (int k = 0; k < 5; k++) {
-    made[k] = screen_format_surface(320, 240);
+    made[k] = screen_format_surface(SCREEN_W, SCREEN_H);
     if (!made[k] || SDL_MUSTLOCK(made[k])) {
       for (int j = 0; j <= k; j++) SDL_FreeSurface(made[j]);
       return false;
@@ -385,20 +387,20 @@ bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
   SDL_Surface* plain = made[0];
   SDL_Surface* body = made[3];
   SDL_Surface* header = made[4];
-  for (int y = 0; y < 240; y++) {
+  for (int y = 0; y < SCREEN_H; y++) {
     const uint8_t* from = static_cast<const uint8_t*>(decoded->pixels) + static_cast<size_t>(y) * decoded->pitch;
     Uint16* to_plain = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(plain->pixels) + static_cast<size_t>(y) * plain->pitch);
     Uint16* to_body = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(body->pixels) + static_cast<size_t>(y) * body->pitch);
     Uint16* to_header =
         reinterpret_cast<Uint16*>(static_cast<uint8_t*>(header->pixels) + static_cast<size_t>(y) * header->pitch);
-    for (int x = 0; x < 320; x++, from += 3) {
+    for (int x = 0; x < SCREEN_W; x++, from += 3) {
       const uint8_t cr = from[r], cg = from[g], cb = from[b];
       to_plain[x] = static_cast<Uint16>(red[0][cr] | green[0][cg] | blue[0][cb]);
       to_body[x] = static_cast<Uint16>(red[1][cr] | green[1][cg] | blue[1][cb]);
       to_header[x] = static_cast<Uint16>(red[2][cr] | green[2][cg] | blue[2][cb]);
     }
   }
-  const size_t bytes = static_cast<size_t>(plain->pitch) * 240;
+  const size_t bytes = static_cast<size_t>(plain->pitch) * SCREEN_H;
   memcpy(made[1]->pixels, plain->pixels, bytes);
   memcpy(made[2]->pixels, plain->pixels, bytes);
   skin.background = made[0];
@@ -412,7 +414,7 @@ bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
 // A second surface holding the same pixels in the same format.
 SDL_Surface* copy_of(SDL_Surface* surface) {
   SDL_Surface* copy = surface ? SDL_ConvertSurface(surface, surface->format, surface->flags) : NULL;
-  return copy ? copy : plain_surface(320, 240);
+  return copy ? copy : plain_surface(SCREEN_W, SCREEN_H);
 }
 
 SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
@@ -447,7 +449,7 @@ void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {
 } // namespace
 
 const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
-    {"bg.png", 320, 240, false},
+    {"bg.png", SCREEN_W, SCREEN_H, false},
     {"fonte.png", 570, 36, true},
     {"icones.png", 12, 320, true},
     {"outils.png", 136, 32, true},
@@ -537,22 +539,22 @@ void load_skin() {
     if (!skin.background) {
       SDL_FreeSurface(picture);
       picture = widened(decode_builtin_png(builtin_bg_png));
-      skin.background = or_plain(screen_sized(picture), 320, 240);
+      skin.background = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
     }
     skin.backdrop = copy_of(skin.background);
     skin.canvas = copy_of(skin.background);
     // The header is the body's already darkened picture darkened once more.
     apply_gamma(picture);
-    skin.panel_tile = or_plain(screen_sized(picture), 320, 240);
+    skin.panel_tile = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
     apply_gamma(picture);
-    skin.header_tile = or_plain(screen_sized(picture), 320, 240);
+    skin.header_tile = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
   }
   SDL_FreeSurface(picture);
 
-  skin.logo = load_builtin_bmp(builtin_logo_bmp, 88, 15);
+  skin.logo = load_builtin_bmp(builtin_logo_bmp, LOGO_W, LOGO_H);
   skin.font = load_role(role_font);
   skin.icons = load_role(role_icons);
   skin.tools = load_role(role_tools);
   skin.sort_arrows = load_builtin_bmp(builtin_sort_arrows_bmp, 14, 14);
-  skin.version_label = load_builtin_bmp(builtin_version_label_bmp, 19, 5);
+  skin.version_label = load_builtin_bmp(builtin_version_label_bmp, VERSION_LABEL_W, VERSION_LABEL_H);
 }

@@ -46,26 +46,28 @@ int footer_panel(int f) {
 void compose_footer(DialogFooter footer) {
   SDL_Surface* canvas = skin.canvas;
   if (footer == FOOTER_ONE_HINT) {
-    const int fx = footer_panel(text_width(message(MSG_CONFIRM_HINT)) + 20);
-    draw_button(button_glyph_x(settings.button_validate), fx + 2, FOOTER_BUTTON_Y);
-    draw_text(canvas, message(MSG_CONFIRM_HINT), fx + 18, FOOTER_TEXT_Y, ROW_WHITE);
+    const int fx = footer_panel(text_width(message(MSG_CONFIRM_HINT)) + FOOTER_ONE_HINT_FIXED_W);
+    draw_button(button_glyph_x(settings.button_validate), fx + FOOTER_EDGE_W, FOOTER_BUTTON_Y);
+    draw_text(canvas, message(MSG_CONFIRM_HINT), fx + FOOTER_EDGE_W + FOOTER_HINT_DX, FOOTER_TEXT_Y, ROW_WHITE);
   } else if (footer == FOOTER_KEYBOARD) {
     const char* hints[3] = {message(MSG_KEY_ADD), message(MSG_KEY_DEL), message(MSG_OK)};
     const int buttons[3] = {settings.button_change_tool, settings.button_select_file, settings.button_validate};
-    int p = footer_panel(text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + 64) + 2;
+    int p = footer_panel(text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + FOOTER_KEYBOARD_FIXED_W) +
+            FOOTER_EDGE_W;
     for (int k = 0; k < 3; k++) {
       draw_button(button_glyph_x(buttons[k]), p, FOOTER_BUTTON_Y);
-      draw_text(canvas, hints[k], p + 16, FOOTER_TEXT_Y, ROW_WHITE);
-      p += 16 + text_width(hints[k]) + 6;
+      draw_text(canvas, hints[k], p + FOOTER_HINT_DX, FOOTER_TEXT_Y, ROW_WHITE);
+      p += FOOTER_HINT_DX + text_width(hints[k]) + FOOTER_GAP_W;
     }
   } else if (footer == FOOTER_LAUNCHER) {
-    int l48 = text_width(message(MSG_CLOCK));
-    const int fx = footer_panel(l48 + text_width(message(MSG_OK)) + 54);
-    draw_button(GLYPH_LEFT_X, fx + 2, FOOTER_BUTTON_Y);
-    draw_button(GLYPH_RIGHT_X, fx + 14, FOOTER_BUTTON_Y);
-    draw_text(canvas, message(MSG_CLOCK), fx + 30, FOOTER_TEXT_Y, ROW_WHITE);
-    draw_button(button_glyph_x(settings.button_validate), fx + 36 + l48, FOOTER_BUTTON_Y);
-    draw_text(canvas, message(MSG_OK), fx + 52 + l48, FOOTER_TEXT_Y, ROW_WHITE);
+    const int clock_w = text_width(message(MSG_CLOCK));
+    const int fx = footer_panel(clock_w + text_width(message(MSG_OK)) + FOOTER_LAUNCHER_FIXED_W);
+    const int clock_x = fx + FOOTER_EDGE_W + FOOTER_ARROW_DX + FOOTER_HINT_DX;
+    draw_button(GLYPH_LEFT_X, fx + FOOTER_EDGE_W, FOOTER_BUTTON_Y);
+    draw_button(GLYPH_RIGHT_X, fx + FOOTER_EDGE_W + FOOTER_ARROW_DX, FOOTER_BUTTON_Y);
+    draw_text(canvas, message(MSG_CLOCK), clock_x, FOOTER_TEXT_Y, ROW_WHITE);
+    draw_button(button_glyph_x(settings.button_validate), clock_x + clock_w + FOOTER_GAP_W, FOOTER_BUTTON_Y);
+    draw_text(canvas, message(MSG_OK), fx + FOOTER_LAUNCHER_OK_DX + clock_w, FOOTER_TEXT_Y, ROW_WHITE);
   }
 }
 
@@ -150,7 +152,10 @@ int dialog_wait(Dialog* d, Button confirm_button) {
 int confirm_overwrite(const char* path, const char* name) {
   size_t path_length = strlen(path), name_length = strlen(name);
   std::string folder(path, path_length >= name_length ? path_length - name_length : 0);
-  const char* lines[] = {message(MSG_REPLACE), name, message(MSG_IN_FOLDER), folder.c_str(), message(MSG_ALREADY_EXISTS), message(MSG_KEEP_IT), message(MSG_REPLACE_IT)};
+  const char* lines[] = {message(MSG_REPLACE),        name,
+                         message(MSG_IN_FOLDER),      folder.c_str(),
+                         message(MSG_ALREADY_EXISTS), message(MSG_KEEP_IT),
+                         message(MSG_REPLACE_IT)};
   Dialog d;
   dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, -1, true);
   return dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 1 ? 1 : 0;

@@ -4,7 +4,11 @@
 
 #include "core/layout.h"
 #include "platform/count_of.h"
+#include "settings/config.h"
 #include "settings/language.h"
+#include "ui/settings_rows.h"
+
+#include <string.h>
 
 namespace {
 
@@ -18,23 +22,41 @@ const int NOTICE = NOTICE_TEXT_CELLS * GLYPH_W;
 // the second column's heading, from the column's x to its panel's end.
 const int LIST_HEADING = LIST_PANEL_X + LIST_PANEL_W - NAME_X;
 const int COLUMN_HEADING = COLUMN_PANEL_X + COLUMN_PANEL_W - COLUMN_X;
+// The hints of a footer are whole characters: their room is the most whole
+// characters a footer of at most FOOTER_MAX_W holds beside its buttons.
+const int CONFIRM_FOOTER = (FOOTER_MAX_W - FOOTER_ONE_HINT_FIXED_W) / GLYPH_W * GLYPH_W;
+const int KEYBOARD_FOOTER = (FOOTER_MAX_W - FOOTER_KEYBOARD_FIXED_W) / GLYPH_W * GLYPH_W;
+// The launcher footer is centred, so its OK hint begins at
+// (SCREEN_W - FOOTER_LAUNCHER_FIXED_W) / 2 + FOOTER_LAUNCHER_OK_DX plus half
+// the clock hint's width less half its own; it may begin at most at
+// FOOTER_HINT_MAX_X, which bounds the clock hint's width less OK's.
+const int LAUNCHER_OK_START =
+    2 * (FOOTER_HINT_MAX_X - FOOTER_LAUNCHER_OK_DX - (SCREEN_W - FOOTER_LAUNCHER_FIXED_W) / 2);
 
-} // namespace
-
-const TextRoom text_rooms[] = {
+// The lines of every screen but the settings screen's rows.
+const TextRoom fixed_rooms[] = {
     // Footers of the dialogs: buttons and hints centred at the bottom.
     {"the confirm footer of the copy, move, delete and overwrite dialogs",
      {MSG_CONFIRM_HINT, -1, -1},
      -1,
      0,
      false,
-     234},
-    {"the keyboard footer (three hints beside their buttons)", {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK}, -1, 0, false, 186},
-    {"the launcher footer (clock hint and OK beside their buttons)", {MSG_CLOCK, MSG_OK, -1}, -1, 54, false, 255},
+     CONFIRM_FOOTER},
+    {"the keyboard footer (three hints beside their buttons)",
+     {MSG_KEY_ADD, MSG_KEY_DEL, MSG_OK},
+     -1,
+     0,
+     false,
+     KEYBOARD_FOOTER},
+    {"the launcher footer (clock hint and OK beside their buttons)",
+     {MSG_CLOCK, MSG_OK, -1},
+     -1,
+     FOOTER_LAUNCHER_FIXED_W,
+     false,
+     FOOTER_MAX_W},
     // The footer is centred: where the OK hint begins moves right by half
-    // the clock hint's width and left by half its own; it must begin left
-    // of x 256.
-    {"the launcher footer (where the OK hint begins)", {MSG_CLOCK, -1, -1}, MSG_OK, 0, false, 140},
+    // the clock hint's width and left by half its own.
+    {"the launcher footer (where the OK hint begins)", {MSG_CLOCK, -1, -1}, MSG_OK, 0, false, LAUNCHER_OK_START},
     // Notices and tool names in the box over the middle of the screen.
     {"the notice box", {MSG_DELETE_FILE_FAILED, -1, -1}, -1, 0, false, NOTICE},
     {"the notice box", {MSG_DELETE_FOLDER_FAILED, -1, -1}, -1, 0, false, NOTICE},
@@ -88,33 +110,45 @@ const TextRoom text_rooms[] = {
     {"a dialog line", {MSG_CREATE_IN, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"a dialog line", {MSG_NAME, -1, -1}, -1, 0, false, SCREEN_LINE},
     {"the settings title", {MSG_SETTINGS, -1, -1}, -1, 0, false, SCREEN_LINE},
-    // Settings rows with the widest value each can show.
-    {"settings row 1 with the clock 200", {MSG_CPU_CLOCK_MHZ, -1, -1}, -1, 4 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 2 with the delay 100", {MSG_REPEAT_DELAY, -1, -1}, -1, 4 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 3 with the gamma 2.009999", {MSG_GAMMA, -1, -1}, -1, 9 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 4", {MSG_SORT_NONE, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {MSG_SORT_NAME_UP, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {MSG_SORT_SIZE_UP, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {MSG_SORT_NAME_DOWN, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 4", {MSG_SORT_SIZE_DOWN, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 5 with the column name", {MSG_SECOND_COLUMN, MSG_SIZE, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 5 with the column name", {MSG_SECOND_COLUMN, MSG_DATE, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 5 with the column name", {MSG_SECOND_COLUMN, MSG_TIME, -1}, -1, CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 6", {MSG_KEEP_START_FOLDER, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 6", {MSG_START_HERE, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 7 with the longest language name", {MSG_LANGUAGE, -1, -1}, -1, CHAR_WIDTH, true, SCREEN_LINE},
-    // Skin names of up to 16 characters.
-    {"settings row 8 with a skin name", {MSG_SKIN, -1, -1}, -1, 17 * CHAR_WIDTH, false, SCREEN_LINE},
-    {"settings row 9 with the date format", {MSG_DATE_FORMAT, -1, -1}, -1, 11 * CHAR_WIDTH, false, SCREEN_LINE},
-    // The screen is laid out for a date format of ten characters after the
-    // row's name: a longer one runs past the panel.
-    {"settings row 9 (the date format, day first)", {MSG_DAY_FIRST, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
-    {"settings row 9 (the date format, month first)", {MSG_MONTH_FIRST, -1, -1}, -1, 0, false, 10 * CHAR_WIDTH},
-    {"settings row 10", {MSG_SAVE_AND_RESTART, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 11", {MSG_SAVE_AND_RETURN, -1, -1}, -1, 0, false, SCREEN_LINE},
-    {"settings row 12", {MSG_RETURN_WITHOUT_SAVING, -1, -1}, -1, 0, false, SCREEN_LINE},
 };
-const int text_room_count = static_cast<int>(count_of(text_rooms));
+
+// The lines of the settings screen's rows, worked out from its row table,
+// each with the widest value it can show: one line a row, one a value for a
+// row whose values are measured apart (a row's name, a blank and the value),
+// and one for each value with a room of its own.
+const int SETTINGS_ROOM_CAPACITY = 32; // the rows' lines number 21
+TextRoom rooms[sizeof fixed_rooms / sizeof fixed_rooms[0] + SETTINGS_ROOM_CAPACITY];
+
+TextRoom room(const char* where, int first, int second, int fixed, bool language_name, int pixels) {
+  const TextRoom r = {where, {first, second, -1}, -1, fixed, language_name, pixels};
+  return r;
+}
+
+int all_rooms() {
+  int n = 0;
+  for (size_t k = 0; k < count_of(fixed_rooms); k++) rooms[n++] = fixed_rooms[k];
+  for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
+    const ScreenRow& r = screen_rows[row];
+    const int name = r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name;
+    if (r.value == VALUE_MESSAGE && !r.sample) {
+      for (int v = 0; v < r.message_count; v++)
+        rooms[n++] = r.named ? room(r.where, name, r.messages[v], CHAR_WIDTH, false, SCREEN_LINE)
+                             : room(r.where, r.messages[v], -1, 0, false, SCREEN_LINE);
+      continue;
+    }
+    const int widest = r.sample ? static_cast<int>(strlen(r.sample)) : r.widest_cells;
+    const int fixed = r.value == VALUE_NONE ? 0 : CHAR_WIDTH * (1 + widest);
+    rooms[n++] = room(r.where, name, -1, fixed, r.list == language_list, SCREEN_LINE);
+    for (int v = 0; v < r.value_room_count; v++)
+      rooms[n++] = room(r.value_rooms[v].where, r.value_rooms[v].message, -1, 0, false, CHAR_WIDTH * widest);
+  }
+  return n;
+}
+
+} // namespace
+
+const TextRoom* const text_rooms = rooms;
+const int text_room_count = all_rooms();
 
 namespace {
 

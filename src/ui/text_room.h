@@ -19,7 +19,10 @@ struct TextRoom {
   int room;           // pixels the line may take
 };
 
-extern const TextRoom text_rooms[];
+// Every line, text_room_count of them; the lines of the settings screen's
+// rows are worked out from its row table (ui/settings_rows.h) as the
+// program starts.
+extern const TextRoom* const text_rooms;
 extern const int text_room_count;
 
 // Pixels the line takes, given the length in bytes of every message

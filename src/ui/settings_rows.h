@@ -1,0 +1,68 @@
+// The settings screen's rows, top to bottom, as data: what kind each row
+// is, the setting or byte it edits, the messages it shows, how it is
+// measured, what its confirming does and the widest value it can show. The
+// settings screen draws, measures, steps and confirms them; text_room works
+// out the room of their texts from them.
+#pragma once
+
+#include "core/message.h"
+
+#include <stdint.h>
+
+#include <string>
+
+// What a row of the screen edits, which says how the arrows step it.
+enum RowKind {
+  ROW_SETTING, // a number of the settings table: its name, range and step come from there
+  ROW_TOGGLE,  // a byte that right sets to 1 and left to 0
+  ROW_LIST,    // an index into a list (languages, skins), kept within the list
+  ROW_ACTION   // no value: the validate button acts
+};
+// How a row's value reads after its name.
+enum RowValue {
+  VALUE_NONE,     // an action: its name alone
+  VALUE_NUMBER,   // the setting's number, as the settings file writes it
+  VALUE_MESSAGE,  // the message of the value (a value past the last shows the last)
+  VALUE_LIST_NAME // the name at the index
+};
+// Where a row's text is centred: measured once as it reads when the screen
+// opens, for each of its values, or with a sample of its widest value.
+enum RowMeasure {
+  MEASURE_AS_OPENED,
+  MEASURE_EACH_VALUE,
+  MEASURE_WITH_SAMPLE
+};
+enum RowAction {
+  NO_ACTION,
+  SAVE_AND_RESTART,
+  SAVE_AND_RETURN,
+  RETURN_WITHOUT_SAVING
+};
+
+// A value whose text has a room of its own on the row.
+struct ValueRoom {
+  Message message;
+  const char* where;
+};
+
+struct ScreenRow {
+  RowKind kind;
+  Message name;            // the name of a row other than a setting's
+  void* field;             // the value the row edits; NULL for an action
+  const Message* messages; // VALUE_MESSAGE: the message of each value
+  const std::string* list; // ROW_LIST: the names, and how many there are
+  const uint8_t* list_count;
+  const char* sample;           // MEASURE_WITH_SAMPLE: the widest value
+  const ValueRoom* value_rooms; // values with a room of their own (the sample's width)
+  const char* where;            // the row in a translator's words
+  RowValue value;
+  int message_count;
+  RowMeasure measure;
+  RowAction action;
+  int widest_cells;     // characters of the widest number or skin name the row shows
+  int value_room_count; // entries of value_rooms
+  bool named;           // the row begins with its name (a setting's from the settings table)
+};
+
+const int SCREEN_ROW_COUNT = 12;
+extern const ScreenRow screen_rows[SCREEN_ROW_COUNT];
