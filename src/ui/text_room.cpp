@@ -124,23 +124,29 @@ TextRoom room(const char* where, int first, int second, int fixed, bool language
   return r;
 }
 
+// A line added to the table; the table holds every line the row table
+// gives (21 of SETTINGS_ROOM_CAPACITY), and never more.
+void add_room(int* n, const TextRoom& r) {
+  if (*n < static_cast<int>(count_of(rooms))) rooms[(*n)++] = r;
+}
+
 int all_rooms() {
   int n = 0;
-  for (size_t k = 0; k < count_of(fixed_rooms); k++) rooms[n++] = fixed_rooms[k];
+  for (size_t k = 0; k < count_of(fixed_rooms); k++) add_room(&n, fixed_rooms[k]);
   for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
     const ScreenRow& r = screen_rows[row];
     const int name = r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name;
     if (r.value == VALUE_MESSAGE && !r.sample) {
       for (int v = 0; v < r.message_count; v++)
-        rooms[n++] = r.named ? room(r.where, name, r.messages[v], CHAR_WIDTH, false, SCREEN_LINE)
-                             : room(r.where, r.messages[v], -1, 0, false, SCREEN_LINE);
+        add_room(&n, r.named ? room(r.where, name, r.messages[v], CHAR_WIDTH, false, SCREEN_LINE)
+                             : room(r.where, r.messages[v], -1, 0, false, SCREEN_LINE));
       continue;
     }
     const int widest = r.sample ? static_cast<int>(strlen(r.sample)) : r.widest_cells;
     const int fixed = r.value == VALUE_NONE ? 0 : CHAR_WIDTH * (1 + widest);
-    rooms[n++] = room(r.where, name, -1, fixed, r.list == language_list, SCREEN_LINE);
+    add_room(&n, room(r.where, name, -1, fixed, r.list == language_list, SCREEN_LINE));
     for (int v = 0; v < r.value_room_count; v++)
-      rooms[n++] = room(r.value_rooms[v].where, r.value_rooms[v].message, -1, 0, false, CHAR_WIDTH * widest);
+      add_room(&n, room(r.value_rooms[v].where, r.value_rooms[v].message, -1, 0, false, CHAR_WIDTH * widest));
   }
   return n;
 }

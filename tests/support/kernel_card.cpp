@@ -27,9 +27,11 @@ const char* const modules = "/usr/lib/uml/modules/";
 // The name of the device-mapper table over the card, inside the kernel.
 const char* const table_name = "vorpexcard";
 
+#if defined(__x86_64__)
 bool command_found(const std::string& name) {
   return system((std::string(tool_path) + " command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
+#endif
 
 std::string shell_word(const std::string& s) {
   std::string q = "'";
