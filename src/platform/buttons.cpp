@@ -12,6 +12,17 @@ const char* const button_names[BUTTON_COUNT] = {"up",    "up-left", "left", "dow
 
 } // namespace
 
+SDL_Event button_event(int button, bool down) {
+  SDL_Event made;
+  memset(&made, 0, sizeof made);
+  made.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  made.jbutton.type = made.type;
+  made.jbutton.which = 0;
+  made.jbutton.button = static_cast<Uint8>(button);
+  made.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  return made;
+}
+
 const char* button_name(int button) { return button >= 0 && button < BUTTON_COUNT ? button_names[button] : ""; }
 
 int button_named(const char* word) {

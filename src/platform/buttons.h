@@ -4,6 +4,8 @@
 // keys into these numbers; scripts and the settings name them.
 #pragma once
 
+#include <SDL.h>
+
 enum Button {
   BUTTON_UP = 0, BUTTON_UP_LEFT = 1, BUTTON_LEFT = 2, BUTTON_DOWN_LEFT = 3,
   BUTTON_DOWN = 4, BUTTON_DOWN_RIGHT = 5, BUTTON_RIGHT = 6, BUTTON_UP_RIGHT = 7,
@@ -13,6 +15,11 @@ enum Button {
   BUTTON_COUNT = 19,
   NO_BUTTON = -1 // where a button may be shown or given, none
 };
+
+// The joystick event of a button pressed (down) or released, as the
+// console's driver delivers it: the desktop's keys and the script player
+// make their buttons' events with it.
+SDL_Event button_event(int button, bool down);
 
 // The word of a button in scripts ("up", "down-left", "start", "a", "vol+",
 // "click"...); "" for a number that is no button.

@@ -89,14 +89,7 @@ int translate(SDL_Event* event) {
   case SDL_KEYUP: {
     int button = button_of_key(event->key.keysym.sym);
     if (button < 0) return 0;
-    bool down = event->type == SDL_KEYDOWN;
-    SDL_Event made;
-    made.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    made.jbutton.type = made.type;
-    made.jbutton.which = 0;
-    made.jbutton.button = static_cast<Uint8>(button);
-    made.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    *event = made;
+    *event = button_event(button, event->type == SDL_KEYDOWN);
     return 1;
   }
   case SDL_QUIT:

@@ -1,6 +1,7 @@
 // Scripted button input for the desktop build (see script.h).
 #include "platform/script.h"
 
+#include "platform/buttons.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -160,13 +161,7 @@ int script_poll(void* sdl_event) {
       return 0;
     case STEP_PRESS:
     case STEP_RELEASE: {
-      SDL_Event made;
-      made.type = step.kind == STEP_PRESS ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-      made.jbutton.type = made.type;
-      made.jbutton.which = 0;
-      made.jbutton.button = static_cast<Uint8>(step.value);
-      made.jbutton.state = step.kind == STEP_PRESS ? SDL_PRESSED : SDL_RELEASED;
-      *event = made;
+      *event = button_event(step.value, step.kind == STEP_PRESS);
       steps.pop_front();
       return 1;
     }
