@@ -161,7 +161,7 @@ int script_poll(void* sdl_event) {
       return 0;
     case STEP_PRESS:
     case STEP_RELEASE: {
-      *event = button_event(step.value, step.kind == STEP_PRESS);
+      *event = button_event(static_cast<int>(step.value), step.kind == STEP_PRESS);
       steps.pop_front();
       return 1;
     }
