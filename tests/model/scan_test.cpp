@@ -37,8 +37,42 @@ protected:
   }
 };
 
+// The view and the full update as a frame of the browser leaves them: the
+// scan must not be what resets them.
+void leave_a_moved_view() {
+  browser_view.listing = entries.listing;
+  browser_view.cursor = 1;
+  browser_view.first_visible = 1;
+  browser_view.name_offset = 7;
+  browser_view.thumb_from_end = 1;
+  full_update_done = 1;
+}
+
+// The browser follows the new listing: the view starts at its top and the
+// next frame pushes the whole screen.
+void expect_the_view_follows_the_new_listing() {
+  follow_listing();
+  EXPECT_EQ(browser_view.listing, entries.listing);
+  EXPECT_EQ(browser_view.cursor, 0);
+  EXPECT_EQ(browser_view.first_visible, 0);
+  EXPECT_EQ(browser_view.name_offset, 0u);
+  EXPECT_EQ(browser_view.thumb_from_end, 0);
+  EXPECT_EQ(full_update_done, 0);
+}
+
+// The scan makes a new listing and leaves the view to the browser.
+void expect_a_new_listing_and_the_view_untouched(uint32_t listing_before) {
+  EXPECT_NE(entries.listing, listing_before);
+  EXPECT_EQ(browser_view.cursor, 1);
+  EXPECT_EQ(browser_view.first_visible, 1);
+  EXPECT_EQ(full_update_done, 1);
+}
+
 TEST_F(Scan, DotEntriesComeFirstAndOnlyThemInAnEmptyFolder) {
+  leave_a_moved_view();
+  const uint32_t listing_before = entries.listing;
   scan_directory();
+  expect_a_new_listing_and_the_view_untouched(listing_before);
   ASSERT_EQ(entries.count, 2);
   EXPECT_EQ(entries.name[0], ".");
   EXPECT_EQ(entries.name[1], "..");
@@ -49,7 +83,7 @@ TEST_F(Scan, DotEntriesComeFirstAndOnlyThemInAnEmptyFolder) {
   EXPECT_EQ(display_order[0], 0);
   EXPECT_EQ(display_order[1], 1);
   EXPECT_EQ(vthumb_step(entries.count), 65536);
-  EXPECT_EQ(full_update_done, 0);
+  expect_the_view_follows_the_new_listing();
 }
 
 TEST_F(Scan, EveryKindOfEntry) {
@@ -228,6 +262,8 @@ TEST_F(Scan, AFolderThatCannotBeOpenedListsItselfAndItsParent) {
   scan_directory();
   ASSERT_EQ(entries.count, 3);
   current_path = dir.path + "missing/";
+  leave_a_moved_view();
+  const uint32_t listing_before = entries.listing;
   testing::internal::CaptureStdout();
   scan_directory();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "impossible d'ouvrir le dossier " + current_path + "\n");
@@ -246,8 +282,9 @@ TEST_F(Scan, AFolderThatCannotBeOpenedListsItselfAndItsParent) {
   EXPECT_EQ(entries.folder_count, 0);
   EXPECT_EQ(entries.longest_file_name, 0);
   EXPECT_EQ(entries.total_size, 0u);
-  EXPECT_EQ(browser_view.cursor, 0);
+  expect_a_new_listing_and_the_view_untouched(listing_before);
   EXPECT_EQ(vthumb_step(entries.count), 65536);
+  expect_the_view_follows_the_new_listing();
 }
 
 TEST(KindOfMode, FileTypeBits) {
