@@ -7,7 +7,6 @@
 #include "core/file_write.h"
 #include "core/settings_record.h"
 #include "core/text.h"
-#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "settings/lines.h"
@@ -98,7 +97,10 @@ const SettingRow setting_rows[] = {
     {"button_change_tool:", SETTING_BUTTON, -1, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
     {"button_use_tool:", SETTING_BUTTON, -1, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
 };
-const int setting_row_count = static_cast<int>(count_of(setting_rows));
+// A constant the compiler works out (count_of is not one in C++98): tables
+// of other files built before main, such as the rooms of the messages on
+// screen, may count the rows whatever the order the files start in.
+const int setting_row_count = static_cast<int>(sizeof setting_rows / sizeof setting_rows[0]);
 
 const SettingRow* setting_row_of(const void* field) {
   for (int k = 0; k < setting_row_count; k++)
