@@ -87,8 +87,10 @@ if(VORPEX_STATIC)
   # Everything from the sysroot's .a files: the firmware needs no library
   # of the program's.
   set(CMAKE_EXE_LINKER_FLAGS_INIT "${VORPEX_CROSS_FLAGS} -static")
-  set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "${VORPEX_STATIC_LIBS}")
-  set(CMAKE_C_STANDARD_LIBRARIES_INIT "${VORPEX_STATIC_LIBS}")
+  # Set over the cache's copy, which only a first configure would take:
+  # a changed VORPEX_STATIC_LIBS reaches a folder made before.
+  set(CMAKE_CXX_STANDARD_LIBRARIES "${VORPEX_STATIC_LIBS}")
+  set(CMAKE_C_STANDARD_LIBRARIES "${VORPEX_STATIC_LIBS}")
 else()
   # A newer compiler's C++ runtime is newer than the firmware's: the
   # program carries its own.

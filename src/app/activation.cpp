@@ -39,7 +39,7 @@ void activate_entry(uint8_t forced) {
     } else if (e == 0) {
       // The folder shown is read again: a card put back or changed shows
       // its listing and its own free space, which copies are judged by.
-      reread_card_space();
+      read_card_space(CARD_SPACE_AGAIN);
       rescan();
     } else {
       // A folder that cannot be opened is not entered.

@@ -9,6 +9,7 @@
 #include "core/layout.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "device/stats.h"
 #include "model/entries.h"
 #include "settings/language.h"
@@ -195,7 +196,8 @@ void draw_browser_frame() {
   blit_rect(skin.tools, screen, TOOL_CELL_W * t.tool, TOOL_CELL_H * t.clip_pending, tool_x, TOOL_STRIP_Y, TOOL_CELL_W,
             TOOL_CELL_H);
 
-  snprintf(text_buffer, sizeof text_buffer, "%dMo/%dMo", card_free_mb, card_total_mb);
+  snprintf(text_buffer, sizeof text_buffer, "%sMo/%sMo", format_count(card_free_mb).c_str(),
+           format_count(card_total_mb).c_str());
   draw_text_compact(screen, text_buffer, CARD_SPACE_X, CARD_SPACE_Y, ROW_WHITE);
   snprintf(text_buffer, sizeof text_buffer, "%dKo", static_cast<int>(entries.total_size / 1024));
   draw_text_compact(screen, text_buffer, COLUMN_X, TOTAL_SIZE_Y, ROW_WHITE);

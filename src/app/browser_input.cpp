@@ -91,7 +91,7 @@ void paste(bool cut) {
   int changed = cut ? paste_move_dialog() : paste_copy_dialog();
   t.clip_pending = 0;
   if (changed) {
-    if (!cut) refresh_card_space();
+    if (!cut) read_card_space(CARD_FREE_SPACE_AGAIN);
     rescan();
   }
 }
@@ -133,15 +133,16 @@ void use_tool(int32_t e) {
     if (t.clip_pending) {
       paste(false);
     } else if (entries.kind[e] == kind_file) {
-      if (static_cast<uint64_t>(entries.size[e]) > static_cast<uint64_t>(card_free_mb < 0 ? 0 : card_free_mb) * 1048576u)
+      if (!card_has_room_for(static_cast<uint64_t>(entries.size[e]))) {
         set_note(MSG_NO_ROOM);
-      else
+      } else {
         record_clip(e);
+      }
     }
     break;
   case TOOL_DELETE:
     if (v.cursor > 1 && delete_dialog(e)) {
-      refresh_card_space();
+      read_card_space(CARD_FREE_SPACE_AGAIN);
       rescan();
     }
     break;

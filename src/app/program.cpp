@@ -40,7 +40,7 @@ void start_up() {
   puts("v0.4.7");
   print_memory_used();
   print_memory_free();
-  read_card_space();
+  read_card_space(CARD_SPACE_AT_START);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
     printf("SDL_Init: %s\n", SDL_GetError());
     exit(1);

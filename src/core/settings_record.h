@@ -30,3 +30,14 @@ struct Settings {
   uint8_t save_current_as_start; // not stored; set on the settings screen
 };
 extern Settings settings;
+
+// The settings files' lines are read this many bytes at a time: 255 bytes
+// and the end (a longer line counts as several).
+const int SETTINGS_LINE_BYTES = 256;
+
+// Whether a value can be written after key (with its colon) as the one word
+// of its line and read back whole: no blank or control byte in it, and the
+// line, with the key, a space and the line's end, no longer than the reader
+// takes at a time. Every name a save writes follows it, and so does every
+// name the skin and language lists take.
+bool setting_word_fits(const char* key, const std::string& value);

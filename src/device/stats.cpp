@@ -8,8 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-int32_t card_free_mb = 0;
-int32_t card_total_mb = 0;
+uint64_t card_free_mb = 0;
+uint64_t card_total_mb = 0;
 
 void print_memory_used_from(const char* statm_path) {
   FILE* f = fopen(statm_path, "r");
@@ -40,27 +40,31 @@ void print_memory_used() { print_memory_used_from("/proc/self/statm"); }
 void print_memory_free() { print_memory_free_from("/proc/meminfo"); }
 
 namespace {
-int32_t megabytes(uint64_t block_size, uint64_t blocks) { return static_cast<int32_t>(block_size * blocks / 1048576); }
+
+const uint64_t BYTES_PER_MEGABYTE = 1048576;
+
+// Whole megabytes of that many blocks. A file system may report more bytes
+// than 64 bits count: those are as many megabytes as 64 bits of bytes hold.
+uint64_t megabytes(uint64_t block_size, uint64_t blocks) {
+  const uint64_t most = ~static_cast<uint64_t>(0);
+  if (blocks != 0 && block_size > most / blocks) return most / BYTES_PER_MEGABYTE;
+  return block_size * blocks / BYTES_PER_MEGABYTE;
+}
+
 } // namespace
 
-void read_card_space() {
+void read_card_space(CardSpaceReading reading) {
   uint64_t block_size, free_blocks, total_blocks;
   if (!platform_card_space(&block_size, &free_blocks, &total_blocks)) {
-    puts("analyse SD impossible");
+    if (reading == CARD_SPACE_AT_START) puts("analyse SD impossible");
     return;
   }
   card_free_mb = megabytes(block_size, free_blocks);
-  card_total_mb = megabytes(block_size, total_blocks);
+  if (reading != CARD_FREE_SPACE_AGAIN) card_total_mb = megabytes(block_size, total_blocks);
 }
 
-void refresh_card_space() {
-  uint64_t block_size, free_blocks, total_blocks;
-  if (platform_card_space(&block_size, &free_blocks, &total_blocks)) card_free_mb = megabytes(block_size, free_blocks);
-}
-
-void reread_card_space() {
-  uint64_t block_size, free_blocks, total_blocks;
-  if (!platform_card_space(&block_size, &free_blocks, &total_blocks)) return;
-  card_free_mb = megabytes(block_size, free_blocks);
-  card_total_mb = megabytes(block_size, total_blocks);
+bool card_has_room_for(uint64_t bytes) {
+  // bytes <= card_free_mb megabytes, without forming the product.
+  const uint64_t whole = bytes / BYTES_PER_MEGABYTE;
+  return whole < card_free_mb || (whole == card_free_mb && bytes % BYTES_PER_MEGABYTE == 0);
 }

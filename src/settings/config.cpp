@@ -7,7 +7,6 @@
 #include "core/file_write.h"
 #include "core/settings_record.h"
 #include "core/text.h"
-#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "settings/lines.h"
@@ -98,7 +97,10 @@ const SettingRow setting_rows[] = {
     {"button_change_tool:", SETTING_BUTTON, -1, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
     {"button_use_tool:", SETTING_BUTTON, -1, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
 };
-const int setting_row_count = static_cast<int>(count_of(setting_rows));
+// A constant the compiler works out (count_of is not one in C++98): tables
+// of other files built before main, such as the rooms of the messages on
+// screen, may count the rows whatever the order the files start in.
+const int setting_row_count = static_cast<int>(sizeof setting_rows / sizeof setting_rows[0]);
 
 const SettingRow* setting_row_of(const void* field) {
   for (int k = 0; k < setting_row_count; k++)
@@ -237,32 +239,7 @@ std::string resolved_path(const std::string& path) {
   return out;
 }
 
-// Takes out of a list the names that the file cannot hold as the one word
-// of their key's line, keeping the others in their order: the settings
-// screen never offers a name that a save would write cut short, or as
-// lines of settings of its own.
-void keep_names_that_fit(std::string* list, int count, const char* key, uint8_t* kept) {
-  int to = 0;
-  for (int from = 0; from < count; from++)
-    if (setting_word_fits(key, list[from])) {
-      if (to != from) list[to] = list[from];
-      to++;
-    }
-  for (int k = to; k < count; k++) list[k].clear();
-  *kept = static_cast<uint8_t>(to);
-}
-
 } // namespace
-
-bool setting_word_fits(const char* key, const std::string& value) {
-  const size_t key_length = strlen(key);
-  if (value.empty() || key_length + 1 + value.size() + 1 > static_cast<size_t>(SETTINGS_LINE_BYTES - 1)) return false;
-  for (size_t k = 0; k < value.size(); k++) {
-    const unsigned char c = static_cast<unsigned char>(value[k]);
-    if (c <= ' ' || c == 0x7F) return false;
-  }
-  return true;
-}
 
 std::string path_from_start_dir(const std::string& path) {
   if (path.empty() || path[0] == '/' || start_dir.empty()) return path;
@@ -293,10 +270,8 @@ void load_settings() {
     clamp_read_values();
   }
   discover_languages();
-  keep_names_that_fit(language_list, language_entries(), "language:", &language_count);
   settings.language = index_of_name(language_list, language_entries(), texts.language);
   discover_skins();
-  keep_names_that_fit(skin_list, skin_entries(), "skin:", &skin_count);
   settings.skin = index_of_name(skin_list, skin_entries(), texts.skin);
   settings.date_format = texts.date_format == "dd-mm-yyyy" ? 1 : 0;
   size_t slash = texts.quit_program.rfind('/');

@@ -2,6 +2,9 @@
 // start-up, written back by the settings screen.
 #pragma once
 
+// setting_word_fits, the rule of every name a save writes, with the record.
+#include "core/settings_record.h"
+
 #include <string>
 
 // What a setting of the file holds, which says how it is read, kept in
@@ -37,12 +40,6 @@ void set_setting_value(const SettingRow& row, double value);
 
 void load_settings();
 void save_settings();
-
-// Whether a value can be written after key (with its colon) as the one word
-// of its line and read back whole: no blank or control byte in it, and the
-// line, with the key, a space and the line's end, no longer than the reader
-// takes at a time. Every name a save writes follows it.
-bool setting_word_fits(const char* key, const std::string& value);
 
 // A path named in a settings file, made whole: a relative one names a place
 // below the start directory.

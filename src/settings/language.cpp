@@ -2,6 +2,7 @@
 // table every screen draws its words from.
 #include "settings/language.h"
 
+#include "core/settings_record.h"
 #include "settings/lines.h"
 
 #include <dirent.h>
@@ -43,13 +44,17 @@ void discover_languages_in(const char* folder) {
   if (!dir) return;
   while (struct dirent* e = readdir(dir)) {
     // Names beyond the list's capacity are left out: the settings screen
-    // offers the first 32 the listing gives.
+    // offers the first 32 usable ones the listing gives.
     if (language_count >= LANGUAGE_CAPACITY) break;
     const char* name = e->d_name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
     size_t length = strlen(name);
     if (length < 5 || strcmp(name + length - 4, ".lng") != 0) continue;
-    language_list[language_count++].assign(name, length - 4);
+    // A name that the settings file cannot hold as the one word of its line
+    // is never offered, so it takes no place that a good one could have.
+    const std::string language(name, length - 4);
+    if (!setting_word_fits("language:", language)) continue;
+    language_list[language_count++] = language;
   }
   closedir(dir);
 }

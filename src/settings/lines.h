@@ -4,10 +4,10 @@
 // matter.
 #pragma once
 
+#include "core/settings_record.h" // SETTINGS_LINE_BYTES
+
 #include <stdio.h>
 #include <string>
-
-const int SETTINGS_LINE_BYTES = 256; // fgets buffer: 255 bytes and the end
 
 // Opens a settings file for reading; NULL when it cannot be opened or is no
 // plain file: a folder opens on Linux but yields no lines, and a device such

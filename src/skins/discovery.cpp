@@ -3,6 +3,7 @@
 #include "skins/skin.h"
 
 #include "core/browsing.h"
+#include "core/settings_record.h"
 
 #include <dirent.h>
 #include <stdio.h>
@@ -29,10 +30,14 @@ void discover_skins() {
 
   while (struct dirent* item = readdir(folder)) {
     // The list is a fixed table that the settings screen walks by a byte
-    // index; folders beyond it are simply not offered.
+    // index; usable folders beyond it are simply not offered.
     if (skin_count >= SKIN_CAPACITY) break;
     // A desktop file system lists "." and ".." anywhere, so they go by name.
     if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
+    // A name that the settings file cannot hold as the one word of its line
+    // is never offered, so it takes no place that a good one could have: a
+    // save would write it cut short, or as lines of settings of its own.
+    if (!setting_word_fits("skin:", item->d_name)) continue;
     std::string path = std::string("./skin/") + item->d_name;
     struct stat status;
     if (stat(path.c_str(), &status) != 0) continue;

@@ -24,6 +24,7 @@
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -566,6 +567,48 @@ TEST(Browser, TheFolderItselfReadsTheCardsFreeSpaceAgain) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own with a tmpfs can be made here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A desktop's disk with more free space than 32 bits count in kilobytes
+// (3 TiB) or in megabytes (8 PiB): its figures in the header, whole, and a
+// copy that is not refused for want of room. The disk is a tmpfs of that
+// size with next to nothing on it, in a mount namespace of a child.
+TEST(Browser, AHugeDiskShowsItsWholeSpaceAndTakesCopies) {
+  const char* const sizes[] = {"3t", "8p"};
+  for (const char* size : sizes) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string card = dir.path + "card";
+      make_dir(card);
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("vorpex-test", card.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0)
+        _exit(77);
+      write_file(card + "/note.txt", "hello");
+      start_in(dir, "sort: 1\n");
+      run_frames();
+      struct statfs fs;
+      if (statfs(card.c_str(), &fs) != 0) _exit(2);
+      const uint64_t free_mb = uint64_t(fs.f_bsize) * fs.f_bfree / 1048576;
+      const uint64_t total_mb = uint64_t(fs.f_bsize) * fs.f_blocks / 1048576;
+      bool good = free_mb > (uint64_t(1) << 21) && card_free_mb == free_mb && card_total_mb == total_mb;
+      good =
+          good && text_at(live(), std::to_string(free_mb) + "Mo/" + std::to_string(total_mb) + "Mo", ROW_WHITE, 239, 3);
+      for (int k = 0; k < 4; k++) press(X); // the copy tool
+      cursor_to("note.txt");
+      press(B);
+      good = good && tool_state.clip_pending == 1 && !notice_shown(live(), MSG_NO_ROOM);
+      _exit(good ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of its own with a tmpfs can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 // The start folder is made whole before it is tested, absolute or

@@ -2,7 +2,12 @@
 #include "skins/skin.h"
 
 #include "core/browsing.h"
+#include "core/layout.h"
+#include "core/settings_record.h"
+#include "settings/language.h"
 #include "support/fixture.h"
+#include "support/screen_check.h"
+#include "ui/draw.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -42,6 +47,10 @@ struct ListingCase {
   std::vector<std::string> listed; // sorted, after "default"
 };
 
+// The longest name "skin: NAME" holds in a line the settings file reads
+// whole, and names it cannot hold: too long, or with a blank or a control
+// byte that would cut it or start a line of its own.
+const std::string longest_name = std::string("\xff") + std::string(247, 'n');
 const std::string long_name = std::string("\xff\x01 ") + std::string(252, 'n');
 
 const ListingCase listing_cases[] = {
@@ -53,9 +62,21 @@ const ListingCase listing_cases[] = {
     {"link_outside", {{Item::link, "far", "../elsewhere"}}, {"far"}},
     {"broken_link", {{Item::link, "gone", "nowhere"}}, {}},
     {"link_to_file", {{Item::file, "notes", ""}, {Item::link, "to_notes", "notes"}}, {}},
-    {"name_of_255_bytes", {{Item::folder, long_name, ""}}, {long_name}},
+    {"longest_name_the_file_holds", {{Item::folder, longest_name, ""}}, {longest_name}},
+    {"names_the_file_cannot_hold",
+     {{Item::folder, long_name, ""},
+      {Item::folder, longest_name + "n", ""},
+      {Item::folder, "two words", ""},
+      {Item::folder, "tab\there", ""},
+      {Item::folder, "line\nbreak", ""},
+      {Item::folder, "rubout\x7f", ""},
+      {Item::link, "a link", "real"},
+      {Item::folder, "real", ""}},
+     {"real"}},
     {"mixed",
-     {{Item::file, "readme.txt", ""}, {Item::folder, "blue", ""}, {Item::folder, "red", ""},
+     {{Item::file, "readme.txt", ""},
+      {Item::folder, "blue", ""},
+      {Item::folder, "red", ""},
       {Item::link, "gone", "nowhere"}},
      {"blue", "red"}},
 };
@@ -121,6 +142,45 @@ TEST_F(SkinFolder, FortyFoldersFillThirtyTwoEntries) {
   std::set<std::string> listed(skin_list + 1, skin_list + 32);
   EXPECT_EQ(listed.size(), 31u);
   for (const std::string& name : listed) EXPECT_EQ(made.count(name), 1u) << name;
+}
+
+// At start-up, 200 skin folders and 200 language files whose names the
+// settings file cannot hold take no place in the lists, wherever the
+// listing gives them: the five good ones of each are offered, and the skin
+// and language the settings name are the ones used. (Of 205 names in any
+// order, the first 32 hold all five good ones about once in 17,000.)
+TEST(SkinAndLanguageLists, NamesTheFileCannotHoldTakeNoPlaceAtStartUp) {
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "lng");
+  for (int i = 0; i < 200; i++) {
+    make_dir(dir.path + "skin/bad " + std::to_string(i));
+    write_file(dir.path + "lng/bad " + std::to_string(i) + ".lng", "0: Bad\n");
+  }
+  std::set<std::string> good;
+  for (int i = 1; i <= 5; i++) {
+    const std::string name = "good" + std::to_string(i);
+    make_dir(dir.path + "skin/" + name);
+    write_file(dir.path + "lng/" + name + ".lng", "0: Folder" + std::to_string(i) + "\n");
+    good.insert(name);
+  }
+  SDL_Surface* bg = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  ASSERT_NE(bg, nullptr);
+  SDL_FillRect(bg, nullptr, SDL_MapRGB(bg->format, 40, 80, 120));
+  ASSERT_EQ(SDL_SaveBMP(bg, (dir.path + "skin/good3/bg.png").c_str()), 0);
+  SDL_FreeSurface(bg);
+
+  start_in(dir, "skin: good3\nlanguage: good3\n");
+  run_frames();
+  EXPECT_EQ(std::set<std::string>(skin_list + 1, skin_list + skin_count), good);
+  std::set<std::string> languages = good;
+  languages.insert("english"); // the start's own
+  EXPECT_EQ(std::set<std::string>(language_list, language_list + language_count), languages);
+  EXPECT_EQ(skin_list[settings.skin], "good3");
+  EXPECT_EQ(language_list[settings.language], "good3");
+  EXPECT_EQ(pixel(0, 0), rgb(40, 80, 120)); // the background of good3
+  EXPECT_TRUE(text_at(live(), "Folder3 (", ROW_WHITE, NAME_X, HEADING_Y));
+  (void)chdir("/");
 }
 
 TEST_F(SkinFolder, SecondDiscoveryStartsAfresh) {

@@ -196,8 +196,9 @@ TEST_F(SkinLoad, SkinIndexBeyondTheListGivesTheBuiltinPictures) {
 }
 
 TEST_F(SkinLoad, OnlyAFontReplacesOnlyTheFont) {
-  // Any bytes, at full length, make a skin name.
-  std::string name = std::string("\xfe\x01 ") + std::string(252, 'k');
+  // Any bytes the settings file can hold as a word, at the full length of
+  // its line ("skin: " and the line's end), make a skin name.
+  std::string name = std::string("\xfe") + std::string(247, 'k');
   std::string folder = use_skin(name);
   ASSERT_EQ(skin_list[settings.skin], name);
   SDL_Surface* font = SDL_CreateRGBSurface(SDL_SWSURFACE, 12, 9, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
