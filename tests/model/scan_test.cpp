@@ -28,8 +28,6 @@ protected:
     settings.sort = 0;
     settings.date_format = 0;
     associations.count = 0;
-    // A browser frame of an earlier test leaves it set; a scan must not.
-    full_update_done = 0;
     current_path = dir.path;
   }
   int find(const std::string& name) {
