@@ -139,11 +139,11 @@ constexpr int SHEET_CAPTION = 13; // height of the name under a screen
 struct Sheet {
   std::string font;       // for the contrast: the font picture the skin is played with
   std::string background; // and its background picture, likewise
-  std::string out;      // the PNG to write (absolute)
-  std::string skin;     // "" keeps the one of vorpex.ini
-  std::string language; // likewise
-  std::string script;   // "" for the built-in tour
-  std::string folder;   // the scratch run folder
+  std::string out;        // the PNG to write (absolute)
+  std::string skin;       // "" keeps the one of vorpex.ini
+  std::string language;   // likewise
+  std::string script;     // "" for the built-in tour
+  std::string folder;     // the scratch run folder
 };
 
 std::string absolute(const std::string& path) {
@@ -163,7 +163,7 @@ std::vector<char> temporary_name(const char* prefix) {
 // For the contrast: the skin is played with another font or background.
 bool varied(const Sheet& sheet) { return !sheet.font.empty() || !sheet.background.empty(); }
 
-bool copy_file(const std::string& from, const std::string& to) {
+bool copy_picture(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
@@ -190,7 +190,7 @@ bool make_skin_folder(const Sheet& sheet, const std::string& here) {
                                : strcmp(name, "fonte.png") == 0 ? sheet.font
                                                                 : "";
     if (given.empty() ? symlink((here + "skin/" + sheet.skin + "/" + name).c_str(), (own + name).c_str()) != 0
-                      : !copy_file(given, own + name))
+                      : !copy_picture(given, own + name))
       return false;
   }
   return true;
@@ -476,6 +476,11 @@ SDL_Surface* decode_builtin(const BuiltinImage& image) {
   return decoded;
 }
 
+// The places of the background and the font in skin_pictures, the order in
+// which the program loads a skin's pictures.
+const int BACKGROUND_PICTURE = 0;
+const int FONT_PICTURE = 1;
+
 // A picture the program shows with the skin (its own, else the built-in
 // one; skin_pictures[k]) in the 16-bit colours of the screen.
 SDL_Surface* shown_picture(const std::string& skin_name, int k, const BuiltinImage& builtin) {
@@ -607,8 +612,8 @@ enum Render {
 int measure_sheet_contrast(Sheet* sheet) {
   if (sheet->skin.empty()) sheet->skin = "default";
   if (!skin_and_language_here(*sheet)) return 2;
-  SDL_Surface* font = shown_picture(sheet->skin, 1, builtin_fonte_png);
-  SDL_Surface* background = shown_picture(sheet->skin, 0, builtin_bg_png);
+  SDL_Surface* font = shown_picture(sheet->skin, FONT_PICTURE, builtin_fonte_png);
+  SDL_Surface* background = shown_picture(sheet->skin, BACKGROUND_PICTURE, builtin_bg_png);
   if (!font || !background) {
     fprintf(stderr, "vorpex-replay: cannot read the pictures of the skin %s\n", sheet->skin.c_str());
     SDL_FreeSurface(font);
@@ -616,7 +621,11 @@ int measure_sheet_contrast(Sheet* sheet) {
     return 1;
   }
   std::vector<char> stage = temporary_name("vorpex-contrast-");
-  if (!mkdtemp(stage.data())) return 1;
+  if (!mkdtemp(stage.data())) {
+    SDL_FreeSurface(font);
+    SDL_FreeSurface(background);
+    return 1;
+  }
   const std::string pictures = std::string(stage.data()) + "/";
   const bool written = write_font_variant(font, true, 0, pictures + "blank.png") &&
                        write_font_variant(font, false, 0, pictures + "black.png") &&
