@@ -1,5 +1,8 @@
 #include "contrast.h"
 
+#include "core/browsing.h"
+#include "core/layout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +15,68 @@ double linear(uint8_t channel) {
 }
 
 bool same(Rgb8 a, Rgb8 b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+bool grey_of(Rgb8 c, uint8_t level) { return c.r == level && c.g == level && c.b == level; }
+
+constexpr double PI = 3.14159265358979323846;
+double radians(double degrees) { return degrees * PI / 180; }
+double degrees(double radians) { return radians * 180 / PI; }
+
+// What the two renders with a blank font tell of each pixel of a screen.
+struct Layers {
+  int w = 0, h = 0;
+  std::vector<char> ground; // a panel's: the background's (it differs between
+                            // the renders) in the panels' brightness
+  std::vector<char> black;  // drawn black over the background
+  std::vector<char> white;  // drawn white over it
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+  size_t at(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); }
+};
+
+// The length of the run of pixels of a layer through each pixel, along
+// rows (across) or columns.
+std::vector<int> runs(const Layers& l, const std::vector<char>& layer, bool across) {
+  std::vector<int> length(layer.size(), 0);
+  const int lines = across ? l.h : l.w, along = across ? l.w : l.h;
+  for (int line = 0; line < lines; line++)
+    for (int start = 0; start < along;) {
+      int end = start;
+      while (end < along && layer[across ? l.at(end, line) : l.at(line, end)]) end++;
+      for (int k = start; k < end; k++) length[across ? l.at(k, line) : l.at(line, k)] = end - start;
+      start = end > start ? end : start + 1;
+    }
+  return length;
+}
+
+// Every pair of a mark pixel and a ground pixel beside it, side by side;
+// the ground pixel lies in the rectangle given (the whole screen, or a
+// thumb's track).
+void measure_marks(const Screenshot& shown, const Layers& l, const std::vector<char>& mark, int gx, int gy, int gw,
+                   int gh, SelectionFigures* f) {
+  static const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (int y = 0; y < l.h; y++)
+    for (int x = 0; x < l.w; x++) {
+      if (!mark[l.at(x, y)]) continue;
+      bool grounded = false;
+      for (const auto& d : beside) {
+        const int nx = x + d[0], ny = y + d[1];
+        if (!l.inside(nx, ny) || nx < gx || ny < gy || nx >= gx + gw || ny >= gy + gh || !l.ground[l.at(nx, ny)])
+          continue;
+        f->lowest = std::min(f->lowest, contrast_ratio(shown.pixels[l.at(x, y)], shown.pixels[l.at(nx, ny)]));
+        grounded = true;
+      }
+      if (grounded) f->mark_pixels++;
+    }
+}
+
+// A thumb: the white drawn in its track, against the track beside it.
+void measure_thumb(const Screenshot& shown, const Layers& l, int x, int y, int w, int h, SelectionFigures* f) {
+  std::vector<char> thumb(l.white.size(), 0);
+  for (int ty = y; ty < y + h; ty++)
+    for (int tx = x; tx < x + w; tx++)
+      if (l.inside(tx, ty)) thumb[l.at(tx, ty)] = l.white[l.at(tx, ty)];
+  measure_marks(shown, l, thumb, x, y, w, h, f);
+}
 
 } // namespace
 
@@ -37,9 +102,121 @@ ContrastFigures measure_contrast(const Screenshot& shown, const Screenshot& blan
   return f;
 }
 
-void add_figures(ContrastFigures* total, const ContrastFigures& screen) {
-  total->text_pixels += screen.text_pixels;
-  total->lowest = std::min(total->lowest, screen.lowest);
-  total->under_4_5 += screen.under_4_5;
-  total->under_7 += screen.under_7;
+void add_figures(ContrastFigures* total, const ContrastFigures& one) {
+  total->text_pixels += one.text_pixels;
+  total->lowest = std::min(total->lowest, one.lowest);
+  total->under_4_5 += one.under_4_5;
+  total->under_7 += one.under_7;
+}
+
+SelectionFigures measure_selection(const Screenshot& blank, const Screenshot& far, const Screenshot& panels) {
+  SelectionFigures f;
+  const size_t size = static_cast<size_t>(blank.w) * static_cast<size_t>(blank.h);
+  if (blank.w != far.w || blank.h != far.h || blank.w != panels.w || blank.h != panels.h ||
+      blank.pixels.size() != size || far.pixels.size() != size || panels.pixels.size() != size)
+    return f;
+  Layers l;
+  l.w = blank.w;
+  l.h = blank.h;
+  const size_t count = blank.pixels.size();
+  l.ground.resize(count);
+  l.black.resize(count);
+  l.white.resize(count);
+  for (size_t k = 0; k < count; k++) {
+    const bool drawn = same(blank.pixels[k], far.pixels[k]);
+    l.ground[k] = !drawn && same(blank.pixels[k], panels.pixels[k]);
+    l.black[k] = drawn && grey_of(blank.pixels[k], 0);
+    l.white[k] = drawn && grey_of(blank.pixels[k], 255);
+  }
+  // The bars: black runs as high as a row (one more where a panel's
+  // outline lies beside the bar, and no less than the keyboard's cell) and
+  // at least as wide as the cell; the keyboard's cell: a black run as wide
+  // as the cell and at least as high (more where a bar touches it). A
+  // panel's outline is one pixel thin, a notice box has white lines on
+  // every side.
+  const int cell_w = GLYPH_W + 1, cell_h = GLYPH_H + 2;
+  const std::vector<int> across = runs(l, l.black, true), down = runs(l, l.black, false);
+  std::vector<char> mark(count, 0);
+  for (size_t k = 0; k < count; k++)
+    mark[k] = l.black[k] && ((across[k] >= cell_w && down[k] >= cell_h && down[k] <= ROW_HEIGHT + 1) ||
+                             (across[k] == cell_w && down[k] >= cell_h));
+  // The selected tool: the black cell behind its picture, seen at its left
+  // and top edges and through the picture's transparent pixels.
+  for (int t = 0; t < TOOL_COUNT; t++) {
+    const int x = TOOL_STRIP_X - 1 + TOOL_CELL_W * t, y = TOOL_STRIP_Y - 1;
+    bool framed = l.inside(x, y + TOOL_CELL_H);
+    for (int fy = y; fy <= y + TOOL_CELL_H && framed; fy++) framed = l.black[l.at(x, fy)] != 0;
+    for (int fy = y; fy <= y + TOOL_CELL_H && framed; fy++)
+      for (int fx = x; fx <= x + TOOL_CELL_W; fx++)
+        if (l.inside(fx, fy)) mark[l.at(fx, fy)] = l.black[l.at(fx, fy)];
+  }
+  measure_marks(blank, l, mark, 0, 0, l.w, l.h, &f);
+  measure_thumb(blank, l, TRACK_X, TRACK_TOP, TRACK_W, TRACK_H, &f);
+  measure_thumb(blank, l, HBAR_X, HBAR_Y, HBAR_W, HBAR_H, &f);
+  return f;
+}
+
+void add_selection(SelectionFigures* total, const SelectionFigures& one) {
+  total->mark_pixels += one.mark_pixels;
+  total->lowest = std::min(total->lowest, one.lowest);
+}
+
+Lab lab_of(Rgb8 c) {
+  const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+  // sRGB's primaries in CIE XYZ, each against the D65 white.
+  const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+  const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+  const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+  const double edge = 6.0 / 29;
+  auto f = [edge](double t) { return t > edge * edge * edge ? std::cbrt(t) : t / (3 * edge * edge) + 4.0 / 29; };
+  return Lab{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double ciede2000(const Lab& x, const Lab& y) {
+  const double pow25_7 = std::pow(25.0, 7);
+  const double c_mean = (std::hypot(x.a, x.b) + std::hypot(y.a, y.b)) / 2;
+  const double g = 0.5 * (1 - std::sqrt(std::pow(c_mean, 7) / (std::pow(c_mean, 7) + pow25_7)));
+  const double a1 = (1 + g) * x.a, a2 = (1 + g) * y.a;
+  const double c1 = std::hypot(a1, x.b), c2 = std::hypot(a2, y.b);
+  auto hue = [](double b, double a) {
+    if (a == 0 && b == 0) return 0.0;
+    const double h = degrees(std::atan2(b, a));
+    return h < 0 ? h + 360 : h;
+  };
+  const double h1 = hue(x.b, a1), h2 = hue(y.b, a2);
+  const double dl = y.l - x.l, dc = c2 - c1;
+  double dh = 0;
+  if (c1 * c2 != 0) {
+    dh = h2 - h1;
+    if (dh > 180) dh -= 360;
+    else if (dh < -180) dh += 360;
+  }
+  const double dhh = 2 * std::sqrt(c1 * c2) * std::sin(radians(dh / 2));
+  const double l_mean = (x.l + y.l) / 2, c_mean2 = (c1 + c2) / 2;
+  double h_mean = h1 + h2;
+  if (c1 * c2 != 0) {
+    if (std::fabs(h1 - h2) <= 180) h_mean = (h1 + h2) / 2;
+    else if (h1 + h2 < 360) h_mean = (h1 + h2 + 360) / 2;
+    else h_mean = (h1 + h2 - 360) / 2;
+  }
+  const double t = 1 - 0.17 * std::cos(radians(h_mean - 30)) + 0.24 * std::cos(radians(2 * h_mean)) +
+                   0.32 * std::cos(radians(3 * h_mean + 6)) - 0.20 * std::cos(radians(4 * h_mean - 63));
+  const double theta = 30 * std::exp(-std::pow((h_mean - 275) / 25, 2));
+  const double rc = 2 * std::sqrt(std::pow(c_mean2, 7) / (std::pow(c_mean2, 7) + pow25_7));
+  const double sl = 1 + 0.015 * std::pow(l_mean - 50, 2) / std::sqrt(20 + std::pow(l_mean - 50, 2));
+  const double sc = 1 + 0.045 * c_mean2, sh = 1 + 0.015 * c_mean2 * t;
+  const double rt = -std::sin(radians(2 * theta)) * rc;
+  const double el = dl / sl, ec = dc / sc, eh = dhh / sh;
+  return std::sqrt(el * el + ec * ec + eh * eh + rt * ec * eh);
+}
+
+double lowest_difference(const std::vector<Rgb8>& a, const std::vector<Rgb8>& b) {
+  if (a.empty() || b.empty()) return 0;
+  double lowest = -1;
+  for (Rgb8 x : a)
+    for (Rgb8 y : b) {
+      const double d = ciede2000(lab_of(x), lab_of(y));
+      if (lowest < 0 || d < lowest) lowest = d;
+    }
+  return lowest;
 }

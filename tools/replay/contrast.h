@@ -1,14 +1,30 @@
-// The contrast of the text on a screen, by the measure of the web's
-// accessibility guidelines (WCAG 2): the relative luminance of each colour,
-// and the ratio (L1 + 0.05) / (L2 + 0.05) of the lighter to the darker,
-// from 1 (no contrast) to 21 (black on white).
+// What a person must see on a screen, in three figures.
 //
-// Which pixels are text, and what lies behind them, is found from four
-// renders of the same screen: as it is; with the font blank (every glyph
-// pixel transparent), which gives the colour behind each glyph pixel; and
-// with every glyph pixel black, and white. A pixel that differs between
+// Text and selection by the contrast of the web's accessibility guidelines
+// (WCAG 2): the relative luminance of each colour, and the ratio
+// (L1 + 0.05) / (L2 + 0.05) of the lighter to the darker, from 1 (no
+// contrast) to 21 (black on white).
+//
+// Text: which pixels are text, and what lies behind them, is found from
+// four renders of the same screen: as it is; with the font blank (every
+// glyph pixel transparent), which gives the colour behind each glyph pixel;
+// and with every glyph pixel black, and white. A pixel that differs between
 // the black and the white render is a glyph pixel that shows: whatever its
 // colour, it cannot be both black and white behind the text.
+//
+// Selection: the marks that show what is chosen (the black bars of the
+// lists and dialogs, the keyboard's black cell, the selected tool's black
+// frame, the white scroll thumbs) against the panel they lie on. Two
+// renders with the font blank tell them apart: one with the skin's
+// background, one with a background far from it in every pixel. A pixel
+// that differs is the background's (a panel, a header, the backdrop); one
+// that does not was drawn over it. Of the background's pixels, those of the
+// panels (the background darkened once by the gamma setting, where headers
+// are darkened twice) are the ground a mark is seen on.
+//
+// Ink: the colours of the font's rows, which tell in one list a name from a
+// marked one, one where a paste may go and one where it may not, told apart
+// by their CIEDE2000 difference.
 #pragma once
 
 #include <stdint.h>
@@ -35,8 +51,38 @@ struct ContrastFigures {
   long under_7 = 0;   // text pixels under 7:1
 };
 
-// The figures of one screen from its four renders, all of one size.
+// The text figures of one screen from its four renders, all of one size.
 ContrastFigures measure_contrast(const Screenshot& shown, const Screenshot& blank, const Screenshot& black_ink,
                                  const Screenshot& white_ink);
 // Adds a screen's figures to a total.
-void add_figures(ContrastFigures* total, const ContrastFigures& screen);
+void add_figures(ContrastFigures* total, const ContrastFigures& one);
+
+// The lowest contrast of a selection mark against the ground beside it on
+// one screen, from its two renders with the font blank (the skin's
+// background and the far one) and the background as the panels show it,
+// all of one size. The marks: black rectangles as high as a row of a list
+// or a dialog (ROW_HEIGHT, with a panel's outline beside them) or as the
+// keyboard's cell, at least as wide as that cell; the black frame of the
+// selected tool; the white thumbs on their tracks. The ground: the panels'
+// pixels that touch a mark's pixel side by side (for a thumb, those of its
+// track).
+struct SelectionFigures {
+  long mark_pixels = 0; // mark pixels with ground beside them
+  double lowest = 21;   // 21 when there is none
+};
+SelectionFigures measure_selection(const Screenshot& blank, const Screenshot& far, const Screenshot& panels);
+void add_selection(SelectionFigures* total, const SelectionFigures& one);
+
+// A colour of the screen in CIE L*a*b* (the sRGB colour seen in daylight,
+// the D65 white): L* from 0 (black) to 100 (white).
+struct Lab {
+  double l, a, b;
+};
+Lab lab_of(Rgb8 c);
+// The CIEDE2000 colour difference of two colours, with the weights of the
+// graphic arts (kL = kC = kH = 1): about 1 for a difference just seen side
+// by side, 20 and more for colours that tell their meaning apart at a look.
+double ciede2000(const Lab& x, const Lab& y);
+// The lowest difference between a colour of one set and a colour of the
+// other; 0 when a set is empty (an ink that is not drawn tells nothing).
+double lowest_difference(const std::vector<Rgb8>& a, const std::vector<Rgb8>& b);

@@ -17,10 +17,12 @@
 // number and ending).
 //
 // vorpex-replay [--card FOLDER] --contrast [--skin NAME] [--language NAME] [SCRIPT]:
-// the contrast of the text on every screen of the contact sheet (see
+// what a person must see on every screen of the contact sheet (see
 // contrast.h), one line a screen: its text pixels, the lowest contrast
-// ratio among them, and the share of them under 4.5:1 and under 7:1; the
-// skin is "default" unless one is given.
+// ratio among them, the share of them under 4.5:1 and under 7:1, and the
+// lowest contrast of a selection mark against the ground beside it; then
+// the CIEDE2000 differences between the inks of the font's rows. The skin
+// is "default" unless one is given.
 //
 // The sheet and the contrast play on a copy of the card of their own, made
 // anew for every play; the card itself is only read. A skin or a language
@@ -29,7 +31,10 @@
 #include "contrast.h"
 
 #include "app/program.h"
+#include "core/layout.h"
+#include "core/settings_record.h"
 #include "platform/buttons.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "settings/config.h"
@@ -132,12 +137,13 @@ constexpr int SHEET_GAP = 4;      // pixels around every cell
 constexpr int SHEET_CAPTION = 13; // height of the name under a screen
 
 struct Sheet {
-  std::string font;     // for the contrast: the font picture the skin is played with
-  std::string out;      // the PNG to write (absolute)
-  std::string skin;     // "" keeps the one of vorpex.ini
-  std::string language; // likewise
-  std::string script;   // "" for the built-in tour
-  std::string folder;   // the scratch run folder
+  std::string font;       // for the contrast: the font picture the skin is played with
+  std::string background; // and its background picture, likewise
+  std::string out;        // the PNG to write (absolute)
+  std::string skin;       // "" keeps the one of vorpex.ini
+  std::string language;   // likewise
+  std::string script;     // "" for the built-in tour
+  std::string folder;     // the scratch run folder
 };
 
 std::string absolute(const std::string& path) {
@@ -154,8 +160,18 @@ std::vector<char> temporary_name(const char* prefix) {
   return std::vector<char>(name.c_str(), name.c_str() + name.size() + 1);
 }
 
-// For the contrast: skin/ as here, but the skin played has the font given
-// (its other pictures are links to the skin's own).
+// For the contrast: the skin is played with another font or background.
+bool varied(const Sheet& sheet) { return !sheet.font.empty() || !sheet.background.empty(); }
+
+bool copy_picture(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  return static_cast<bool>(out);
+}
+
+// For the contrast: skin/ as here, but the skin played has the font or the
+// background given (its other pictures are links to the skin's own).
 bool make_skin_folder(const Sheet& sheet, const std::string& here) {
   const std::string skins = sheet.folder + "skin/", own = skins + sheet.skin + "/";
   if (mkdir(skins.c_str(), 0777) != 0) return false;
@@ -169,12 +185,15 @@ bool make_skin_folder(const Sheet& sheet, const std::string& here) {
     closedir(dir);
   }
   if (mkdir(own.c_str(), 0777) != 0) return false;
-  for (const char* name : {"bg.png", "icones.png", "outils.png"})
-    if (symlink((here + "skin/" + sheet.skin + "/" + name).c_str(), (own + name).c_str()) != 0) return false;
-  std::ifstream font(sheet.font, std::ios::binary);
-  std::ofstream copy(own + "fonte.png", std::ios::binary);
-  copy << font.rdbuf();
-  return static_cast<bool>(copy);
+  for (const char* name : {"bg.png", "fonte.png", "icones.png", "outils.png"}) {
+    const std::string& given = strcmp(name, "bg.png") == 0      ? sheet.background
+                               : strcmp(name, "fonte.png") == 0 ? sheet.font
+                                                                : "";
+    if (given.empty() ? symlink((here + "skin/" + sheet.skin + "/" + name).c_str(), (own + name).c_str()) != 0
+                      : !copy_picture(given, own + name))
+      return false;
+  }
+  return true;
 }
 
 // A run folder of its own, so that nothing of the current folder changes:
@@ -187,10 +206,10 @@ bool make_run_folder(Sheet* sheet) {
   sheet->folder = std::string(pattern.data()) + "/";
   const std::string here = absolute(".") + "/";
   for (const char* name : {"lng", "skin", "vorpex.vqa"})
-    if ((sheet->font.empty() || strcmp(name, "skin") != 0) && access((here + name).c_str(), F_OK) == 0 &&
+    if ((!varied(*sheet) || strcmp(name, "skin") != 0) && access((here + name).c_str(), F_OK) == 0 &&
         symlink((here + name).c_str(), (sheet->folder + name).c_str()) != 0)
       return false;
-  if (!sheet->font.empty() && !make_skin_folder(*sheet, here)) return false;
+  if (varied(*sheet) && !make_skin_folder(*sheet, here)) return false;
   if (mkdir((sheet->folder + "shots").c_str(), 0777) != 0) return false;
   // The settings of this folder, with the skin and the language given
   // (a key given twice takes its later value).
@@ -219,7 +238,7 @@ void remove_tree(const std::string& path) {
 }
 
 void remove_run_folder(const Sheet& sheet) {
-  if (!sheet.font.empty()) remove_tree(sheet.folder + "skin");
+  if (varied(sheet)) remove_tree(sheet.folder + "skin");
   if (DIR* dir = opendir((sheet.folder + "shots").c_str())) {
     while (struct dirent* e = readdir(dir))
       if (e->d_name[0] != '.') unlink((sheet.folder + "shots/" + e->d_name).c_str());
@@ -448,31 +467,42 @@ int make_sheet(Sheet* sheet) {
   return result;
 }
 
-// ---- the contrast of the text ----
+// ---- what a person must see: text, selection, inks ----
 
-SDL_Surface* decode_builtin_font() {
-  SDL_RWops* source = SDL_RWFromConstMem(builtin_fonte_png.data, static_cast<int>(builtin_fonte_png.size));
+SDL_Surface* decode_builtin(const BuiltinImage& image) {
+  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
   SDL_Surface* decoded = source ? IMG_LoadPNG_RW(source) : nullptr;
   if (source) SDL_RWclose(source);
   return decoded;
 }
 
-// The font the program shows with the skin (its own, else the built-in
-// one) in the 16-bit colours of the screen, keyed as the program keys it.
-SDL_Surface* shown_font(const std::string& skin_name) {
+// The places of the background and the font in skin_pictures, the order in
+// which the program loads a skin's pictures.
+const int BACKGROUND_PICTURE = 0;
+const int FONT_PICTURE = 1;
+
+// A picture the program shows with the skin (its own, else the built-in
+// one; skin_pictures[k]) in the 16-bit colours of the screen.
+SDL_Surface* shown_picture(const std::string& skin_name, int k, const BuiltinImage& builtin) {
   SDL_Surface* format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (!format) return nullptr;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/fonte.png").c_str(), 1, &fate);
-  SDL_Surface* font = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
+  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/" + skin_pictures[k].file).c_str(), k, &fate);
+  SDL_Surface* shown = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
   SDL_FreeSurface(decoded);
-  if (!font) {
-    decoded = decode_builtin_font();
-    font = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
+  if (!shown) {
+    decoded = decode_builtin(builtin);
+    shown = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
     SDL_FreeSurface(decoded);
   }
   SDL_FreeSurface(format);
-  return font;
+  return shown;
+}
+
+Uint16 pixel_of(SDL_Surface* picture, int x, int y) {
+  Uint16 value;
+  memcpy(&value, static_cast<const Uint8*>(picture->pixels) + y * picture->pitch + 2 * x, 2);
+  return value;
 }
 
 // The font with every glyph pixel (every one not of the key colour) in the
@@ -484,14 +514,57 @@ bool write_font_variant(SDL_Surface* font, bool blank, Uint8 ink, const std::str
   const Uint32 magenta = SDL_MapRGB(out->format, 255, 0, 255), inked = SDL_MapRGB(out->format, ink, ink, ink);
   for (int y = 0; y < font->h; y++)
     for (int x = 0; x < font->w; x++) {
-      Uint16 value;
-      memcpy(&value, static_cast<const Uint8*>(font->pixels) + y * font->pitch + 2 * x, 2);
       SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
-      SDL_FillRect(out, &at, blank || value == key ? magenta : inked);
+      SDL_FillRect(out, &at, blank || pixel_of(font, x, y) == key ? magenta : inked);
     }
   const bool written = save_surface_png(out, path);
   SDL_FreeSurface(out);
   return written;
+}
+
+// A background far from the one shown in every pixel of the screen: each
+// channel of the shown colour taken to the other end of its range (white
+// where the shown picture leaves the screen black), so that the panels, the
+// tracks and the backdrop cut from it differ from the skin's at every
+// brightness; written as a PNG.
+bool write_far_background(SDL_Surface* shown, const std::string& path) {
+  SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  if (!out) return false;
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int x = 0; x < SCREEN_W; x++) {
+      Uint8 r = 0, g = 0, b = 0;
+      if (x < shown->w && y < shown->h) SDL_GetRGB(pixel_of(shown, x, y), shown->format, &r, &g, &b);
+      SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+      SDL_FillRect(out, &at, SDL_MapRGB(out->format, r < 128 ? 255 : 0, g < 128 ? 255 : 0, b < 128 ? 255 : 0));
+    }
+  const bool written = save_surface_png(out, path);
+  SDL_FreeSurface(out);
+  return written;
+}
+
+// The inks of the font's rows that tell a list's names apart, as the screen
+// shows them: every colour of a glyph pixel in each row.
+struct Ink {
+  const char* name;
+  int row;
+};
+const Ink inks[] = {{"white", ROW_WHITE}, {"mark", ROW_RED}, {"green", ROW_GREEN}, {"grey", ROW_GREY}};
+
+std::vector<Rgb8> colours_of_row(SDL_Surface* font, int row) {
+  const Uint32 key = SDL_MapRGB(font->format, 255, 0, 255);
+  std::vector<Uint16> values;
+  for (int y = row; y < row + GLYPH_H && y < font->h; y++)
+    for (int x = 0; x < font->w; x++)
+      if (pixel_of(font, x, y) != key) values.push_back(pixel_of(font, x, y));
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  std::vector<Rgb8> colours;
+  for (Uint16 v : values) {
+    Rgb8 c;
+    SDL_GetRGB(v, font->format, &c.r, &c.g, &c.b);
+    colours.push_back(c);
+  }
+  return colours;
 }
 
 bool read_screenshot(const std::string& path, Screenshot* shot) {
@@ -514,39 +587,77 @@ bool read_screenshot(const std::string& path, Screenshot* shot) {
   return true;
 }
 
-void print_figures(const std::string& name, const ContrastFigures& f) {
+void print_figures(const std::string& name, const ContrastFigures& f, const SelectionFigures& s) {
   const double share = f.text_pixels > 0 ? 100.0 / static_cast<double>(f.text_pixels) : 0;
-  printf("%-28s %7ld %8.2f %10.2f%% %9.2f%%\n", name.c_str(), f.text_pixels, f.lowest, f.under_4_5 * share,
+  printf("%-28s %7ld %8.2f %10.2f%% %9.2f%%", name.c_str(), f.text_pixels, f.lowest, f.under_4_5 * share,
          f.under_7 * share);
+  if (s.mark_pixels > 0) printf(" %10.2f\n", s.lowest);
+  else printf(" %10s\n", "-");
 }
 
-// Plays the sheet's script four times: as the skin is, with its font blank,
-// with every glyph pixel black, and white; then compares the screenshots.
+// The renders of the sheet's script: as the skin is, with its font blank,
+// with every glyph pixel black, and white; and with the font blank on a
+// background far from the skin's.
+enum Render {
+  AS_IT_IS,
+  BLANK_FONT,
+  BLACK_INK,
+  WHITE_INK,
+  FAR_BACKGROUND,
+  RENDER_COUNT
+};
+
+// Plays the sheet's script once for each render, then compares the
+// screenshots.
 int measure_sheet_contrast(Sheet* sheet) {
   if (sheet->skin.empty()) sheet->skin = "default";
   if (!skin_and_language_here(*sheet)) return 2;
-  SDL_Surface* font = shown_font(sheet->skin);
-  if (!font) {
-    fprintf(stderr, "vorpex-replay: cannot read the font of the skin %s\n", sheet->skin.c_str());
+  SDL_Surface* font = shown_picture(sheet->skin, FONT_PICTURE, builtin_fonte_png);
+  SDL_Surface* background = shown_picture(sheet->skin, BACKGROUND_PICTURE, builtin_bg_png);
+  if (!font || !background) {
+    fprintf(stderr, "vorpex-replay: cannot read the pictures of the skin %s\n", sheet->skin.c_str());
+    SDL_FreeSurface(font);
+    SDL_FreeSurface(background);
     return 1;
   }
   std::vector<char> stage = temporary_name("vorpex-contrast-");
-  if (!mkdtemp(stage.data())) return 1;
-  const std::string fonts = std::string(stage.data()) + "/";
-  const bool written = write_font_variant(font, true, 0, fonts + "blank.png") &&
-                       write_font_variant(font, false, 0, fonts + "black.png") &&
-                       write_font_variant(font, false, 255, fonts + "white.png");
+  if (!mkdtemp(stage.data())) {
+    SDL_FreeSurface(font);
+    SDL_FreeSurface(background);
+    return 1;
+  }
+  const std::string pictures = std::string(stage.data()) + "/";
+  const bool written = write_font_variant(font, true, 0, pictures + "blank.png") &&
+                       write_font_variant(font, false, 0, pictures + "black.png") &&
+                       write_font_variant(font, false, 255, pictures + "white.png") &&
+                       write_far_background(background, pictures + "far.png");
+  // The panels as the default settings show them: the background on the
+  // screen (from its top left corner, black where it ends) darkened once by
+  // the default gamma.
+  const SettingRow* gamma = setting_row_of(&settings.gamma);
+  set_setting_value(*gamma, gamma->default_value);
+  SDL_Surface* panel = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if (panel) SDL_BlitSurface(background, nullptr, panel, nullptr);
+  if (panel) apply_gamma(panel);
+  const bool panels_written = panel && save_surface_png(panel, pictures + "panels.png");
+  SDL_FreeSurface(panel);
+  Screenshot panels;
+  const bool panels_read = panels_written && read_screenshot(pictures + "panels.png", &panels);
+  std::vector<std::vector<Rgb8>> ink_colours;
+  for (const Ink& ink : inks) ink_colours.push_back(colours_of_row(font, ink.row));
   SDL_FreeSurface(font);
-  const std::string variants[4] = {"", fonts + "blank.png", fonts + "black.png", fonts + "white.png"};
-  std::vector<std::vector<Screenshot>> renders(4);
+  SDL_FreeSurface(background);
+  std::vector<std::vector<Screenshot>> renders(RENDER_COUNT);
   std::vector<std::string> names;
-  int status = written ? 0 : 1;
-  for (int v = 0; v < 4 && status == 0; v++) {
+  int status = written && panels_read ? 0 : 1;
+  for (int v = 0; v < RENDER_COUNT && status == 0; v++) {
     Sheet run = *sheet;
-    run.font = variants[v];
+    static const char* const fonts[RENDER_COUNT] = {"", "blank.png", "black.png", "white.png", "blank.png"};
+    if (fonts[v][0]) run.font = pictures + fonts[v];
+    if (v == FAR_BACKGROUND) run.background = pictures + "far.png";
     status = play_sheet_script(&run);
     const std::vector<std::string> shots = status == 0 ? shots_of(run) : std::vector<std::string>();
-    if (v == 0) names = shots;
+    if (v == AS_IT_IS) names = shots;
     if (status == 0 && (shots != names || shots.empty())) {
       fprintf(stderr, "vorpex-replay: the renders of the script took different screenshots\n");
       status = 1;
@@ -558,18 +669,34 @@ int measure_sheet_contrast(Sheet* sheet) {
     }
     remove_run_folder(run);
   }
-  for (const char* name : {"blank.png", "black.png", "white.png"}) unlink((fonts + name).c_str());
+  for (const char* name : {"blank.png", "black.png", "white.png", "far.png", "panels.png"})
+    unlink((pictures + name).c_str());
   rmdir(stage.data());
   if (status != 0) return status;
 
-  printf("%-28s %7s %8s %11s %10s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1");
+  printf("%-28s %7s %8s %11s %10s %10s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1", "selection");
   ContrastFigures total;
+  SelectionFigures selection_total;
   for (size_t k = 0; k < names.size(); k++) {
-    const ContrastFigures f = measure_contrast(renders[0][k], renders[1][k], renders[2][k], renders[3][k]);
+    const ContrastFigures f =
+        measure_contrast(renders[AS_IT_IS][k], renders[BLANK_FONT][k], renders[BLACK_INK][k], renders[WHITE_INK][k]);
+    const SelectionFigures s = measure_selection(renders[BLANK_FONT][k], renders[FAR_BACKGROUND][k], panels);
     add_figures(&total, f);
-    print_figures(caption_of(names[k]), f);
+    add_selection(&selection_total, s);
+    print_figures(caption_of(names[k]), f, s);
   }
-  print_figures("every screen", total);
+  print_figures("every screen", total, selection_total);
+  // The inks, two by two; the same on every screen, for a glyph's pixels
+  // cover what lies behind them.
+  printf("inks (CIEDE2000)");
+  double lowest = -1;
+  for (size_t a = 0; a < count_of(inks); a++)
+    for (size_t b = a + 1; b < count_of(inks); b++) {
+      const double d = lowest_difference(ink_colours[a], ink_colours[b]);
+      printf(" %s/%s %.1f", inks[a].name, inks[b].name, d);
+      if (lowest < 0 || d < lowest) lowest = d;
+    }
+  printf("; lowest %.1f\n", lowest);
   return 0;
 }
 
