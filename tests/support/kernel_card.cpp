@@ -28,10 +28,9 @@ const char* const kernel_program = "/usr/bin/linux.uml";
 const char* const modules = "/usr/lib/uml/modules/";
 // The name of the device-mapper table over the card, inside the kernel.
 const char* const table_name = "vorpexcard";
-// The table that logs the card's writes, and the spare sectors past its
-// file system that a mark's flush writes.
+// The table that logs the card's writes.
 const char* const log_table_name = "vorpexlog";
-const int SPARE_BYTES = 4096;
+const int SPARE_BYTES = KERNEL_CARD_SPARE_BYTES;
 
 #if defined(__x86_64__)
 bool command_found(const std::string& name) {

@@ -19,6 +19,10 @@
 
 #include <string>
 
+// With KernelCard::log_every_write: the card's last bytes, past its file
+// system, which a mark's flush writes.
+const int KERNEL_CARD_SPARE_BYTES = 4096;
+
 // What a run of the kernel left.
 struct KernelRun {
   bool finished;       // the command ran to its end and the kernel powered off
