@@ -39,6 +39,7 @@
 #include "support/write_log.h"
 #include "ui/settings_rows.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -369,6 +370,31 @@ std::vector<CardState> states_of(const WriteLog& log, size_t start, size_t done,
   return states;
 }
 
+// Puts bytes over a file of the same size, in place: the pages of the
+// previous state are written over rather than let go and taken anew, which
+// is most of the cost of a state.
+bool write_over(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && done == bytes.size();
+}
+
+// Where the states are written and read back: a tmpfs of its own when the
+// machine has one (every state is an image of the whole card written anew:
+// on a disk, writing them back would take most of the time), else the
+// test's folder.
+std::string scratch_folder(const std::string& otherwise) {
+  char pattern[] = "/dev/shm/vorpex-states-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made ? std::string(made) + "/" : otherwise;
+}
+
 // What one kind of state left, and how many states left it.
 typedef std::map<std::string, int> Tally;
 
@@ -450,15 +476,26 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     std::string at_start = before[m];
     for (long i = 0; i < start; i++) apply_logged_write(log, log.entries[i], &at_start);
     std::atomic<size_t> next(0);
+    const std::string scratch = scratch_folder(card.folder);
     auto judge_states = [&](int worker) {
-      const std::string image = card.folder + "state" + std::to_string(worker) + ".img";
-      const std::string got = card.folder + "got" + std::to_string(worker) + "/";
+      const std::string image = scratch + "state" + std::to_string(worker) + ".img";
+      const std::string got = scratch + "got" + std::to_string(worker) + "/";
+      // The card this judge built last: its states come in the log's
+      // order, each built on the one before but where a write is left out.
+      std::string card_then;
+      size_t built = 0;
+      bool whole = false;
       for (size_t k; (k = next++) < states.size();) {
         const CardState& s = states[k];
-        std::string card_then = at_start;
-        for (size_t i = static_cast<size_t>(start); i < s.upto; i++)
+        if (!whole || s.left_out >= 0 || s.upto < built) {
+          card_then.assign(at_start);
+          built = static_cast<size_t>(start);
+        }
+        for (size_t i = built; i < s.upto; i++)
           if (static_cast<long>(i) != s.left_out) apply_logged_write(log, log.entries[i], &card_then);
-        write_file(image, card_then);
+        built = s.upto;
+        whole = s.left_out < 0;
+        ASSERT_TRUE(write_over(image, card_then)) << image;
         bool clean = false;
         const std::string report = repair_image(image, image + ".fsck", &clean);
         if (!read_back_image(image, got)) {
@@ -475,6 +512,7 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     std::vector<std::thread> judges;
     for (int j = 0; j < JUDGES_AT_ONCE; j++) judges.emplace_back(judge_states, j);
     for (std::thread& t : judges) t.join();
+    if (scratch != card.folder) remove_tree(scratch);
 
     // What each kind of state left, for the log's order and for a write
     // left out.

@@ -104,6 +104,14 @@ std::string init_script(const KernelCard& card, const std::string& command) {
     s += std::string("dmsetup create ") + table_name + " " + shell_word(card.folder + "table") +
          " && DEVICE=/dev/mapper/" + table_name + "\n";
   }
+  if (!card.write_log.empty()) {
+    // Writing back from 1 MiB of dirty pages on, and writers held at 2 MiB:
+    // a file of a few MiB reaches the card while it is being written, as a
+    // larger one does with the kernel's own limits, and as any copy does on
+    // a machine of little memory (the console gives Linux 32 MiB).
+    s += "echo 1048576 > /proc/sys/vm/dirty_background_bytes\n";
+    s += "echo 2097152 > /proc/sys/vm/dirty_bytes\n";
+  }
   s += "mkdir -p " + shell_word(card.mount_point) + "\n";
   s += "if mount -t vfat $DEVICE " + shell_word(card.mount_point) + "; then\n";
   s += "  cd " + shell_word(card.mount_point) + "\n";
