@@ -87,10 +87,11 @@ struct Card {
 const Card cards[] = {{16, "Fat16"}, {32, "Fat32"}};
 
 // The file the copies write: 4 MiB (VORPEX_POWER_CUT_MIB=N for another
-// size, inside the kernel as on the host). Its writes differ from those of
-// a larger file only in how many of them carry its bytes: the states a cut
-// can leave are of the same kinds (measured with 24 MiB, see
-// docs/reliability.md).
+// size, inside the kernel as on the host). The kernel of the logged card
+// writes back from 1 MiB of dirty pages on, so that it reaches the card
+// while it is written, as a 24 MiB file does with the kernel's own limits:
+// the two leave the same kinds of state (see docs/reliability.md), and the
+// larger one only more of them.
 size_t source_size() {
   const char* n = getenv("VORPEX_POWER_CUT_MIB");
   const int given = n ? atoi(n) : 0;
@@ -101,7 +102,9 @@ const int JUDGES_AT_ONCE = 2;
 const int CARD_MEGABYTES = 64;
 
 // The card's files before the operation, the same bytes inside the kernel
-// and on the host.
+// and on the host: the copy's source, and files the size of a few
+// pictures.
+const size_t SMALL_FILE_BYTES = 300 << 10;
 std::string bytes_of(size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string s(size, '\0');
@@ -113,19 +116,19 @@ const std::string& source_bytes() {
   return b;
 }
 const std::string& old_bytes() {
-  static const std::string b = bytes_of(300 << 10, 12);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 12);
   return b;
 }
 const std::string& moved_bytes() {
-  static const std::string b = bytes_of(300 << 10, 13);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 13);
   return b;
 }
 const std::string& renamed_bytes() {
-  static const std::string b = bytes_of(300 << 10, 14);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 14);
   return b;
 }
 const std::string& deleted_bytes() {
-  static const std::string b = bytes_of(300 << 10, 15);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 15);
   return b;
 }
 
