@@ -31,7 +31,20 @@ std::string folder_of(const std::string& path) { return path.substr(0, path.rfin
 
 } // namespace
 
-void sync_card() { sync(); }
+// sync() writes every buffer the kernel holds dirty, but a card with a
+// write cache (a card reader, a newer card) may still lose what it has not
+// put on its flash when the power goes. Today's Linux has such a card keep
+// its cache with a flush, which its vfat sends on every fsync of a file or
+// folder, whether anything was left to write or not, and on no sync(): vfat
+// has no sync_fs. So after the sync, an fsync of an entry on the card has
+// the card keep everything the sync wrote. The console's Linux 2.4 has no
+// cache flushes at all, nor cards that need them (a write is on its card
+// once it is done): there the fsync writes the entry's inode and the card's
+// dirty buffers, which the sync has just written, and changes nothing.
+void sync_card(const std::string& place) {
+  sync();
+  sync_entry(place);
+}
 
 void sync_entry(const std::string& path) {
   struct stat status;
@@ -47,7 +60,7 @@ void sync_entry(const std::string& path) {
 
 void sync_change(const std::string& path) {
   sync_entry(path);
-  sync_card();
+  sync_card(path);
 }
 
 bool begin_file_write(const std::string& path, unsigned rules, FileWrite* w) {
@@ -147,6 +160,9 @@ bool write_file_bytes(FileWrite* w, const char* data, size_t size) {
 //     nothing on the card points at them any more.
 //  6. sync of the card: the partial name's entry, removed by the rename,
 //     is removed on the card too, and the old clusters are free there.
+// Each sync of the card ends with a flush of its cache (sync_card), so
+// that on a card with a write cache too nothing of a step reaches the card
+// after the next step's writes.
 // Without 2 and 4, the rename freed the old clusters at once and a sync
 // wrote the entry still holding the old first cluster and size with those
 // clusters free: after a cut, fsck.vfat left the file empty, and
@@ -158,14 +174,14 @@ bool end_file_write(FileWrite* w, bool ok) {
   if (fsync(w->fd) != 0) ok = false;
   if (ok && !w->partial.empty()) {
     // The partial name whole on the card too, should the power go now.
-    sync_card();
+    sync_card(w->partial);
     const int old = platform_open(w->name.c_str(), O_RDONLY | O_NONBLOCK, 0);
     const bool renamed = rename(w->partial.c_str(), w->name.c_str()) == 0;
     // The file is complete under its name when these fail: the outcome
     // does not change.
     if (renamed) (void)fsync(w->fd);
     if (old >= 0) close(old);
-    if (renamed) sync_card();
+    if (renamed) sync_card(w->name);
     close(w->fd);
     w->fd = -1;
     if (!renamed && w->made) unlink(w->partial.c_str());
@@ -180,6 +196,6 @@ bool end_file_write(FileWrite* w, bool ok) {
   }
   // A new file's entry: its long name may lie in a sector of the folder
   // that the file's own fsync does not write.
-  sync_card();
+  sync_card(written);
   return true;
 }

@@ -45,7 +45,10 @@ bool end_file_write(FileWrite* w, bool ok);
 // file is then whole under its new name before its old name goes), then
 // the card. Failures change no outcome: the change is made; only its way
 // to the card is not sure.
-void sync_card();
+// sync_card writes everything the kernel holds for the card and then has
+// the card itself keep it, should it hold writes in a cache of its own:
+// place is a file or folder on that card.
+void sync_card(const std::string& place);
 void sync_entry(const std::string& path);
 // sync_entry, then sync_card.
 void sync_change(const std::string& path);

@@ -10,6 +10,7 @@
 #include "settings/language.h"
 #include "ui/keyboard.h"
 
+#include <dirent.h>
 #include <stdio.h>
 
 namespace {
@@ -26,17 +27,36 @@ bool same_but_case(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Whether the folder's listing holds both names. Two names of one entry
+// (the same device and inode) are then two links of one file, as a file
+// system that keeps letter case may have; on a file system that folds
+// letter case one entry answers to both, and the listing holds one of
+// them. A link count cannot tell the two apart: a folder has several.
+bool both_listed(const std::string& folder, const std::string& a, const std::string& b) {
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return false;
+  bool found_a = false, found_b = false;
+  while (struct dirent* d = readdir(listing)) {
+    if (a == d->d_name) found_a = true;
+    if (b == d->d_name) found_b = true;
+  }
+  closedir(listing);
+  return found_a && found_b;
+}
+
 // A rename onto a name that finds the entry itself is taken for done and
 // changes nothing on Linux's FAT (2.4 and today's alike: both renames see
 // the same inode), so a change of the letter case only goes through a
 // name of its own in the same folder. A power cut between the two leaves
-// the entry whole under that visibly named one.
+// the entry whole under that visibly named one. The second rename has
+// moved the entry only when that name is gone: one onto another link of
+// the same file would change nothing either, and the entry goes back.
 bool rename_letter_case(const std::string& old_path, const std::string& new_path, const std::string& typed) {
   for (int n = 1; n <= PARTIAL_TRIES; n++) {
     const std::string between = current_path + partial_name(typed, n);
     if (path_exists(between)) continue;
     if (rename(old_path.c_str(), between.c_str()) != 0) return false;
-    if (rename(between.c_str(), new_path.c_str()) == 0) return true;
+    if (rename(between.c_str(), new_path.c_str()) == 0 && !path_exists(between)) return true;
     (void)rename(between.c_str(), old_path.c_str());
     return false;
   }
@@ -70,7 +90,7 @@ int rename_dialog(int32_t e) {
     }
     // A name that finds the entry itself (the same name in another letter
     // case, on FAT) replaces nothing: no question.
-    const bool itself = same_entry(old_path, new_path);
+    const bool itself = same_entry(old_path, new_path) && !both_listed(current_path, old_name, typed);
     if (path_exists(new_path) && !itself) {
       if (confirm_overwrite(new_path.c_str(), typed.c_str()) != 1) return 0;
       dialog_compose(&d); // the confirmation drew on the shared canvas

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -202,6 +203,39 @@ TEST(Rename, ATakenNameIsReplacedOnlyAfterConfirmation) {
       char target[16] = {};
       EXPECT_EQ(readlink((base + "g").c_str(), target, sizeof target - 1), 7) << c.what;
     }
+  }
+}
+
+// Two links of one file whose names differ in letter case alone, as a file
+// system that keeps letter case may hold: the entry of the other name is
+// another entry of the listing, so the overwrite question comes, as for
+// any taken name, and no name of the program's own is left behind.
+TEST(Rename, ALetterCaseRenameOntoAnotherLinkOfTheFileAsks) {
+  TempDir dir;
+  const std::string card = start_in(dir);
+  struct Case {
+    const char* what;
+    bool accept;
+  } table[] = {{"kept", false}, {"replaced", true}};
+  int k = 0;
+  for (const Case& c : table) {
+    const std::string base = card + std::to_string(k++) + "/";
+    make_dir(base);
+    write_file(base + "a", "bytes");
+    ASSERT_EQ(link((base + "a").c_str(), (base + "A").c_str()), 0);
+    current_path = base;
+    open_script();
+    type_text("A");
+    choose_second();
+    script_idle(1);
+    script_snapshot(); // the overwrite confirmation
+    if (c.accept) choose_second();
+    else script_tap(B);
+    EXPECT_EQ(rename_entry("a"), c.accept ? 1 : 0) << c.what;
+    EXPECT_TRUE(text_at(0, "Replace", ROW_WHITE, centred("Replace"), 80)) << c.what;
+    // A rename onto another link of the same file changes nothing.
+    EXPECT_EQ(names_in(base), (std::set<std::string>{"A", "a"})) << c.what;
+    EXPECT_EQ(read_file(base + "A"), "bytes") << c.what;
   }
 }
 

@@ -1,46 +1,61 @@
 // The power goes while the program changes the card, on the Linux kernel's
-// own vfat driver: for each operation a user reports done (copy to a new
-// name, replace, move into another folder, rename, delete, new folder,
-// settings save), the kernel runs the program through its frame loops on a
-// FAT card and is cut (SIGKILL of the whole kernel) at random moments spread
-// over the operation and the 15 seconds after the program reports it done.
-// After each cut the image is mended by fsck.vfat -a and read back with
-// mtools, as the user's computer would, and what must hold is checked:
-// every file whole under its name (old bytes or new, never a prefix, never
-// empty), the source of a copy intact, a moved or renamed entry whole under
-// exactly one of its names, vorpex.ini old or new, nothing else but
-// visibly named partial files; and once the program has reported the
-// operation done, the change is on the card. Each test prints a line for
-// every cut: when it came and what it left.
+// own vfat driver, at every write the kernel sends to the card: for each
+// operation a user reports done (copy to a new name, replace, move into
+// another folder, rename, delete, new folder, settings save), on FAT16 and
+// FAT32, the kernel runs the program through its frame loops on a card
+// whose every write is logged (device-mapper's log-writes target). On the
+// host the log is replayed onto the card as it was before the operation,
+// and after each write the card as a power cut then would have left it is
+// mended by fsck.vfat -a and read back with mtools, as the user's computer
+// would, and what must hold is checked: every file whole under its name
+// (old bytes or new, never a prefix, never empty), the source of a copy
+// intact, a renamed entry whole under exactly one of its names, a moved one
+// whole in at least one folder, a deleted file whole or gone, vorpex.ini
+// old or new, nothing else but visibly named partial files and fsck's own
+// recovery files; and from the moment the program has reported the
+// operation done, the change is on the card.
 //
-// The cut moments come from a seed printed at the start of each test;
-// VORPEX_POWER_CUT_SEED=N plays the same moments again (the kernel's own
-// timing still varies).
+// Two cards: one that has finished a write when it says so (no volatile
+// cache, as the console's own: every write completed before a moment is
+// on the card then), and one that keeps writes in a cache until the kernel
+// flushes it (a card reader, a newer card): a write is on it only once a
+// flush has followed it, and any one write of the writes between two
+// flushes may be missing. Each test prints what each kind of state left.
+//
+// A move's cut between the two folders' writes finds both folders holding
+// an entry on the same clusters (FAT cannot move an entry across folders in
+// one write): fsck.vfat keeps one whole and cuts the other short. That
+// moment is counted apart, not a fault.
 #include "app/program.h"
 #include "core/browsing.h"
 #include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/desktop.h"
 #include "platform/script.h"
+#include "support/browser_driver.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/kernel_card.h"
-#include "ui/keyboard.h"
+#include "support/write_log.h"
+#include "ui/settings_rows.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -65,20 +80,31 @@ const OperationCase operations[] = {
     {delete_file, "Delete"},      {new_folder, "NewFolder"}, {settings_save, "SettingsSave"},
 };
 
-// Cuts a test (VORPEX_POWER_CUTS=N for more): all boot at once, each cut at
-// its own moment.
-int cuts_per_test() {
-  const char* n = getenv("VORPEX_POWER_CUTS");
+struct Card {
+  int fat_bits;
+  const char* name;
+};
+const Card cards[] = {{16, "Fat16"}, {32, "Fat32"}};
+
+// The file the copies write: 4 MiB (VORPEX_POWER_CUT_MIB=N for another
+// size, inside the kernel as on the host). The kernel of the logged card
+// writes back from 1 MiB of dirty pages on, so that it reaches the card
+// while it is written, as a 24 MiB file does with the kernel's own limits:
+// the two leave the same kinds of state (see docs/reliability.md), and the
+// larger one only more of them.
+size_t source_size() {
+  const char* n = getenv("VORPEX_POWER_CUT_MIB");
   const int given = n ? atoi(n) : 0;
-  return given > 0 ? given : 4;
+  return static_cast<size_t>(given > 0 ? given : 4) << 20;
 }
-// Kernels running at once in a test.
-const int KERNELS_AT_ONCE = 4;
-// How long after the program reports the operation done a cut may come.
-const double AFTER_DONE_S = 15.0;
+// Replaying: states judged at once (each runs fsck.vfat and mtools).
+const int JUDGES_AT_ONCE = 2;
+const int CARD_MEGABYTES = 64;
 
 // The card's files before the operation, the same bytes inside the kernel
-// and on the host.
+// and on the host: the copy's source, and files the size of a few
+// pictures.
+const size_t SMALL_FILE_BYTES = 300 << 10;
 std::string bytes_of(size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string s(size, '\0');
@@ -86,75 +112,41 @@ std::string bytes_of(size_t size, unsigned seed) {
   return s;
 }
 const std::string& source_bytes() {
-  static const std::string b = bytes_of(24 << 20, 11);
+  static const std::string b = bytes_of(source_size(), 11);
   return b;
 }
 const std::string& old_bytes() {
-  static const std::string b = bytes_of(300 << 10, 12);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 12);
   return b;
 }
 const std::string& moved_bytes() {
-  static const std::string b = bytes_of(300 << 10, 13);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 13);
   return b;
 }
 const std::string& renamed_bytes() {
-  static const std::string b = bytes_of(300 << 10, 14);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 14);
   return b;
 }
 const std::string& deleted_bytes() {
-  static const std::string b = bytes_of(300 << 10, 15);
+  static const std::string b = bytes_of(SMALL_FILE_BYTES, 15);
   return b;
 }
 
 // -- Inside the kernel: the program on the card.
 
-void press(int button) {
-  script_tap(button);
-  run_frames(1);
-}
-
-void cursor_to(const std::string& name) {
-  for (int guard = 0; guard < ENTRY_CAPACITY && entries.name[display_order[browser_view.cursor]] != name; guard++) {
-    script_tap(BUTTON_DOWN);
-    run_frames(0);
-  }
-  ASSERT_EQ(entries.name[display_order[browser_view.cursor]], name) << current_path;
-}
-
-void open_entry(const std::string& name) {
-  cursor_to(name);
-  press(BUTTON_A);
-}
-
-void choose_tool(int tool) {
-  while (tool_state.tool != tool) press(BUTTON_X);
-  script_idle(1);
-  run_frames(0);
-}
-
-// Taps that type text on a keyboard dialog whose strip is at its start.
-void script_typing(const std::string& text) {
-  int strip = 0;
-  for (char c : text) {
-    int k = 0;
-    while (k < KEYBOARD_CELLS && keyboard_cell(k) != c) k++;
-    const int wanted = (k - 25 + KEYBOARD_CELLS) % KEYBOARD_CELLS;
-    for (; strip != wanted; strip = (strip + 1) % KEYBOARD_CELLS) script_tap(BUTTON_RIGHT);
-    script_tap(BUTTON_X);
-  }
-}
-
 // The settings screen: speed one step up when asked, "save and return".
 void script_settings_saved(bool faster) {
   script_tap(BUTTON_SELECT);
   if (faster) script_tap(BUTTON_RIGHT);
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
-  script_tap(BUTTON_B);
+  for (int row = 0; row < SCREEN_ROW_COUNT && screen_rows[row].action != SAVE_AND_RETURN; row++)
+    script_tap(BUTTON_DOWN);
+  script_tap(settings.button_validate);
 }
 
-// Lays out the card, then runs the operation: marks "start" before its
-// confirming press and "done" once the program has reported it done (its
-// dialog closed and the folder listed again), then waits for the cut.
+// Lays out the card and makes it stay there, then runs the operation: marks
+// "start" in the log before its confirming press and "done" once the
+// program has reported it done (its dialog closed and the folder listed
+// again).
 void operation_inside(Operation op, const std::string& mount, const std::string& folder) {
   const std::string card = start_in_folder(mount, "speed: 100\nsort: 1\n");
   make_dir(card + "a");
@@ -180,46 +172,37 @@ void operation_inside(Operation op, const std::string& mount, const std::string&
     open_entry("..");
     open_entry("b");
     script_tap(BUTTON_B);
-    script_tap(BUTTON_DOWN);
-    script_tap(BUTTON_B);
-    if (op == replace) {
-      script_tap(BUTTON_DOWN);
-      script_tap(BUTTON_B);
-    }
+    choose_second();
+    if (op == replace) choose_second();
   } else if (op == rename_entry || op == new_folder) {
     open_entry("b");
     choose_tool(op == rename_entry ? TOOL_RENAME : TOOL_NEW_FOLDER);
     if (op == rename_entry) cursor_to("r");
     script_tap(BUTTON_B);
-    script_typing(op == rename_entry ? "renamed" : "new");
-    script_tap(BUTTON_DOWN);
-    script_tap(BUTTON_B);
+    type_text(op == rename_entry ? "renamed" : "new");
+    choose_second();
   } else if (op == delete_file) {
     open_entry("b");
     choose_tool(TOOL_DELETE);
     cursor_to("d");
     script_tap(BUTTON_B);
-    script_tap(BUTTON_DOWN);
-    script_tap(BUTTON_B);
+    choose_second();
   } else {
     script_settings_saved(true);
   }
-  kernel_card_mark("start");
+  // Whatever the card, what was laid out is on it before the operation.
+  kernel_card_log_mark("start", true);
   run_frames(1);
-  kernel_card_mark("done");
+  kernel_card_log_mark("done");
   EXPECT_EQ(script_pending(), 0);
-  // Waits for the cut; a host that does not cut ends the kernel anyway.
-  sleep(60);
 }
 
-// -- On the host: what a cut left.
+// -- On the host: what each state left.
 
-struct Cut {
-  double at_s;        // planned: seconds after "start" (during) or after "done"
-  bool after_done;    // planned phase
-  std::string moment; // when it came, as seen from the host
-  std::string left;   // what it left, read back
-  bool reported_done; // the program had reported the operation done
+// What a state of the card left, and what broke there.
+struct Verdict {
+  std::string left;
+  bool cross_linked; // the move's moment of two entries on the same clusters
   std::vector<std::string> faults;
 };
 
@@ -237,7 +220,8 @@ std::string state_of(const std::string& path, const std::string& old_b, const st
   if (!new_b.empty() && got == new_b) return "new";
   if (!old_b.empty() && got == old_b) return "old";
   if (got.empty()) return "EMPTY";
-  if (new_b.compare(0, got.size(), got) == 0) return "PREFIX " + std::to_string(got.size()) + " B";
+  const std::string& whole = new_b.empty() ? old_b : new_b;
+  if (whole.compare(0, got.size(), got) == 0) return "PREFIX " + std::to_string(got.size()) + " B";
   return "OTHER BYTES " + std::to_string(got.size()) + " B";
 }
 
@@ -249,15 +233,16 @@ std::string settings_raised(const std::string& old_ini) {
 }
 
 // Checks what must hold on the card read back in root (ending in "/"): the
-// program's folder, with the browser's card/ in it.
-void judge(Operation op, const std::string& root, const std::string& old_ini, Cut* cut) {
+// program's folder, with the browser's card/ in it. done: the program had
+// reported the operation done.
+Verdict judge(Operation op, const std::string& root, const std::string& old_ini, bool done) {
   const std::string got = root + "card/";
-  std::vector<std::string>& f = cut->faults;
-  std::string& left = cut->left;
+  Verdict v = {"", false, {}};
+  std::vector<std::string>& f = v.faults;
+  std::string& left = v.left;
   auto expect = [&](bool holds, const std::string& fault) {
     if (!holds) f.push_back(fault);
   };
-  const bool done = cut->reported_done;
   // Every file the operation does not change, whole.
   expect(read_file(got + "a/big") == (op == copy_new || op == replace ? source_bytes() : old_bytes()),
          "a/big (the source) not intact");
@@ -267,7 +252,7 @@ void judge(Operation op, const std::string& root, const std::string& old_ini, Cu
   const std::string ini = read_file(root + "vorpex.ini");
   if (op != settings_save) expect(ini == old_ini, "vorpex.ini changed");
 
-  // Nothing else but visibly named partial files.
+  // Nothing else but visibly named partial files and fsck's own.
   std::set<std::string> allowed_a = {"big", "m"}, allowed_b = {"r", "d", "big", "m", "renamed", "new"};
   std::set<std::string> card = {"a", "b"}, top = {"card", "lng", "skin", "vorpex.ini"};
   int partials = 0, gathered = 0;
@@ -297,12 +282,23 @@ void judge(Operation op, const std::string& root, const std::string& old_ini, Cu
   case rename_entry: {
     const std::string from = op == move ? "a/m" : "b/r", to = op == move ? "b/m" : "b/renamed";
     const std::string& bytes = op == move ? moved_bytes() : renamed_bytes();
-    const bool at_from = exists(got + from), at_to = exists(got + to);
-    left = at_from && at_to ? "under both names" : at_to ? "new name" : at_from ? "old name" : "UNDER NO NAME";
-    expect(at_from != at_to, "the entry " + left);
-    if (at_from) expect(read_file(got + from) == bytes, from + " " + state_of(got + from, bytes, ""));
-    if (at_to) expect(read_file(got + to) == bytes, to + " " + state_of(got + to, bytes, ""));
-    if (done) expect(at_to && !at_from, "reported done, yet " + left);
+    const std::string at_from = state_of(got + from, bytes, ""), at_to = state_of(got + to, bytes, "");
+    const bool whole_from = at_from == "old", whole_to = at_to == "old";
+    const bool there_from = at_from != "absent", there_to = at_to != "absent";
+    left = there_from && there_to ? "under both names"
+           : there_to             ? "new name"
+           : there_from           ? "old name"
+                                  : "UNDER NO NAME";
+    // Both folders' entries on the same clusters: fsck.vfat keeps one whole
+    // and cuts the other short.
+    v.cross_linked = op == move && there_from && there_to && (whole_from != whole_to);
+    if (v.cross_linked) left = "cross-linked: " + from + " " + at_from + ", " + to + " " + at_to;
+    expect(v.cross_linked || there_from != there_to, "the entry " + left);
+    if (!v.cross_linked) {
+      if (there_from) expect(whole_from, from + " " + at_from);
+      if (there_to) expect(whole_to, to + " " + at_to);
+    }
+    if (done) expect(whole_to && !there_from, "reported done, yet " + left);
     break;
   }
   case delete_file: {
@@ -330,19 +326,95 @@ void judge(Operation op, const std::string& root, const std::string& old_ini, Cu
   }
   if (partials) left += ", " + std::to_string(partials) + " partial file" + (partials > 1 ? "s" : "");
   if (gathered) left += ", lost clusters in FSCK*.REC";
+  if (done) left += " (after done)";
+  return v;
 }
 
-long long now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// A state of the card: the log's writes from the first up to (not
+// including) upto, but for the one left_out (-1: none).
+struct CardState {
+  size_t upto;
+  long left_out;
+  bool done; // every write logged before the "done" mark is in it
+};
+
+// A write of the file system's, not the spare sectors a mark's flush
+// writes.
+bool of_the_card(const WriteLog& log, size_t i, size_t card_bytes) {
+  const LoggedWrite& w = log.entries[i];
+  return writes_bytes(w) && w.sector * log.sector_size < card_bytes - KERNEL_CARD_SPARE_BYTES;
 }
+
+// The states of a card's log from the "start" mark to the "end" mark: after
+// each write, in the log's order; on a card with a write cache also each
+// write of a flush epoch (the writes between two flushes) left out, with
+// every write of that epoch before and after it on the card.
+std::vector<CardState> states_of(const WriteLog& log, size_t start, size_t done, size_t end, size_t card_bytes,
+                                 bool write_cache) {
+  std::vector<CardState> states;
+  states.push_back({start, -1, start > done});
+  for (size_t i = start; i < end; i++)
+    // The moment the program has reported the operation done is a state
+    // of its own, whether a write follows or not.
+    if (of_the_card(log, i, card_bytes) || i == done) states.push_back({i + 1, -1, i + 1 > done});
+  if (!write_cache) return states;
+  for (size_t first = start; first < end;) {
+    size_t last = first;
+    std::vector<size_t> writes;
+    for (; last < end && !(log.entries[last].flags & (LOGGED_FLUSH | LOGGED_FUA)); last++)
+      if (of_the_card(log, last, card_bytes)) writes.push_back(last);
+    // A FUA write is an epoch's last and is on the card when it completes.
+    if (last < end && of_the_card(log, last, card_bytes)) writes.push_back(last);
+    // One write alone left out is the state before it, already judged.
+    if (writes.size() > 1)
+      for (size_t w : writes) states.push_back({std::min(last + 1, end), static_cast<long>(w), w > done});
+    first = last + 1;
+  }
+  return states;
+}
+
+// Puts bytes over a file of the same size, in place: the pages of the
+// previous state are written over rather than let go and taken anew, which
+// is most of the cost of a state.
+bool write_over(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && done == bytes.size();
+}
+
+// Where the states are written and read back: a tmpfs of its own when the
+// machine has one (every state is an image of the whole card written anew:
+// on a disk, writing them back would take most of the time), else the
+// test's folder.
+std::string scratch_folder(const std::string& otherwise) {
+  char pattern[] = "/dev/shm/vorpex-states-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made ? std::string(made) + "/" : otherwise;
+}
+
+// What one kind of state left, and how many states left it.
+typedef std::map<std::string, int> Tally;
+
+struct Model {
+  bool write_cache;
+  const char* name;
+};
+const Model models[] = {{false, "no cache"}, {true, "write cache"}};
 
 void PrintTo(const OperationCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Card& c, std::ostream* out) { *out << c.name; }
 
-class PowerCut : public testing::TestWithParam<OperationCase> {};
+class PowerCut : public testing::TestWithParam<std::tuple<OperationCase, Card>> {};
 
-TEST_P(PowerCut, LeavesEveryFileWhole) {
-  const OperationCase& c = GetParam();
+TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
+  const OperationCase& c = std::get<0>(GetParam());
+  const Card& fat = std::get<1>(GetParam());
   const std::string inside = kernel_card_mount_point();
   if (!inside.empty()) {
     const char* folder = getenv("VORPEX_KERNEL_FOLDER");
@@ -353,92 +425,139 @@ TEST_P(PowerCut, LeavesEveryFileWhole) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the power cut judges what reaches the card, not the program's memory: it runs in the plain build";
 #endif
-  const int CUTS = cuts_per_test();
   TempDir dir;
-  std::vector<std::unique_ptr<KernelCard>> cards;
-  for (int k = 0; k < CUTS; k++) {
-    const std::string folder = dir.path + "cut" + std::to_string(k + 1) + "/";
+  std::vector<std::unique_ptr<KernelCard>> kernels;
+  std::vector<std::string> before;
+  for (const Model& m : models) {
+    const std::string folder = dir.path + (m.write_cache ? "cached/" : "nocache/");
     make_dir(folder);
-    cards.emplace_back(new KernelCard(folder, 16, 64));
-    if (!cards.back()->ready()) GTEST_SKIP() << cards.back()->skip_reason;
+    kernels.emplace_back(new KernelCard(folder, fat.fat_bits, CARD_MEGABYTES));
+    if (!kernels.back()->log_every_write(m.write_cache)) GTEST_SKIP() << kernels.back()->skip_reason;
+    before.push_back(read_file(kernels.back()->image));
   }
-  unsigned seed = static_cast<unsigned>(std::random_device()());
-  if (const char* given = getenv("VORPEX_POWER_CUT_SEED")) seed = static_cast<unsigned>(strtoul(given, nullptr, 10));
-  printf("%s: seed %u (VORPEX_POWER_CUT_SEED=%u plays the same cut moments)\n", c.name, seed, seed);
-  std::mt19937 random(seed);
-  // A quarter of the cuts during the operation (from its confirming press
-  // on; an operation shorter than the moment drawn is cut just after it),
-  // the others spread over the 15 seconds after it is reported done.
-  std::vector<Cut> cuts(CUTS);
-  for (int k = 0; k < CUTS; k++) {
-    cuts[k].after_done = k % 4 != 0;
-    cuts[k].at_s = std::uniform_real_distribution<double>(0, cuts[k].after_done ? AFTER_DONE_S : 1.0)(random);
+  // Both kernels at once; the file's size goes inside with the command.
+  const std::string command =
+      "VORPEX_POWER_CUT_MIB=" + std::to_string(source_size() >> 20) + " " + this_test_inside_the_kernel();
+  for (auto& k : kernels) k->start(command);
+  std::vector<KernelRun> runs;
+  for (auto& k : kernels) runs.push_back(k->wait(200000));
+  for (size_t m = 0; m < kernels.size(); m++) {
+    if (kernels[m]->never_started()) GTEST_SKIP() << kernels[m]->skip_reason;
+    ASSERT_TRUE(runs[m].finished) << models[m].name << ": the kernel did not finish:\n"
+                                  << runs[m].output << "\n"
+                                  << runs[m].console;
+    ASSERT_EQ(runs[m].status, 0) << models[m].name << ": the operation failed inside the kernel:\n" << runs[m].output;
   }
-  const std::string command = this_test_inside_the_kernel();
-  std::vector<long long> started(CUTS, 0), done(CUTS, 0);
-  std::vector<bool> cut_made(CUTS, false);
-  // At most KERNELS_AT_ONCE kernels run at a time: more would starve each
-  // other on a small machine.
-  for (int wave = 0; wave < CUTS; wave += KERNELS_AT_ONCE) {
-    const int end = std::min(CUTS, wave + KERNELS_AT_ONCE);
-    for (int k = wave; k < end; k++) cards[k]->start(command);
-    const long long begin = now_ms();
-    for (int left = end - wave; left > 0 && now_ms() - begin < 200000;) {
-      // Kernels that never start (an environment that forbids them) are
-      // not waited for long.
-      bool booted = false;
-      for (int k = wave; k < end; k++) booted = booted || exists(cards[k]->folder + "kernel.booted");
-      if (!booted && now_ms() - begin > 60000) break;
-      for (int k = wave; k < end; k++) {
-        if (cut_made[k]) continue;
-        KernelCard& card = *cards[k];
-        if (!started[k] && card.marked("start")) started[k] = now_ms();
-        if (!done[k] && card.marked("done")) done[k] = now_ms();
-        const long long from = cuts[k].after_done ? done[k] : started[k];
-        if (from && now_ms() - from >= static_cast<long long>(cuts[k].at_s * 1000)) {
-          card.cut();
-          const long long at = now_ms();
-          cuts[k].reported_done = card.marked("done");
-          char moment[80];
-          if (cuts[k].reported_done)
-            snprintf(moment, sizeof moment, "%.1f s after done", (at - (done[k] ? done[k] : at)) / 1000.0);
-          else snprintf(moment, sizeof moment, "during, %.2f s in", (at - started[k]) / 1000.0);
-          cuts[k].moment = moment;
-          cut_made[k] = true;
-          left--;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  bool any_started = false;
-  for (auto& card : cards) any_started = !card->never_started() || any_started;
-  if (!any_started) GTEST_SKIP() << cards[0]->skip_reason;
-  for (int k = 0; k < CUTS; k++) {
-    SCOPED_TRACE("cut " + std::to_string(k + 1));
-    KernelCard& card = *cards[k];
-    if (!cut_made[k]) {
-      const KernelRun run = card.wait(0);
-      ADD_FAILURE() << "the program never reached its operation:\n" << run.output << "\n" << run.console;
-      continue;
-    }
-    bool clean = false;
-    const std::string report = card.repair(&clean);
-    const std::string got = card.folder + "got/";
-    if (!card.read_back(got)) {
-      ADD_FAILURE() << cuts[k].moment << ": mtools could not read the card back\n" << report;
-      continue;
-    }
-    judge(c.op, got, read_file(card.folder + "ini.old"), &cuts[k]);
-    printf("%-22s cut %d  %-22s %s%s\n", c.name, k + 1, cuts[k].moment.c_str(), cuts[k].left.c_str(),
-           clean ? "" : "  (fsck.vfat mended the card)");
-    for (const std::string& fault : cuts[k].faults) ADD_FAILURE() << cuts[k].moment << ": " << fault << "\n" << report;
-    remove_tree(got);
+
+  for (size_t m = 0; m < kernels.size(); m++) {
+    SCOPED_TRACE(models[m].name);
+    KernelCard& card = *kernels[m];
+    WriteLog log;
+    std::string why;
+    ASSERT_TRUE(read_write_log(card.write_log, &log, &why)) << why;
+    const long start = logged_mark(log, "start"), done = logged_mark(log, "done"), end = logged_mark(log, "end");
+    ASSERT_TRUE(start >= 0 && done > start && end > done) << "the log lacks its marks";
+    // The rig itself: every write replayed gives the card the kernel left.
+    std::string replayed = before[m];
+    for (const LoggedWrite& w : log.entries) apply_logged_write(log, w, &replayed);
+    ASSERT_TRUE(replayed == read_file(card.image)) << "the log replayed is not the card the kernel left";
     unlink(card.image.c_str());
+
+    // The rig's marks: each comes right after a flush on the card without a
+    // cache (every write completed before it is logged before it), and so
+    // does the start on both.
+    for (long mark : {start, done}) {
+      if (mark == done && card.write_cache) continue;
+      EXPECT_TRUE(mark > 0 && (log.entries[static_cast<size_t>(mark) - 1].flags & LOGGED_FLUSH))
+          << "no flush before the mark " << log.entries[static_cast<size_t>(mark)].mark;
+    }
+    const std::vector<CardState> states = states_of(log, static_cast<size_t>(start), static_cast<size_t>(done),
+                                                    static_cast<size_t>(end), before[m].size(), card.write_cache);
+    const std::string old_ini = read_file(card.folder + "ini.old");
+    std::vector<Verdict> verdicts(states.size());
+    // The card at the start, then each state built from it.
+    std::string at_start = before[m];
+    for (long i = 0; i < start; i++) apply_logged_write(log, log.entries[i], &at_start);
+    std::atomic<size_t> next(0);
+    const std::string scratch = scratch_folder(card.folder);
+    auto judge_states = [&](int worker) {
+      const std::string image = scratch + "state" + std::to_string(worker) + ".img";
+      const std::string got = scratch + "got" + std::to_string(worker) + "/";
+      // The card this judge built last: its states come in the log's
+      // order, each built on the one before but where a write is left out.
+      std::string card_then;
+      size_t built = 0;
+      bool whole = false;
+      for (size_t k; (k = next++) < states.size();) {
+        const CardState& s = states[k];
+        if (!whole || s.left_out >= 0 || s.upto < built) {
+          card_then.assign(at_start);
+          built = static_cast<size_t>(start);
+        }
+        for (size_t i = built; i < s.upto; i++)
+          if (static_cast<long>(i) != s.left_out) apply_logged_write(log, log.entries[i], &card_then);
+        built = s.upto;
+        whole = s.left_out < 0;
+        ASSERT_TRUE(write_over(image, card_then)) << image;
+        bool clean = false;
+        const std::string report = repair_image(image, image + ".fsck", &clean);
+        if (!read_back_image(image, got)) {
+          verdicts[k].left = "UNREADABLE";
+          verdicts[k].faults.push_back("mtools could not read the card back:\n" + report);
+          continue;
+        }
+        verdicts[k] = judge(c.op, got, old_ini, s.done);
+        if (!verdicts[k].faults.empty()) verdicts[k].faults.push_back("fsck.vfat -a:\n" + report);
+      }
+      remove_tree(got);
+      unlink(image.c_str());
+    };
+    std::vector<std::thread> judges;
+    for (int j = 0; j < JUDGES_AT_ONCE; j++) judges.emplace_back(judge_states, j);
+    for (std::thread& t : judges) t.join();
+    if (scratch != card.folder) remove_tree(scratch);
+
+    // What each kind of state left, for the log's order and for a write
+    // left out.
+    Tally in_order, left_out;
+    int cross_linked = 0, unsafe = 0;
+    for (size_t k = 0; k < states.size(); k++) {
+      const Verdict& v = verdicts[k];
+      (states[k].left_out < 0 ? in_order : left_out)[v.left]++;
+      cross_linked += v.cross_linked;
+      unsafe += !v.faults.empty();
+      for (size_t i = 0; i + 1 < v.faults.size(); i++)
+        ADD_FAILURE() << "after write " << states[k].upto
+                      << (states[k].left_out < 0 ? "" : " but " + std::to_string(states[k].left_out)) << ": "
+                      << v.faults[i] << "\n"
+                      << v.faults.back();
+    }
+    for (int kind = 0; kind < 2; kind++) {
+      const Tally& t = kind == 0 ? in_order : left_out;
+      if (t.empty()) continue;
+      int count = 0;
+      std::string kinds;
+      for (const auto& k : t) {
+        count += k.second;
+        kinds += (kinds.empty() ? "" : "; ") + std::to_string(k.second) + " " + k.first;
+      }
+      printf("%-22s %-6s %-12s %-15s %4d states: %s\n", c.name, fat.name, models[m].name,
+             kind == 0 ? "log order" : "one left out", count, kinds.c_str());
+    }
+    int writes = 0, flushes = 0;
+    for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(end); i++) {
+      writes += of_the_card(log, i, before[m].size());
+      flushes += (log.entries[i].flags & LOGGED_FLUSH) != 0;
+    }
+    printf("%-22s %-6s %-12s %d writes and %d flushes from start to end, %d states not safe, %d cross-linked\n", c.name,
+           fat.name, models[m].name, writes, flushes, unsafe, cross_linked);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OnTheKernelsFat, PowerCut, testing::ValuesIn(operations),
-                         [](const testing::TestParamInfo<OperationCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(OnTheKernelsFat, PowerCut,
+                         testing::Combine(testing::ValuesIn(operations), testing::ValuesIn(cards)),
+                         [](const testing::TestParamInfo<std::tuple<OperationCase, Card>>& i) {
+                           return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+                         });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,9 @@ const char* const kernel_program = "/usr/bin/linux.uml";
 const char* const modules = "/usr/lib/uml/modules/";
 // The name of the device-mapper table over the card, inside the kernel.
 const char* const table_name = "vorpexcard";
+// The table that logs the card's writes.
+const char* const log_table_name = "vorpexlog";
+const int SPARE_BYTES = KERNEL_CARD_SPARE_BYTES;
 
 #if defined(__x86_64__)
 bool command_found(const std::string& name) {
@@ -82,13 +87,30 @@ std::string init_script(const KernelCard& card, const std::string& command) {
   for (const char* m : {"fs/nls/nls_cp437.ko", "fs/nls/nls_iso8859-1.ko", "fs/fat/fat.ko", "fs/fat/vfat.ko"})
     s += "insmod " + mods + m + "\n";
   s += "DEVICE=/dev/ubda\n";
-  if (card.mapped) {
+  if (!card.write_log.empty()) {
+    for (const char* m : {"drivers/md/dm-mod.ko", "drivers/md/dm-log-writes.ko"}) s += "insmod " + mods + m + "\n";
+    s += "export DM_DISABLE_UDEV=1\n";
+    s += std::string("echo \"0 $(blockdev --getsz /dev/ubda) log-writes /dev/ubda /dev/ubdb\" > ") +
+         shell_word(card.folder + "table") + "\n";
+    s += std::string("dmsetup create ") + log_table_name + " " + shell_word(card.folder + "table") +
+         " && DEVICE=/dev/mapper/" + log_table_name + "\n";
+    s += "export VORPEX_KERNEL_LOG=$DEVICE\n";
+    if (card.write_cache) s += "export VORPEX_KERNEL_LOG_CACHE=1\n";
+  } else if (card.mapped) {
     s += "insmod " + mods + "drivers/md/dm-mod.ko\n";
     s += "export DM_DISABLE_UDEV=1\n";
     s += std::string("echo \"0 $(blockdev --getsz /dev/ubda) linear /dev/ubda 0\" > ") +
          shell_word(card.folder + "table") + "\n";
     s += std::string("dmsetup create ") + table_name + " " + shell_word(card.folder + "table") +
          " && DEVICE=/dev/mapper/" + table_name + "\n";
+  }
+  if (!card.write_log.empty()) {
+    // Writing back from 1 MiB of dirty pages on, and writers held at 2 MiB:
+    // a file of a few MiB reaches the card while it is being written, as a
+    // larger one does with the kernel's own limits, and as any copy does on
+    // a machine of little memory (the console gives Linux 32 MiB).
+    s += "echo 1048576 > /proc/sys/vm/dirty_background_bytes\n";
+    s += "echo 2097152 > /proc/sys/vm/dirty_bytes\n";
   }
   s += "mkdir -p " + shell_word(card.mount_point) + "\n";
   s += "if mount -t vfat $DEVICE " + shell_word(card.mount_point) + "; then\n";
@@ -99,6 +121,17 @@ std::string init_script(const KernelCard& card, const std::string& command) {
   s += "  echo $? >" + shell_word(card.folder + "kernel.status") + "\n";
   s += "  cd /\n";
   s += "  umount " + shell_word(card.mount_point) + "\n";
+  if (!card.write_log.empty()) {
+    // Whatever the card's model, everything is logged before the end (a
+    // flush), and the log reaches its image before the power goes.
+    s += "  dd if=/dev/zero of=$DEVICE bs=" + std::to_string(SPARE_BYTES) +
+         " count=1 oflag=direct,dsync seek=$(( "
+         "$(blockdev --getsz $DEVICE) / " +
+         std::to_string(SPARE_BYTES / 512) + " - 1 )) 2>/dev/null\n";
+    s += std::string("  dmsetup message ") + log_table_name + " 0 mark end\n";
+    s += std::string("  dmsetup remove ") + log_table_name + "\n";
+    s += "  sync; blockdev --flushbufs /dev/ubda; blockdev --flushbufs /dev/ubdb\n";
+  }
   s += "else\n";
   s += "  echo 'the card could not be mounted' >" + shell_word(card.folder + "kernel.out") + "\n";
   s += "fi\n";
@@ -117,16 +150,56 @@ bool kernel_runs_other_machines() {
 #endif
 }
 
-KernelCard::KernelCard(const std::string& folder_, int fat_bits_, int megabytes, bool mapped_)
-    : folder(folder_), fat_bits(fat_bits_), mapped(mapped_), kernel(0) {
+namespace {
+
+// A FAT image of the given size whose file system leaves the last
+// spare_bytes of it out.
+bool make_image(const std::string& image, int fat_bits, int megabytes, int spare_bytes) {
+  unlink(image.c_str());
+  const std::string make = std::string(tool_path) + " mkfs.vfat -C -F " + std::to_string(fat_bits) + " " +
+                           shell_word(image) + " " + std::to_string(megabytes * 1024 - spare_bytes / 1024) +
+                           " >/dev/null 2>&1";
+  return system(make.c_str()) == 0 && truncate(image.c_str(), static_cast<off_t>(megabytes) << 20) == 0;
+}
+
+} // namespace
+
+KernelCard::KernelCard(const std::string& folder_, int fat_bits_, int megabytes_, bool mapped_)
+    : folder(folder_), fat_bits(fat_bits_), mapped(mapped_), megabytes(megabytes_), write_cache(false), kernel(0) {
   image = folder + "card.img";
   mount_point = folder + "card/";
   skip_reason = why_no_kernel();
   if (!ready()) return;
-  const std::string make = std::string(tool_path) + " mkfs.vfat -C -F " + std::to_string(fat_bits) + " " +
-                           shell_word(image) + " " + std::to_string(megabytes * 1024) + " >/dev/null 2>&1";
-  if (system(make.c_str()) != 0) skip_reason = "mkfs.vfat could not make the card image";
+  if (!make_image(image, fat_bits, megabytes, 0)) skip_reason = "mkfs.vfat could not make the card image";
   make_dir(mount_point);
+}
+
+bool KernelCard::log_every_write(bool cache) {
+  if (!ready()) return false;
+#if defined(__x86_64__)
+  const bool found = command_found("dmsetup");
+#else
+  const bool found = false;
+#endif
+  if (!exists(modules_folder() + "drivers/md/dm-log-writes.ko") || !found) {
+    skip_reason = "the user-mode kernel's dm-log-writes module or dmsetup (Debian package dmsetup) is missing";
+    return false;
+  }
+  if (!make_image(image, fat_bits, megabytes, SPARE_BYTES)) {
+    skip_reason = "mkfs.vfat could not make the card image";
+    return false;
+  }
+  // Every byte written, and a sector of its own an entry: twice the card
+  // is room enough (the file holds only what is written).
+  write_log = folder + "log.img";
+  unlink(write_log.c_str());
+  write_file(write_log, "");
+  if (truncate(write_log.c_str(), (static_cast<off_t>(megabytes) << 21) + (64 << 20)) != 0) {
+    skip_reason = "no room for the log image";
+    return false;
+  }
+  write_cache = cache;
+  return true;
 }
 
 KernelCard::~KernelCard() {
@@ -141,7 +214,14 @@ void KernelCard::start(const std::string& command) {
   chmod(script.c_str(), 0755);
   const std::string console = folder + "kernel.console";
   const std::string ubd = "ubd0=" + image;
+  const std::string log = "ubd1=" + write_log;
   const std::string init = "init=" + script;
+  std::vector<const char*> args = {"linux.uml", "mem=128M", ubd.c_str()};
+  if (!write_log.empty()) args.push_back(log.c_str());
+  for (const char* a : {"root=/dev/root", "rootfstype=hostfs", "rootflags=/", "rw"}) args.push_back(a);
+  args.push_back(init.c_str());
+  for (const char* a : {"con=null", "con0=fd:0,fd:1", "quiet"}) args.push_back(a);
+  args.push_back(nullptr);
   fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
@@ -157,8 +237,7 @@ void KernelCard::start(const std::string& command) {
       dup2(out, 1);
       dup2(out, 2);
     }
-    execl(kernel_program, "linux.uml", "mem=128M", ubd.c_str(), "root=/dev/root", "rootfstype=hostfs", "rootflags=/",
-          "rw", init.c_str(), "con=null", "con0=fd:0,fd:1", "quiet", static_cast<char*>(nullptr));
+    execv(kernel_program, const_cast<char* const*>(args.data()));
     _exit(127);
   }
   if (pid > 0) setpgid(pid, pid);
@@ -203,13 +282,14 @@ void KernelCard::cut() {
   kernel = 0;
 }
 
-std::string KernelCard::repair(bool* clean) {
-  const std::string report = folder + "fsck.txt";
+std::string repair_image(const std::string& image, const std::string& report, bool* clean) {
   const int status = system(
       (std::string(tool_path) + " fsck.vfat -a " + shell_word(image) + " >" + shell_word(report) + " 2>&1").c_str());
   if (clean) *clean = status == 0;
   return read_file(report);
 }
+
+std::string KernelCard::repair(bool* clean) { return repair_image(image, folder + "fsck.txt", clean); }
 
 std::string KernelCard::check() {
   const std::string report = folder + "fsck.txt";
@@ -218,7 +298,9 @@ std::string KernelCard::check() {
   return status == 0 ? std::string() : read_file(report);
 }
 
-bool KernelCard::read_back(const std::string& to) {
+bool KernelCard::read_back(const std::string& to) { return read_back_image(image, to); }
+
+bool read_back_image(const std::string& image, const std::string& to) {
   remove_tree(to);
   make_dir(to);
   // mtools reads the image as it is; the dates of the copies do not matter.
@@ -258,6 +340,29 @@ void kernel_card_mark(const std::string& mark) {
   if (!folder) return;
   const int fd = open((std::string(folder) + "mark." + mark).c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd >= 0) close(fd);
+}
+
+void kernel_card_log_mark(const std::string& mark, bool settle) {
+  const char* device = getenv("VORPEX_KERNEL_LOG");
+  if (!device) return;
+  if (settle || !getenv("VORPEX_KERNEL_LOG_CACHE")) {
+    // A write that goes straight to the card and is done only once the
+    // card says it is on it: the kernel sends a flush, and log-writes logs
+    // every write completed before it. A sync of the device would also
+    // write what the file system left dirty, and so hide a sync the
+    // program forgot.
+    const int fd = open(device, O_WRONLY | O_DIRECT | O_DSYNC);
+    void* zeros = nullptr;
+    if (fd >= 0 && posix_memalign(&zeros, SPARE_BYTES, SPARE_BYTES) == 0) {
+      memset(zeros, 0, SPARE_BYTES);
+      const off_t end = lseek(fd, 0, SEEK_END);
+      if (pwrite(fd, zeros, SPARE_BYTES, end - SPARE_BYTES) != SPARE_BYTES) perror("the flush before a mark");
+    }
+    free(zeros);
+    if (fd >= 0) close(fd);
+  }
+  if (system((std::string("dmsetup message ") + log_table_name + " 0 mark " + shell_word(mark)).c_str()) != 0)
+    fprintf(stderr, "the mark %s is not in the log\n", mark.c_str());
 }
 
 namespace {

@@ -19,6 +19,10 @@
 
 #include <string>
 
+// With KernelCard::log_every_write: the card's last bytes, past its file
+// system, which a mark's flush writes.
+const int KERNEL_CARD_SPARE_BYTES = 4096;
+
 // What a run of the kernel left.
 struct KernelRun {
   bool finished;       // the command ran to its end and the kernel powered off
@@ -34,6 +38,9 @@ struct KernelCard {
   std::string skip_reason; // empty when the kernel can run
   int fat_bits;            // 16 or 32
   bool mapped;             // the card is mounted through a device-mapper table
+  int megabytes;           // the image's size
+  std::string write_log;   // with log_every_write: the image of the log of the card's writes
+  bool write_cache;        // with log_every_write: the card keeps writes in a cache until a flush
   pid_t kernel;            // the running kernel (leader of its process group); 0 when none
   // Makes a FAT image of the given size in folder (ending in "/").
   KernelCard(const std::string& folder, int fat_bits = 16, int megabytes = 64, bool mapped = false);
@@ -41,6 +48,16 @@ struct KernelCard {
   KernelCard(const KernelCard&) = delete;
   KernelCard& operator=(const KernelCard&) = delete;
   bool ready() const { return skip_reason.empty(); }
+  // From the next start on, every write the kernel sends to the card is
+  // logged (device-mapper's log-writes target, onto a second device whose
+  // image is write_log) and the image is made anew with its file system
+  // 4 KiB short of its end: the spare sectors a mark's flush writes. The
+  // card without a write cache puts a flush before every mark, so that a
+  // mark comes after every write completed before it; the card with one
+  // has only the flushes the kernel itself sends (and one before the
+  // operation's start and at the end). False, with skip_reason, where the
+  // kernel has no log-writes target.
+  bool log_every_write(bool write_cache);
   // Boots the kernel with the card mounted and starts command there (a
   // shell line run in the mount point), without waiting.
   void start(const std::string& command);
@@ -66,6 +83,12 @@ struct KernelCard {
   bool never_started();
 };
 
+// fsck.vfat -a on any card image, as KernelCard::repair; report is the
+// file its report goes to.
+std::string repair_image(const std::string& image, const std::string& report, bool* clean);
+// mtools' copy of any card image's content, as KernelCard::read_back.
+bool read_back_image(const std::string& image, const std::string& to);
+
 // The running test's program, filtered to the running test alone, as a
 // command for KernelCard::start.
 std::string this_test_inside_the_kernel();
@@ -84,6 +107,12 @@ void kernel_card_mark(const std::string& mark);
 // and write of the card fails from now on (the error target), as when it
 // leaves its slot; and it comes back, mounted again at the same place.
 bool kernel_card_pull_out();
+// Inside the kernel, on a card whose writes are logged: a mark of that name
+// in the log. On the card without a write cache a flush that writes nothing
+// of the file system's comes first, so every write completed before it is
+// logged before the mark; on the card with one, only when settle (what the
+// test itself laid out, made to stay). Does nothing on any other card.
+void kernel_card_log_mark(const std::string& mark, bool settle = false);
 // Makes the next kernel_card_pull_out as quick as one call of the kernel.
 bool kernel_card_ready_to_pull();
 bool kernel_card_put_back();
