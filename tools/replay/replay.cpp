@@ -463,7 +463,7 @@ SDL_Surface* shown_font(const std::string& skin_name) {
   SDL_Surface* format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (!format) return nullptr;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/fonte.png").c_str(), 1, &fate);
+  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/fonte.png").c_str(), &fate);
   SDL_Surface* font = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
   SDL_FreeSurface(decoded);
   if (!font) {
