@@ -82,6 +82,7 @@ void name_chunk(PictureCost* cost, const unsigned char* type) {
 // as 16-bit red, green, blue and alpha.
 long long png_inflated_bytes(const unsigned char* header) {
   const long long w = big_endian(header, 4) & 0xFFFFFFFFUL, h = big_endian(header + 4, 4) & 0xFFFFFFFFUL;
+  if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) return 0x7FFFFFFFLL; // refused for its sides
   const int depth = header[8], type = header[9];
   const int channels = type == 0 || type == 3 ? 1 : type == 2 ? 3 : type == 4 ? 2 : 4;
   const long long bits = depth >= 1 && depth <= 16 ? static_cast<long long>(channels) * depth : 64;
@@ -258,12 +259,9 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     bool header_read = false;
     walked = walk_png(data, size, cost, &header_read);
     if (!header_read) return walked;
-    // Decoded with at most 4 bytes a pixel (red, green, blue and alpha).
-    decoded_bytes = 4LL * cost->w * cost->h;
     cost->work = static_cast<long long>(cost->inflated_bytes) * PNG_BYTE_WORK;
   } else if (form == PICTURE_BMP) {
     if (!bmp_size(data, *size, &cost->w, &cost->h)) return PICTURE_UNDECODABLE;
-    decoded_bytes = 4LL * cost->w * cost->h;
   } else {
     if (!walk_jpeg(data, *size, &walk) || walk.blocks < 0) return PICTURE_UNDECODABLE;
     cost->w = walk.w;
@@ -273,7 +271,8 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     // The decoder's surface has 3 bytes a pixel (4 for the four inks of
     // print), and a frame of more than one scan keeps every block's 64
     // coefficients of 2 bytes until its last scan.
-    decoded_bytes = (walk.components == 4 ? 4LL : 3LL) * walk.w * walk.h;
+    const long long pixel_bytes = walk.components == 4 ? 4 : 3;
+    decoded_bytes = (pixel_bytes * walk.w + 3) / 4 * 4 * walk.h; // its rows padded to 4 bytes
     if (walk.marker == 0xC2 || walk.marker == 0xCA || walk.scans > 1) decoded_bytes += 128LL * walk.blocks;
     cost->blocks = walk.blocks;
     cost->coded_bytes = static_cast<long>(*size - walk.frame_end);
@@ -288,6 +287,9 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     cost->decoded_bytes = 0x7FFFFFFFL;
     return PICTURE_TOO_LARGE;
   }
+  // A PNG or BMP decodes with at most 4 bytes a pixel (red, green, blue
+  // and alpha).
+  if (form != PICTURE_JPEG) decoded_bytes = 4LL * cost->w * cost->h;
   cost->decoded_bytes = decoded_bytes > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(decoded_bytes);
   if (decoded_bytes + cost->file_bytes > PICTURE_MEMORY_MAX) return PICTURE_TOO_LARGE;
   if (walked != PICTURE_READ) return walked;
