@@ -221,6 +221,31 @@ TEST_F(HostilePictures, EachIsJudgedByWhatItWouldCostBeforeItIsDecoded) {
   }
 }
 
+// The hostile JPEGs are what they say to libjpeg itself: it reads every
+// hidden scan, and the arithmetic-coded and dense ones whole; the judge
+// counts every scan it reads.
+TEST(HostileJpegs, TheirScansAreOnesTheDecoderReads) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    long scans;
+  } jpegs[] = {{"hidden scans", hidden_scans(), 20000},
+               {"arithmetic-coded", arithmetic_jpeg(), 10},
+               {"dense scans", dense_jpeg(160, 120, 32), 32},
+               {"thumbnail of 40 scans", jpeg_with_thumbnail(), 10}};
+  for (const auto& c : jpegs) {
+    SCOPED_TRACE(c.name);
+    const JpegDecoding decoding = decode_with_libjpeg(c.bytes);
+    EXPECT_TRUE(decoding.whole);
+    EXPECT_EQ(decoding.scans, c.scans);
+    std::string bytes = c.bytes;
+    size_t size = bytes.size();
+    PictureCost cost;
+    judge_picture_bytes(reinterpret_cast<unsigned char*>(&bytes[0]), &size, PICTURE_JPEG, &cost);
+    EXPECT_EQ(cost.scans, c.scans);
+  }
+}
+
 // ---- the start with the largest pictures the roles take ----
 
 // The largest skin of each form: every picture of the most pixels a

@@ -201,7 +201,11 @@ std::string hidden_scans_jpeg(int w, int h, int scans) {
   for (int s = 1; s < scans; s++) {
     const char band = static_cast<char>(1 + (s - 1) % 63);
     jpeg += segment(0xDA, std::string("\x01\x01\x00", 3) + band + band + '\0') + one;
-    if ((s - 1) % every == 0 && s + int(every) < scans) jpeg += std::string("\xFF\x7F", 2) + be16(length_for(every));
+    // The last one's reaches to the last byte before the end marker.
+    const size_t after = size_t(scans - 1 - s);
+    const size_t length = after > every ? length_for(every) : after * scan_bytes + two.size() + 3;
+    if ((s - 1) % every == 0 && (length >> 8 & 0xFF) != 0xFF && (length & 0xFF) != 0xFF)
+      jpeg += std::string("\xFF\x7F", 2) + be16(length);
     jpeg += restart + two;
   }
   return jpeg + std::string("\xFF\xD9", 2);
