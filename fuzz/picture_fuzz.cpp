@@ -1,8 +1,9 @@
 // The picture bounds against the decoders' real work: the input becomes a
 // skin picture file and is decoded as the loader decodes it, while the
-// decoders' work is counted where they do it (the bytes zlib inflates for
-// libpng, the scans libjpeg reads and the rows it gives out, through
-// wrappers of those libraries' functions in this program). A picture the
+// work is counted where it is done (the bytes zlib inflates, for libpng and
+// for the loader's own look at where a PNG's data ends; the PNG decoders
+// made; the scans libjpeg reads and the rows it gives out), through
+// wrappers of those libraries' functions in this program. A picture the
 // loader accepts must not make them do more than its judged cost allowed;
 // one it refuses for its cost must never reach a decoder.
 #include "common.h"
@@ -13,6 +14,7 @@
 #include <stdio.h>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <string>
@@ -22,6 +24,7 @@ namespace {
 // What the decoders did since the last reset.
 struct Work {
   unsigned long long inflated; // bytes zlib gave out
+  long png_decoders;           // libpng decoders made
   long jpeg_decoders;          // libjpeg decoders ended
   long scans;                  // scans they read, all together
   long rows;                   // rows they gave out
@@ -42,6 +45,14 @@ extern "C" int inflate(z_streamp stream, int flush) {
   const int result = real(stream, flush);
   work.inflated += stream->total_out - before;
   return result;
+}
+
+extern "C" png_structp png_create_read_struct(png_const_charp version, png_voidp error_data, png_error_ptr error,
+                                              png_error_ptr warning) {
+  static const auto real = next_definition<png_structp (*)(png_const_charp, png_voidp, png_error_ptr, png_error_ptr)>(
+      "png_create_read_struct");
+  work.png_decoders++;
+  return real(version, error_data, error, warning);
 }
 
 // libjpeg's decoder ends here whether it finished or failed.
@@ -71,7 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PictureFate judged =
       judge_picture_bytes(reinterpret_cast<unsigned char*>(bytes.empty() ? nullptr : &bytes[0]), &kept, form, &cost);
 
-  const bool reached_decoder = done.inflated > 0 || done.jpeg_decoders > 0;
+  const bool reached_decoder = done.png_decoders > 0 || done.jpeg_decoders > 0;
+  // The loader inflates a PNG's data to see where it ends, 4096 bytes at a
+  // time, and stops once it gives more than the rows.
+  if (form == PICTURE_PNG && judged == PICTURE_EXTRA_DATA)
+    fuzz_require(done.inflated <= static_cast<unsigned long long>(cost.inflated_bytes) + 4096,
+                 "the loader stops inflating once a PNG's data gives more than its rows");
   if (fate != PICTURE_READ && fate != PICTURE_UNDECODABLE && fate != PICTURE_UNCONVERTIBLE)
     fuzz_require(!reached_decoder, "a picture refused for what it would cost never reaches a decoder");
   if (decoded) {
@@ -82,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (judged == PICTURE_READ && fate != PICTURE_UNKNOWN_FORM && fate != PICTURE_UNREADABLE) {
     if (form == PICTURE_PNG) {
-      // libpng inflates the rows, then at most one buffer of 1024 bytes to
-      // see that the data ends; ancillary chunks are never inflated.
-      fuzz_require(done.inflated <= static_cast<unsigned long long>(cost.inflated_bytes) + 1024,
-                   "libpng inflates no more bytes than the picture's rows were judged to have");
+      // The loader's look and libpng each inflate no more than the rows
+      // (the look in 4096 bytes at a time); ancillary chunks never.
+      fuzz_require(done.inflated <= 2 * static_cast<unsigned long long>(cost.inflated_bytes) + 4096,
+                   "no more bytes are inflated than the picture's rows were judged to have, twice");
       fuzz_require(done.jpeg_decoders == 0, "a PNG reaches no JPEG decoder");
     } else if (form == PICTURE_JPEG) {
       fuzz_require(done.scans <= cost.scans, "libjpeg reads no more scans than were counted");
@@ -93,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const long long pass_work = cost.arithmetic ? JPEG_ARITHMETIC_PASS_WORK : JPEG_PASS_WORK;
       fuzz_require(cost.blocks * done.scans * pass_work + cost.coded_bytes * JPEG_BYTE_WORK <= PICTURE_WORK_MAX,
                    "the scans libjpeg read are within the work a picture may take");
-      fuzz_require(done.inflated == 0, "a JPEG reaches no PNG decoder");
+      fuzz_require(done.png_decoders == 0 && done.inflated == 0, "a JPEG reaches no PNG decoder");
     } else {
       fuzz_require(!reached_decoder, "a BMP reaches neither the PNG nor the JPEG decoder");
     }

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <zlib.h>
 
 namespace {
 
@@ -81,7 +82,8 @@ void name_chunk(PictureCost* cost, const unsigned char* type) {
 // from the header chunk's body. A header the decoder would refuse counts
 // as 16-bit red, green, blue and alpha.
 long long png_inflated_bytes(const unsigned char* header) {
-  const long long w = big_endian(header, 4) & 0xFFFFFFFFUL, h = big_endian(header + 4, 4) & 0xFFFFFFFFUL;
+  const long long w = static_cast<long long>(big_endian(header, 4) & 0xFFFFFFFFUL);
+  const long long h = static_cast<long long>(big_endian(header + 4, 4) & 0xFFFFFFFFUL);
   if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) return 0x7FFFFFFFLL; // refused for its sides
   const int depth = header[8], type = header[9];
   const int channels = type == 0 || type == 3 ? 1 : type == 2 ? 3 : type == 4 ? 2 : 4;
@@ -146,6 +148,40 @@ PictureFate walk_png(unsigned char* data, size_t* size, PictureCost* cost, bool*
   *size = kept;
   cost->chunk[0] = '\0';
   return PICTURE_READ;
+}
+
+// Whether the pixel chunks of a PNG (walked and kept, from the signature
+// on) inflate to no more than its rows: libpng goes on inflating to the end
+// of the stream after its last row, and a few kilobytes of it can hold
+// gigabytes of zeros. Inflated here into a buffer that is used again and
+// again, the stream stops being read once it gives more than the rows.
+// A stream the decoder could not inflate is left for it to refuse.
+bool png_stream_within(const unsigned char* data, size_t size, long rows_bytes) {
+  z_stream stream;
+  memset(&stream, 0, sizeof stream);
+  if (inflateInit(&stream) != Z_OK) return true;
+  unsigned char out[4096];
+  long given = 0;
+  bool within = true, ended = false;
+  for (size_t at = sizeof png_signature; !ended && within && size - at >= 12;) {
+    const size_t length = big_endian(data + at, 4);
+    const bool pixels = is_chunk(data + at + 4, "IDAT");
+    if (pixels) {
+      stream.next_in = const_cast<Bytef*>(data + at + 8);
+      stream.avail_in = static_cast<uInt>(length);
+      while (stream.avail_in > 0 && !ended && within) {
+        stream.next_out = out;
+        stream.avail_out = sizeof out;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        given += static_cast<long>(sizeof out - stream.avail_out);
+        within = given <= rows_bytes;
+        ended = result != Z_OK;
+      }
+    }
+    at += 12 + length;
+  }
+  inflateEnd(&stream);
+  return within;
 }
 
 bool bmp_size(const unsigned char* data, size_t size, long* w, long* h) {
@@ -259,7 +295,8 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     bool header_read = false;
     walked = walk_png(data, size, cost, &header_read);
     if (!header_read) return walked;
-    cost->work = static_cast<long long>(cost->inflated_bytes) * PNG_BYTE_WORK;
+    cost->work = static_cast<long long>(cost->inflated_bytes) * PNG_BYTE_WORK +
+                 static_cast<long long>(cost->compressed_bytes) * PNG_COMPRESSED_BYTE_WORK;
   } else if (form == PICTURE_BMP) {
     if (!bmp_size(data, *size, &cost->w, &cost->h)) return PICTURE_UNDECODABLE;
   } else {
@@ -293,6 +330,7 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
   cost->decoded_bytes = decoded_bytes > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(decoded_bytes);
   if (decoded_bytes + cost->file_bytes > PICTURE_MEMORY_MAX) return PICTURE_TOO_LARGE;
   if (walked != PICTURE_READ) return walked;
+  if (form == PICTURE_PNG && !png_stream_within(data, *size, cost->inflated_bytes)) return PICTURE_EXTRA_DATA;
   if (form == PICTURE_JPEG && walk.scans > PICTURE_SCANS_MAX) return PICTURE_TOO_MANY_SCANS;
   if (cost->work > PICTURE_WORK_MAX) return PICTURE_TOO_COSTLY;
   if (form != PICTURE_JPEG) return PICTURE_READ;

@@ -60,7 +60,8 @@ enum PictureFate {
   PICTURE_TOO_MANY_SCANS, // a JPEG of more than PICTURE_SCANS_MAX scans
   PICTURE_TOO_COSTLY,     // its decoding would take more than PICTURE_WORK_MAX
   PICTURE_DAMAGED_CHUNK,  // a PNG chunk of a wrong length or CRC, or one no decoder knows
-  PICTURE_CUT_SHORT       // a PNG or a JPEG that ends before its end marker
+  PICTURE_CUT_SHORT,      // a PNG or a JPEG that ends before its end marker
+  PICTURE_EXTRA_DATA      // a PNG whose pixel chunks inflate to more than its rows
 };
 // The forms of picture that reach a decoder.
 enum PictureForm {
@@ -93,8 +94,11 @@ const long JPEG_BYTE_WORK = 240;
 // coefficients of a block in a few bits;
 const long JPEG_ARITHMETIC_PASS_WORK = 6000;
 // a byte of a PNG's rows, inflated, its filter undone, and its pixel put
-// in the decoder's format.
+// in the decoder's format; and each byte of its compressed pixel data,
+// inflated twice (once to see where it ends), the most for a stream of
+// empty blocks that give nothing.
 const long PNG_BYTE_WORK = 50;
+const long PNG_COMPRESSED_BYTE_WORK = 30;
 // What decoding a picture's bytes would cost, as judge_picture_bytes reads
 // it from them.
 struct PictureCost {

@@ -145,6 +145,19 @@ const Hostile hostile[] = {
     {"a PNG with a chunk a decoder must know and none does",
      [](int, const std::string&) { return plain_png(30, 20, 1, 2, 3, png_chunk("QUIT", "now")); },
      PICTURE_DAMAGED_CHUNK},
+    {"a PNG whose pixel data inflates on past its rows",
+     [](int, const std::string&) {
+       std::string raw = std::string("\0\1\2\3", 4) + std::string(1 << 20, '\0');
+       uLongf size = compressBound(uLong(raw.size()));
+       std::string deflated(size, '\0');
+       compress2(reinterpret_cast<Bytef*>(&deflated[0]), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                 uLong(raw.size()), 9);
+       deflated.resize(size);
+       return std::string("\x89PNG\r\n\x1a\n", 8) +
+              png_chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13)) + png_chunk("IDAT", deflated) +
+              png_chunk("IEND", "");
+     },
+     PICTURE_EXTRA_DATA},
     {"a PNG cut before its end chunk",
      [](int, const std::string&) {
        const std::string whole = plain_png(30, 20, 1, 2, 3);
@@ -607,6 +620,40 @@ std::string noise_png(int w, int h, bool wide) {
          png_chunk("IEND", "");
 }
 
+// A 1x1 PNG whose pixel data, after its one row, goes on with empty
+// stored blocks (5 bytes each, no output) as far as a picture's file may,
+// or with 64 MB of zeros deflated into 62 KB.
+std::string padded_png(bool zeros) {
+  const std::string row("\0\1\2\3", 4);
+  std::string stream("\x78\x01", 2);
+  stream += std::string("\0\4\0\xFB\xFF", 5) + row;
+  if (zeros) {
+    const std::string zero(64u << 20, '\0');
+    const std::string deflated = [&] {
+      uLongf size = compressBound(uLong(zero.size()));
+      std::string out(size, '\0');
+      compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(zero.data()),
+                uLong(zero.size()), 9);
+      out.resize(size);
+      return out;
+    }();
+    // The raw blocks of a zlib stream of its own: without its two-byte
+    // header and four-byte sum.
+    stream += deflated.substr(2, deflated.size() - 6);
+    uLong sum = adler32(1, reinterpret_cast<const Bytef*>(row.data()), uInt(row.size()));
+    sum = adler32_combine(sum, adler32(1, reinterpret_cast<const Bytef*>(zero.data()), uInt(zero.size())),
+                          z_off_t(zero.size()));
+    stream += std::string{char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum)};
+  } else {
+    while (stream.size() < size_t(PICTURE_MEMORY_MAX) - (1 << 20)) stream += std::string("\0\0\0\xFF\xFF", 5);
+    stream += std::string("\1\0\0\xFF\xFF", 5);
+    const uLong sum = adler32(1, reinterpret_cast<const Bytef*>(row.data()), uInt(row.size()));
+    stream += std::string{char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum)};
+  }
+  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13)) +
+         png_chunk("IDAT", stream) + png_chunk("IEND", "");
+}
+
 JpegRecipe noise_jpeg(int w, int h, bool progressive) {
   JpegRecipe recipe = {w, h};
   recipe.progressive = progressive;
@@ -623,6 +670,8 @@ JpegRecipe smooth_jpeg(int w, int h, bool progressive) {
 
 const Costly costly[] = {
     {"text_bomb_png", [] { return text_bomb_png(); }, true},
+    {"empty_blocks_png", [] { return padded_png(false); }, true},
+    {"zeros_after_the_rows_png", [] { return padded_png(true); }, false},
     {"hidden_scans_jpeg", [] { return hidden_scans(); }, false},
     {"arithmetic_jpeg", [] { return arithmetic_jpeg(); }, false},
     {"most_scans_jpeg", [] { return progressive_jpeg(640, 480, int(PICTURE_SCANS_MAX)); }, true},
@@ -630,8 +679,9 @@ const Costly costly[] = {
     {"dense_jpeg", [] { return dense_jpeg(800, 600, 26); }, false},
     {"dense_jpeg_at_the_bound", [] { return dense_jpeg(160, 120, 32); }, true},
     {"wide_noise_png", [] { return noise_png(1024, 500, true); }, false},
-    {"wide_noise_png_at_the_bound", [] { return noise_png(640, 600, true); }, true},
-    {"noise_png_1024x768", [] { return noise_png(1024, 768, false); }, true},
+    {"wide_noise_png_at_the_bound", [] { return noise_png(512, 488, true); }, true},
+    {"noise_png_1024x768", [] { return noise_png(1024, 768, false); }, false},
+    {"noise_png_800x600", [] { return noise_png(800, 600, false); }, true},
     {"noise_jpeg_1024x768", [] { return encoded_jpeg(noise_jpeg(1024, 768, false)); }, false},
     {"noise_progressive_jpeg_1024x768", [] { return encoded_jpeg(noise_jpeg(1024, 768, true)); }, false},
     {"jpeg_1024x768", [] { return encoded_jpeg(smooth_jpeg(1024, 768, false)); }, true},

@@ -336,9 +336,9 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     const PictureCost cost = cost_of_file(path);
     if (cost.inflated_bytes > 0)
       report(f, 1, true,
-             "is a PNG picture whose rows inflate to %ld bytes: its decoder would take some %lld million "
+             "is a PNG picture whose rows inflate to %ld bytes from %ld: its decoder would take some %lld million "
              "instructions, more than the %ld million a picture may take: %s",
-             cost.inflated_bytes, cost.work / 1000000, PICTURE_WORK_MAX / 1000000, instead);
+             cost.inflated_bytes, cost.compressed_bytes, cost.work / 1000000, PICTURE_WORK_MAX / 1000000, instead);
     else
       report(f, 1, true,
              "is a JPEG picture whose %ld scans go over %lld blocks of 8x8 pixels each%s, with %ld bytes of coded "
@@ -352,6 +352,10 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     report(f, 1, true,
            "is a PNG picture with a damaged chunk '%s' (its length or its CRC is wrong, or no decoder knows it): %s",
            shown(cost_of_file(path).chunk, true).c_str(), instead);
+    break;
+  case PICTURE_EXTRA_DATA:
+    report(f, 1, true, "is a PNG picture whose pixel data inflates to more than its %ldx%ld pixels (%ld bytes): %s",
+           cost_of_file(path).w, cost_of_file(path).h, cost_of_file(path).inflated_bytes, instead);
     break;
   case PICTURE_CUT_SHORT:
     report(f, 1, true, "cannot be decoded (damaged: cut short before its end): %s", instead);
