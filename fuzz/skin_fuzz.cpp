@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_browser_frame();
 
   PictureFate fate = PICTURE_MISSING;
-  SDL_Surface* decoded = size > 0 ? decode_skin_picture(pictures[data[0] % 4], data[0] % 4, &fate) : nullptr;
+  SDL_Surface* decoded = size > 0 ? decode_skin_picture(pictures[data[0] % 4], &fate) : nullptr;
   SDL_Surface* converted = decoded ? convert_skin_picture(decoded, data[0] % 4) : nullptr;
   const bool refused = (fate != PICTURE_READ && fate != PICTURE_MISSING) || (decoded && !converted);
   SDL_FreeSurface(converted);

@@ -101,57 +101,10 @@ int picture_close(SDL_RWops* stream) {
   return 0;
 }
 
-unsigned long big_endian(const unsigned char* p, int bytes) {
-  unsigned long value = 0;
-  for (int k = 0; k < bytes; k++) value = value << 8 | p[k];
-  return value;
-}
-
-unsigned long little_endian(const unsigned char* p, int bytes) {
-  unsigned long value = 0;
-  for (int k = bytes - 1; k >= 0; k--) value = value << 8 | p[k];
-  return value;
-}
-
-// A side as a long, whatever the header's field held: a 32-bit field may
-// exceed a 32-bit long, and a BMP's height is negative for a picture
-// stored top row first.
-long side_of(unsigned long field, bool is_signed) {
-  long long value = static_cast<long long>(field & 0xFFFFFFFFUL);
-  if (is_signed && value >= 0x80000000LL) value = 0x100000000LL - value;
-  return value > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(value);
-}
-
-// The size in a JPEG's frame header (a SOF marker), found by walking the
-// markers from the start as the decoder does: bytes before a marker's 0xFF
-// are skipped, and so are fill bytes and stuffed zeros; a scan or the end
-// before any frame header leaves the size unknown.
-bool jpeg_size(const unsigned char* data, size_t size, long* w, long* h) {
-  size_t at = 2;
-  for (;;) {
-    while (at < size && data[at] != 0xFF) at++;
-    while (at < size && data[at] == 0xFF) at++;
-    if (at >= size) return false;
-    const unsigned char marker = data[at++];
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
-    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return false;
-    if (size - at < 2) return false;
-    const size_t length = big_endian(data + at, 2);
-    if (length < 2) return false;
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      if (size - at < 7) return false;
-      *h = side_of(big_endian(data + at + 3, 2), false);
-      *w = side_of(big_endian(data + at + 5, 2), false);
-      return true;
-    }
-    at += length;
-  }
-}
-
-// The whole file in memory from malloc, when its role allows its size and
-// the memory holds it: a failed allocation refuses the picture rather than
-// ending the program.
-bool read_picture_bytes(const char* path, int k, PictureBytes* bytes, PictureFate* fate) {
+// The whole file in memory from malloc, when a picture may take its size
+// and the memory holds it: a failed allocation refuses the picture rather
+// than ending the program.
+bool read_picture_bytes(const char* path, PictureBytes* bytes, PictureFate* fate) {
   *fate = PICTURE_UNREADABLE;
   // A pipe put in the file's place since it was looked at is not waited on.
   const int fd = platform_open(path, O_RDONLY | O_NONBLOCK, 0);
@@ -161,7 +114,7 @@ bool read_picture_bytes(const char* path, int k, PictureBytes* bytes, PictureFat
     close(fd);
     return false;
   }
-  if (status.st_size > static_cast<off_t>(picture_bytes_max(k))) {
+  if (status.st_size > static_cast<off_t>(PICTURE_MEMORY_MAX)) {
     *fate = PICTURE_FILE_TOO_LARGE;
     close(fd);
     return false;
@@ -195,9 +148,9 @@ bool read_picture_bytes(const char* path, int k, PictureBytes* bytes, PictureFat
 // A picture file in PNG, BMP or JPEG form, recognised by its content.
 // SDL_image's readers of the rarer forms follow null pointers on some
 // malformed files (XPM does), so no other form reaches a reader.
-SDL_Surface* decode_file(const char* path, int k, PictureFate* fate) {
+SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   PictureBytes bytes = {NULL, 0, 0};
-  if (!read_picture_bytes(path, k, &bytes, fate)) return NULL;
+  if (!read_picture_bytes(path, &bytes, fate)) return NULL;
   SDL_RWops* source = SDL_AllocRW();
   if (!source) {
     free(bytes.data);
@@ -209,27 +162,52 @@ SDL_Surface* decode_file(const char* path, int k, PictureFate* fate) {
   source->close = picture_close;
   source->hidden.unknown.data1 = &bytes;
   SDL_Surface* decoded = NULL;
-  *fate = PICTURE_UNDECODABLE;
   const bool png = IMG_isPNG(source) != 0, bmp = !png && IMG_isBMP(source), jpeg = !png && !bmp && IMG_isJPG(source);
-  long w = 0, h = 0, scans = 0;
-  bool ended = false;
-  if (jpeg) jpeg_scans(bytes.data, bytes.size, &scans, &ended);
-  // The size and the scans are judged before the decoder sees the picture:
-  // it would take the memory for all the pixels a header declares, and go
-  // over them once for every scan. A JPEG cut short would decode in part,
-  // grey where its data ends.
+  // What the picture would cost is judged before the decoder sees it: it
+  // would take the memory for all the pixels a header declares, and go
+  // over them once for every scan.
+  PictureCost cost;
   if (!png && !bmp && !jpeg) *fate = PICTURE_UNKNOWN_FORM;
-  else if (!picture_declared_size(bytes.data, bytes.size, &w, &h)) SDL_SetError("its header gives no size");
-  else if (!picture_pixels_allowed(w, h, k)) *fate = PICTURE_TOO_LARGE;
-  else if (jpeg && scans > PICTURE_SCANS_MAX) *fate = PICTURE_TOO_MANY_SCANS;
-  else if (jpeg && !ended) SDL_SetError("damaged: cut short before its end");
-  else if (png) decoded = IMG_LoadPNG_RW(source);
-  else if (bmp) decoded = IMG_LoadBMP_RW(source);
-  else decoded = IMG_LoadJPG_RW(source);
+  else
+    *fate = judge_picture_bytes(bytes.data, &bytes.size, png ? PICTURE_PNG : bmp ? PICTURE_BMP : PICTURE_JPEG, &cost);
+  if (*fate == PICTURE_UNDECODABLE) SDL_SetError("its header gives no size");
+  if (*fate == PICTURE_READ) {
+    *fate = PICTURE_UNDECODABLE;
+    bytes.at = 0;
+    if (png) decoded = IMG_LoadPNG_RW(source);
+    else if (bmp) decoded = IMG_LoadBMP_RW(source);
+    else decoded = IMG_LoadJPG_RW(source);
+  }
   SDL_RWclose(source);
   free(bytes.data);
   if (decoded) *fate = PICTURE_READ;
   return decoded;
+}
+
+// The top left w x h pixels of a decoded picture that is larger, as a
+// surface of its own in the same format, with its palette, colour key and
+// alpha: what the screens draw of it, since they draw it from its top left
+// corner and cut it at the size its role uses. Its conversions then cost
+// what the role's size costs, whatever the picture's. The picture itself
+// when it is no larger, or when the copy cannot be had.
+SDL_Surface* cut_to(SDL_Surface* decoded, int w, int h) {
+  if (!decoded || !decoded->format || !decoded->pixels || SDL_MUSTLOCK(decoded) || (decoded->w <= w && decoded->h <= h))
+    return decoded;
+  const SDL_PixelFormat* f = decoded->format;
+  if (f->BitsPerPixel <= 8 && !f->palette) return decoded;
+  if (decoded->w < w) w = decoded->w;
+  if (decoded->h < h) h = decoded->h;
+  SDL_Surface* cut = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (!cut) return decoded;
+  if (f->palette && cut->format->palette) SDL_SetColors(cut, f->palette->colors, 0, f->palette->ncolors);
+  const size_t row = static_cast<size_t>(w) * f->BytesPerPixel;
+  for (int y = 0; y < h; y++)
+    memcpy(static_cast<uint8_t*>(cut->pixels) + static_cast<size_t>(y) * cut->pitch,
+           static_cast<const uint8_t*>(decoded->pixels) + static_cast<size_t>(y) * decoded->pitch, row);
+  if (decoded->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(cut, SDL_SRCCOLORKEY, f->colorkey);
+  SDL_SetAlpha(cut, decoded->flags & SDL_SRCALPHA, f->alpha);
+  SDL_FreeSurface(decoded);
+  return cut;
 }
 
 // The chosen skin's file of the role, else the built-in picture. The path
@@ -238,14 +216,13 @@ SDL_Surface* decode_file(const char* path, int k, PictureFate* fate) {
 // file of the skin.
 SDL_Surface* decode_role(const SkinRole& role) {
   const uint8_t index = settings.skin < skin_count ? settings.skin : 0;
-  const int k = static_cast<int>(role.picture - skin_pictures);
   char path[512];
   const int length = snprintf(path, sizeof path, "./skin/%s/%s", skin_list[index].c_str(), role.picture->file);
   PictureFate fate;
   SDL_Surface* decoded =
-      length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, k, &fate) : NULL;
+      length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, &fate) : NULL;
   if (!decoded) decoded = decode_builtin_png(*role.builtin);
-  return decoded;
+  return cut_to(decoded, role.picture->w, role.picture->h);
 }
 
 // A surface in the screen's format, without colour key or alpha.
@@ -457,7 +434,7 @@ const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
 
 // Only a regular file is read: a folder would open but never decode, and
 // opening a named pipe would wait for a writer forever.
-SDL_Surface* decode_skin_picture(const char* path, int k, PictureFate* fate) {
+SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
   struct stat status;
   if (stat(path, &status) != 0) {
     *fate = PICTURE_MISSING;
@@ -467,40 +444,13 @@ SDL_Surface* decode_skin_picture(const char* path, int k, PictureFate* fate) {
     *fate = PICTURE_NOT_A_FILE;
     return NULL;
   }
-  SDL_Surface* decoded = decode_file(path, k, fate);
+  SDL_Surface* decoded = decode_file(path, fate);
   if (decoded && !convertible(decoded)) {
     SDL_FreeSurface(decoded);
     *fate = PICTURE_UNCONVERTIBLE;
     return NULL;
   }
   return decoded;
-}
-
-bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h) {
-  static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size >= 24 && memcmp(data, png_signature, 8) == 0) {
-    // The header chunk comes first: length, "IHDR", width, height.
-    if (memcmp(data + 12, "IHDR", 4) != 0) return false;
-    *w = side_of(big_endian(data + 16, 4), false);
-    *h = side_of(big_endian(data + 20, 4), false);
-    return true;
-  }
-  if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-    // The file header, then the picture header: its own length, then the
-    // sides in 16 bits for the oldest header (12 bytes), else in 32.
-    if (size < 22) return false;
-    if (little_endian(data + 14, 4) == 12) {
-      *w = side_of(little_endian(data + 18, 2), false);
-      *h = side_of(little_endian(data + 20, 2), false);
-      return true;
-    }
-    if (size < 26) return false;
-    *w = side_of(little_endian(data + 18, 4), true);
-    *h = side_of(little_endian(data + 22, 4), true);
-    return true;
-  }
-  if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) return jpeg_size(data, size, w, h);
-  return false;
 }
 
 SDL_Surface* convert_skin_picture(SDL_Surface* decoded, int k) {

@@ -7,14 +7,16 @@
 #include "core/frame.h"
 #include "core/pixels.h"
 #include "core/settings_record.h"
+#include "platform/script.h"
 #include "support/fixture.h"
 #include "support/gamma_rule.h"
-#include "platform/script.h"
 #include "support/memory_limit.h"
+#include "support/pictures.h"
 
 #include "builtin_images.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -459,7 +461,7 @@ std::string le32(unsigned long v) { return le16(unsigned(v & 0xFFFF)) + le16(uns
 // Headers as the forms lay them out, followed by noise where the pixels
 // would be.
 std::string png_header(unsigned long w, unsigned long h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x02\0\0\0", 5) +
+  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x02\0\0\0", 5)) +
          std::string(600, '\x5a');
 }
 std::string bmp_header(unsigned header_size, long w, long h) {
@@ -544,7 +546,7 @@ TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {
       SCOPED_TRACE(std::string(c.name) + " as " + role.file);
       write_file(folder + role.file, c.bytes);
       PictureFate fate = PICTURE_READ;
-      SDL_Surface* decoded = decode_skin_picture((folder + role.file).c_str(), role_index(role), &fate);
+      SDL_Surface* decoded = decode_skin_picture((folder + role.file).c_str(), &fate);
       EXPECT_EQ(decoded, nullptr);
       EXPECT_EQ(fate, c.fate);
       SDL_FreeSurface(decoded);
@@ -557,40 +559,93 @@ TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {
   }
 }
 
-// At twice the sides the screens use, a picture reaches the decoder (which
-// gives up on the noise after the header); one row more, or one column, and
-// it does not.
-TEST_F(SkinLoad, EachRoleTakesFourTimesThePixelsTheScreensUse) {
+// A picture larger than the screens use is taken, whatever its role, as
+// long as it is no more than 2048 pixels a side and its decoded pixels
+// (4 bytes each for PNG and BMP, 3 for JPEG, and a progressive JPEG's
+// coefficients, 2 bytes for each of its samples) fit with its file in the
+// memory a picture may take.
+struct Allowed {
+  const char* name;
+  std::string (*make)();
+  PictureFate fate;
+};
+
+std::string bmp_of(int w, int h) {
+  std::string raw(size_t((3 * w + 3) / 4 * 4) * size_t(h), '\x30');
+  return "BM" + le32(54 + raw.size()) + le32(0) + le32(54) + le32(40) + le32(static_cast<unsigned long>(w)) +
+         le32(static_cast<unsigned long>(h)) + le16(1) + le16(24) + std::string(24, '\0') + raw;
+}
+
+// A JPEG of smooth bands of colour, as a photo's, at the quality 90 an
+// editor saves.
+JpegRecipe smooth(int w, int h) {
+  JpegRecipe recipe = {w, h};
+  recipe.noise = false;
+  return recipe;
+}
+
+JpegRecipe progressive(int w, int h, int chroma_sampling) {
+  JpegRecipe recipe = smooth(w, h);
+  recipe.chroma_sampling = chroma_sampling;
+  recipe.progressive = true;
+  return recipe;
+}
+
+const Allowed allowed[] = {
+    {"a 1024x768 png", [] { return plain_png(1024, 768, 10, 20, 30); }, PICTURE_READ},
+    {"a 1024x1024 png", [] { return plain_png(1024, 1024, 10, 20, 30); }, PICTURE_READ},
+    {"a 1024x1536 png", [] { return plain_png(1024, 1536, 10, 20, 30); }, PICTURE_TOO_LARGE},
+    {"a 2048x2048 png", [] { return plain_png(2048, 2048, 10, 20, 30); }, PICTURE_TOO_LARGE},
+    {"a 2048x8 png", [] { return plain_png(2048, 8, 10, 20, 30); }, PICTURE_READ},
+    {"a 2049x8 png", [] { return plain_png(2049, 8, 10, 20, 30); }, PICTURE_TOO_LARGE},
+    {"a 1024x768 bmp", [] { return bmp_of(1024, 768); }, PICTURE_READ},
+    {"a 1024x1024 bmp", [] { return bmp_of(1024, 1024); }, PICTURE_TOO_LARGE},
+    {"a 1024x768 jpeg", [] { return encoded_jpeg(smooth(1024, 768)); }, PICTURE_READ},
+    {"a 1024x768 progressive jpeg", [] { return encoded_jpeg(progressive(1024, 768, 2)); }, PICTURE_READ},
+    {"a 1024x768 progressive jpeg of full colour resolution", [] { return encoded_jpeg(progressive(1024, 768, 1)); },
+     PICTURE_TOO_LARGE},
+};
+
+TEST_F(SkinLoad, APictureMayTakeWhatItsMemoryAllowsWhateverItsRole) {
   const std::string folder = use_skin("sized");
-  for (const Role& role : roles) {
-    const int k = role_index(role);
-    const unsigned long w = 2UL * skin_pictures[k].w, h = 2UL * skin_pictures[k].h;
-    const struct {
-      unsigned long w, h;
-      PictureFate fate;
-    } sizes[] = {{w, h, PICTURE_UNDECODABLE}, {w + 1, h, PICTURE_TOO_LARGE}, {w, h + 1, PICTURE_TOO_LARGE},
-                 {1, static_cast<unsigned long>(picture_pixels_max(k)), PICTURE_TOO_LARGE}};
-    for (const auto& size : sizes) {
-      SCOPED_TRACE(std::string(role.file) + " of " + std::to_string(size.w) + "x" + std::to_string(size.h));
-      write_file(folder + role.file, png_header(size.w, size.h));
-      PictureFate fate = PICTURE_READ;
-      EXPECT_EQ(decode_skin_picture((folder + role.file).c_str(), k, &fate), nullptr);
-      EXPECT_EQ(fate, size.fate);
+  for (const Allowed& c : allowed) {
+    const std::string bytes = c.make();
+    for (const Role& role : roles) {
+      SCOPED_TRACE(std::string(c.name) + " as " + role.file);
+      write_file(folder + role.file, bytes);
+      PictureFate fate = PICTURE_MISSING;
+      SDL_Surface* decoded = decode_skin_picture((folder + role.file).c_str(), &fate);
+      EXPECT_EQ(fate, c.fate);
+      EXPECT_EQ(decoded != nullptr, c.fate == PICTURE_READ);
+      SDL_FreeSurface(decoded);
     }
-    unlink((folder + role.file).c_str());
+    for (const Role& role : roles) unlink((folder + role.file).c_str());
   }
 }
 
 // ---- a picture that decodes but cannot be converted ----
 
-// The largest background a skin may have, 640x480 (900 KiB of 24-bit
-// pixels once decoded), under an address-space limit that leaves room to
-// decode it (and the built-in picture after it) but not the 600 KiB of its conversion to the 16-bit screen, as
-// a console whose memory runs short would: the built-in picture of the
-// role is shown, not a black surface. The check runs in a child process,
-// which alone gets the limit. (The other roles' largest pictures are too
-// small for a limit to fall between their decoding and their conversion.)
+// A background of 640x480 (900 KiB of 24-bit pixels once decoded), under
+// an address-space limit that leaves room to decode it (and the built-in
+// picture after it) but neither for the 600 KiB of its conversion to the
+// 16-bit screen nor for the copy of the part the screens draw, as a
+// console whose memory runs short would: the built-in picture of the role
+// is shown, not a black surface. Each check runs in a child process, which
+// alone gets the limit. (The other roles' pictures are cut to the part the
+// screens draw before any conversion too.)
 struct ConversionFails : SkinLoad, ::testing::WithParamInterface<Role> {};
+
+// The exit status of a child process that runs the check under an
+// address-space limit of what it has mapped and these bytes more.
+template <typename Check> int in_a_child_under(long long extra, Check check) {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) _exit(limit_memory_to_now_plus(extra) ? check() : 3);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
   const std::string unusable = memory_limit_unusable();
@@ -608,26 +663,38 @@ TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
   SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 20, 40, 60));
   ASSERT_TRUE(save_surface_png(picture, path));
   SDL_FreeSurface(picture);
-  fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!limit_memory_to_now_plus(3L * w * h + (500 << 10))) _exit(3);
-    // The limit is as meant: the picture decodes, its conversion fails.
-    PictureFate fate;
-    SDL_Surface* decoded = decode_skin_picture(path.c_str(), k, &fate);
-    if (!decoded) _exit(4);
-    SDL_Surface* converted = convert_skin_picture(decoded, k);
-    if (converted) _exit(5);
-    SDL_FreeSurface(decoded);
-    load_skin();
-    SDL_Surface* expected = builtin(*role.image, true);
-    _exit(same_pixels(skin.*role.surface, expected) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The limit is as meant: the picture decodes, its conversion fails, and
+  // so does the copy of its top left that the screens draw (225 KiB) beside
+  // it.
+  const long long limit = 3LL * w * h + (100 << 10);
+  EXPECT_EQ(in_a_child_under(limit,
+                             [&] {
+                               PictureFate fate;
+                               SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+                               if (!decoded) return 4;
+                               SDL_Surface* converted = convert_skin_picture(decoded, k);
+                               return converted ? 5 : 0;
+                             }),
+            0);
+  // What the child shows goes to a file (writing it takes no memory): the
+  // built-in picture to compare it with would take room that the limit
+  // does not count once freed.
+  const std::string shown = dir.path + "shown.bin";
+  EXPECT_EQ(in_a_child_under(limit,
+                             [&] {
+                               load_skin();
+                               SDL_Surface* s = skin.*role.surface;
+                               const int fd = open(shown.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                               if (fd < 0 || !s) return 6;
+                               const ssize_t bytes = ssize_t(s->pitch) * s->h;
+                               return write(fd, s->pixels, size_t(bytes)) == bytes && close(fd) == 0 ? 0 : 6;
+                             }),
+            0);
+  SDL_Surface* expected = builtin(*role.image, true);
+  ASSERT_NE(expected, nullptr);
+  const std::string expected_bytes(static_cast<const char*>(expected->pixels), size_t(expected->pitch) * expected->h);
+  SDL_FreeSurface(expected);
+  EXPECT_TRUE(read_file(shown) == expected_bytes);
   // Without the limit the same picture is shown.
   load_skin();
   ASSERT_NE(skin.*role.surface, nullptr);

@@ -241,10 +241,11 @@ void write_png_transparent_index(const std::string& path, int w, int h) {
 // The signature and header chunk of a PNG picture of the size given, and
 // no pixels.
 std::string png_header_declaring(unsigned long w, unsigned long h) {
-  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  std::string body;
   for (unsigned long side : {w, h})
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(side >> shift & 0xFF);
-  return out + std::string("\x08\x02\0\0\0", 5) + std::string(600, 'x');
+    for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>(side >> shift & 0xFF);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", body + std::string("\x08\x02\0\0\0", 5)) +
+         std::string(600, 'x');
 }
 
 // The built-in pictures, as the build made them: a complete, faultless skin.
@@ -299,38 +300,88 @@ const SkinFault skin_faults[] = {
      "warning: not in the skin: the built-in picture is shown", 0},
     {"not a picture", "bg.png", [](const std::string& p) { write_file(p, "GIF89a..."); },
      "error: is neither a PNG, a BMP nor a JPEG picture", 1},
-    {"cut short", "bg.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
+    {"cut short", "bg.png",
+     [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
      "error: cannot be decoded", 1},
     {"declares too much", "bg.png", [](const std::string& p) { write_file(p, png_header_declaring(16000, 30000)); },
-     "error: declares 16000x30000 pixels, more than bg.png may have (307200 pixels, four times the 320x240 the screens "
-     "use, and 2048 a side)", 1},
-    {"declares more than its role takes", "icones.png", [](const std::string& p) { write_file(p, png_header_declaring(25, 640)); },
-     "error: declares 25x640 pixels, more than icones.png may have (15360 pixels", 1},
-    {"more bytes than its role takes", "outils.png", [](const std::string& p) { write_file(p, read_file(builtin_dir + "outils.png") + std::string(400 << 10, 'x')); },
+     "error: declares 16000x30000 pixels, more than the 2048 a side a picture may have", 1},
+    {"declares more than the memory holds", "icones.png",
+     [](const std::string& p) { write_file(p, png_header_declaring(1255, 1255)); },
+     "error: declares 1255x1255 pixels: decoded (6152 KiB) beside its file (0 KiB) they would take more than the 6144 "
+     "KiB "
+     "a picture may take while it loads",
+     1},
+    {"more bytes than a picture may have", "outils.png",
+     [](const std::string& p) { write_file(p, read_file(builtin_dir + "outils.png") + std::string(6 << 20, 'x')); },
      "error: has ", 1},
-    {"a JPEG cut in half", "bg.png", [](const std::string& p) { const std::string whole = progressive_jpeg(64, 32, 30); write_file(p, whole.substr(0, whole.size() / 2)); },
+    {"a damaged chunk", "outils.png",
+     [](const std::string& p) {
+       std::string bytes = read_file(builtin_dir + "outils.png");
+       bytes[20] = char(bytes[20] ^ 1);
+       write_file(p, bytes);
+     },
+     "error: is a PNG picture with a damaged chunk 'IHDR' (its length or its CRC is wrong, or no decoder knows it)", 1},
+    {"a JPEG whose decoding would take too long", "bg.png",
+     [](const std::string& p) { write_file(p, dense_jpeg(800, 600, 26)); },
+     "error: is a JPEG picture whose 26 scans go over 7500 blocks of 8x8 pixels each, with 2953431 bytes of coded "
+     "data: its decoder would take some 740 million instructions, more than the 160 million a picture may take",
+     1},
+    {"a JPEG cut in half", "bg.png",
+     [](const std::string& p) {
+       const std::string whole = progressive_jpeg(64, 32, 30);
+       write_file(p, whole.substr(0, whole.size() / 2));
+     },
      "error: cannot be decoded (damaged: cut short before its end)", 1},
     {"a JPEG of many scans", "fonte.png", [](const std::string& p) { write_file(p, progressive_jpeg(64, 32, 2000)); },
      "error: is a JPEG picture of 2000 scans, more than the 32 a picture may have", 1},
-    {"a link to nothing", "bg.png", [](const std::string& p) { remove(p.c_str()); (void)symlink("nowhere.png", p.c_str()); },
+    {"a link to nothing", "bg.png",
+     [](const std::string& p) {
+       remove(p.c_str());
+       (void)symlink("nowhere.png", p.c_str());
+     },
      "warning: is a link to nothing (no file where it leads): the built-in picture is shown", 0},
-    {"a link in a loop", "bg.png", [](const std::string& p) { remove(p.c_str()); (void)symlink("bg.png", p.c_str()); },
+    {"a link in a loop", "bg.png",
+     [](const std::string& p) {
+       remove(p.c_str());
+       (void)symlink("bg.png", p.c_str());
+     },
      "warning: is a link in a loop of links: the built-in picture is shown", 0},
-    {"a folder", "outils.png", [](const std::string& p) { remove(p.c_str()); make_dir(p); },
+    {"a folder", "outils.png",
+     [](const std::string& p) {
+       remove(p.c_str());
+       make_dir(p);
+     },
      "error: is not a plain file", 1},
-    {"wrong size", "fonte.png", [](const std::string& p) { write_png(p, 100, 36, [](int, int) { return Rgba{255, 0, 255, 255}; }); },
+    {"wrong size", "fonte.png",
+     [](const std::string& p) { write_png(p, 100, 36, [](int, int) {
+                                  return Rgba{255, 0, 255, 255};
+                                }); },
      "warning: is 100x36 where the screens use 570x36", 0},
-    {"larger background", "bg.png", [](const std::string& p) { write_png(p, 400, 240, [](int x, int) { return Rgba{0, static_cast<unsigned char>(x), 0, 255}; }); },
+    {"larger background", "bg.png",
+     [](const std::string& p) {
+       write_png(p, 400, 240, [](int x, int) { return Rgba{0, static_cast<unsigned char>(x), 0, 255}; });
+     },
      "warning: is 400x240 where the screens use 320x240: it is drawn from its top left corner and cut", 0},
-    {"no magenta", "icones.png", [](const std::string& p) { write_png(p, 12, 320, [](int, int y) { return Rgba{0, 0, static_cast<unsigned char>(y), 255}; }); },
+    {"no magenta", "icones.png",
+     [](const std::string& p) {
+       write_png(p, 12, 320, [](int, int y) { return Rgba{0, 0, static_cast<unsigned char>(y), 255}; });
+     },
      "warning: has no magenta (255, 0, 255) pixel", 0},
-    {"near magenta", "icones.png", [](const std::string& p) { write_png(p, 12, 320, [](int x, int) { return x ? Rgba{255, 0, 255, 255} : Rgba{250, 2, 250, 255}; }); },
+    {"near magenta", "icones.png",
+     [](const std::string& p) {
+       write_png(p, 12, 320, [](int x, int) { return x ? Rgba{255, 0, 255, 255} : Rgba{250, 2, 250, 255}; });
+     },
      "warning: 320 pixels close to magenta become transparent too", 0},
-    {"alpha instead of magenta", "outils.png", [](const std::string& p) { write_png(p, 136, 32, [](int x, int) { return Rgba{255, 0, 255, static_cast<unsigned char>(x ? 255 : 0)}; }); },
+    {"alpha instead of magenta", "outils.png",
+     [](const std::string& p) {
+       write_png(p, 136, 32, [](int x, int) { return Rgba{255, 0, 255, static_cast<unsigned char>(x ? 255 : 0)}; });
+     },
      "warning: 32 pixels are partly transparent", 0},
-    {"transparent colour of the file", "outils.png", [](const std::string& p) { write_png_transparent_index(p, 136, 32); },
+    {"transparent colour of the file", "outils.png",
+     [](const std::string& p) { write_png_transparent_index(p, 136, 32); },
      "warning: its transparent colour (0, 255, 0) is ignored", 0},
-    {"upper-case name", "fonte.png", [](const std::string& p) { rename(p.c_str(), (p.substr(0, p.size() - 9) + "Fonte.png").c_str()); },
+    {"upper-case name", "fonte.png",
+     [](const std::string& p) { rename(p.c_str(), (p.substr(0, p.size() - 9) + "Fonte.png").c_str()); },
      "warning: not in the skin (there is 'Fonte.png', but names are case-sensitive)", 0},
 };
 

@@ -247,11 +247,24 @@ std::string file_start(const std::string& path) {
   if (FILE* file = fopen(path.c_str(), "rb")) {
     char chunk[4096];
     size_t got;
-    const size_t most = static_cast<size_t>(picture_bytes_max(0));
+    const size_t most = static_cast<size_t>(PICTURE_MEMORY_MAX);
     while (bytes.size() <= most && (got = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
     fclose(file);
   }
   return bytes;
+}
+
+// What the loader judged a picture file would cost, from its bytes.
+PictureCost cost_of_file(const std::string& path) {
+  std::string bytes = file_start(path);
+  static const char png_signature[] = "\x89PNG\r\n\x1a\n";
+  const PictureForm form = bytes.compare(0, 8, png_signature, 8) == 0 ? PICTURE_PNG
+                           : bytes.compare(0, 2, "BM") == 0           ? PICTURE_BMP
+                                                                      : PICTURE_JPEG;
+  PictureCost cost;
+  size_t size = bytes.size();
+  judge_picture_bytes(reinterpret_cast<unsigned char*>(&bytes[0]), &size, form, &cost);
+  return cost;
 }
 
 // Why a name that the loader finds no file under stands there all the
@@ -270,7 +283,7 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
   const SkinPicture& picture = skin_pictures[k];
   const std::string path = folder + picture.file;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(path.c_str(), k, &fate);
+  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
   const char* instead = "the built-in picture is shown instead";
   switch (fate) {
   case PICTURE_MISSING: {
@@ -296,33 +309,57 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     break;
   case PICTURE_UNCONVERTIBLE: report(f, 1, true, "has pixels of a palette it does not hold: %s", instead); break;
   case PICTURE_TOO_LARGE: {
-    long w = 0, h = 0;
-    const std::string bytes = file_start(path);
-    picture_declared_size(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &w, &h);
-    report(f, 1, true,
-           "declares %ldx%ld pixels, more than %s may have (%ld pixels, four times the %dx%d the screens use, and "
-           "%ld a side): %s",
-           w, h, picture.file, picture_pixels_max(k), picture.w, picture.h, PICTURE_SIDE_MAX, instead);
+    const PictureCost cost = cost_of_file(path);
+    if (cost.w > PICTURE_SIDE_MAX || cost.h > PICTURE_SIDE_MAX)
+      report(f, 1, true, "declares %ldx%ld pixels, more than the %ld a side a picture may have: %s", cost.w, cost.h,
+             PICTURE_SIDE_MAX, instead);
+    else
+      report(f, 1, true,
+             "declares %ldx%ld pixels: decoded (%ld KiB) beside its file (%ld KiB) they would take more than the "
+             "%ld KiB a picture may take while it loads: %s",
+             cost.w, cost.h, cost.decoded_bytes >> 10, cost.file_bytes >> 10, PICTURE_MEMORY_MAX >> 10, instead);
     break;
   }
   case PICTURE_FILE_TOO_LARGE: {
     struct stat status;
     const long long size = stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
-    report(f, 1, true, "has %lld bytes, more than the %ld that %s may have: %s", size, picture_bytes_max(k),
-           picture.file, instead);
+    report(f, 1, true, "has %lld bytes, more than the %ld a picture may have: %s", size, PICTURE_MEMORY_MAX, instead);
     break;
   }
-  case PICTURE_TOO_MANY_SCANS: {
-    long scans = 0;
-    bool ended = false;
-    const std::string bytes = file_start(path);
-    jpeg_scans(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &scans, &ended);
+  case PICTURE_TOO_MANY_SCANS:
     report(f, 1, true,
            "is a JPEG picture of %ld scans, more than the %ld a picture may have (each scan is one more pass over "
            "every pixel): %s",
-           scans, PICTURE_SCANS_MAX, instead);
+           cost_of_file(path).scans, PICTURE_SCANS_MAX, instead);
+    break;
+  case PICTURE_TOO_COSTLY: {
+    const PictureCost cost = cost_of_file(path);
+    if (cost.inflated_bytes > 0)
+      report(f, 1, true,
+             "is a PNG picture whose rows inflate to %ld bytes from %ld: its decoder would take some %lld million "
+             "instructions, more than the %ld million a picture may take: %s",
+             cost.inflated_bytes, cost.compressed_bytes, cost.work / 1000000, PICTURE_WORK_MAX / 1000000, instead);
+    else
+      report(f, 1, true,
+             "is a JPEG picture whose %ld scans go over %lld blocks of 8x8 pixels each%s, with %ld bytes of coded "
+             "data: its decoder would take some %lld million instructions, more than the %ld million a picture may "
+             "take: %s",
+             cost.scans, cost.blocks, cost.arithmetic ? " (arithmetic-coded, some 40 times the work a block)" : "",
+             cost.coded_bytes, cost.work / 1000000, PICTURE_WORK_MAX / 1000000, instead);
     break;
   }
+  case PICTURE_DAMAGED_CHUNK:
+    report(f, 1, true,
+           "is a PNG picture with a damaged chunk '%s' (its length or its CRC is wrong, or no decoder knows it): %s",
+           shown(cost_of_file(path).chunk, true).c_str(), instead);
+    break;
+  case PICTURE_EXTRA_DATA:
+    report(f, 1, true, "is a PNG picture whose pixel data inflates to more than its %ldx%ld pixels (%ld bytes): %s",
+           cost_of_file(path).w, cost_of_file(path).h, cost_of_file(path).inflated_bytes, instead);
+    break;
+  case PICTURE_CUT_SHORT:
+    report(f, 1, true, "cannot be decoded (damaged: cut short before its end): %s", instead);
+    break;
   case PICTURE_READ: break;
   }
   if (!decoded) return;

@@ -487,7 +487,7 @@ SDL_Surface* shown_picture(const std::string& skin_name, int k, const BuiltinIma
   SDL_Surface* format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (!format) return nullptr;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/" + skin_pictures[k].file).c_str(), k, &fate);
+  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/" + skin_pictures[k].file).c_str(), &fate);
   SDL_Surface* shown = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
   SDL_FreeSurface(decoded);
   if (!shown) {
