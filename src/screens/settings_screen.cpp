@@ -39,9 +39,7 @@ int field_value(const ScreenRow& r) {
   return *static_cast<const uint8_t*>(r.field);
 }
 
-Message name_of(const ScreenRow& r) {
-  return r.kind == ROW_SETTING ? static_cast<Message>(table_row(r).message) : r.name;
-}
+Message name_of(const ScreenRow& r) { return r.kind == ROW_SETTING ? table_row(r).message : r.name; }
 
 // The text of a row's value v.
 std::string value_text(const ScreenRow& r, int v) {

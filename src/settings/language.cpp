@@ -105,4 +105,4 @@ const char* message(Message n) {
   return "";
 }
 
-bool message_is_set(int n) { return n >= 0 && n < MESSAGE_COUNT && messages.set[n]; }
+bool message_is_set(Message n) { return n >= 0 && n < MESSAGE_COUNT && messages.set[n]; }

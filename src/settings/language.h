@@ -35,4 +35,4 @@ LanguageLine read_language_line(const char* line, int* number, std::string* key,
 // files lack, have English words of their own then).
 const char* message(Message n);
 // Whether message n was set by a language file.
-bool message_is_set(int n);
+bool message_is_set(Message n);

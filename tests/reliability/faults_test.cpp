@@ -815,7 +815,7 @@ TEST(Faults, ALanguageThatCannotBeReadLeavesTheMessagesEmpty) {
       EXPECT_EQ(std::string(message(MSG_TOOL_LAUNCH)), std::string(SETTINGS_LINE_BYTES - 1 - 4, 'w'));
       EXPECT_EQ(std::string(message(MSG_FOLDER)), std::string(SETTINGS_LINE_BYTES - 1 - 4, ' '));
     } else {
-      for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << n;
+      for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(static_cast<Message>(n))) << n;
     }
     every_screen_then_save(card);
     testing::internal::GetCapturedStdout();
