@@ -8,6 +8,7 @@
 #include "settings/language.h"
 #include "ui/settings_rows.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -127,37 +128,61 @@ const TextRoom fixed_rooms[] = {
 // row whose values are measured apart (a row's name, a blank and the value),
 // and one for each value with a room of its own.
 const int SETTINGS_ROOM_CAPACITY = 32;
-TextRoom rooms[sizeof fixed_rooms / sizeof fixed_rooms[0] + SETTINGS_ROOM_CAPACITY];
+const int ROOM_CAPACITY = sizeof fixed_rooms / sizeof fixed_rooms[0] + SETTINGS_ROOM_CAPACITY;
+TextRoom rooms[ROOM_CAPACITY];
 int room_count = 0; // lines in rooms; 0 until the table is made
 int left_out = 0;   // lines the table had no room for
 
-TextRoom room(const char* where, Message first, Message second, int fixed, bool language_name, int pixels) {
-  const TextRoom r = {where, {first, second, NO_MESSAGE}, NO_MESSAGE, fixed, language_name, pixels};
+// Where a line of the rows is, in a translator's words: "settings row N",
+// then what the row says after it; kept beside the line in wheres (a
+// longer one is left out as the table's own).
+const int WHERE_BYTES = 64;
+char wheres[ROOM_CAPACITY][WHERE_BYTES];
+
+TextRoom room(Message first, Message second, int fixed, bool language_name, int pixels) {
+  const TextRoom r = {NULL, {first, second, NO_MESSAGE}, NO_MESSAGE, fixed, language_name, pixels};
   return r;
 }
 
 // A line added to the table, or counted as left out when the table is full.
 void add_room(const TextRoom& r) {
-  if (room_count < static_cast<int>(count_of(rooms))) rooms[room_count++] = r;
+  if (room_count < ROOM_CAPACITY) rooms[room_count++] = r;
   else left_out++;
+}
+
+// A line of row number (from 1), whose place reads after the row's own.
+void add_row_room(int number, const char* after, TextRoom r) {
+  if (room_count < ROOM_CAPACITY) {
+    char* where = wheres[room_count];
+    if (snprintf(where, WHERE_BYTES, "settings row %d%s%s", number, *after ? " " : "", after) >= WHERE_BYTES) {
+      left_out++;
+      return;
+    }
+    r.where = where;
+  }
+  add_room(r);
 }
 
 void make_rooms() {
   for (size_t k = 0; k < count_of(fixed_rooms); k++) add_room(fixed_rooms[k]);
+  const ScreenRow* rows = screen_rows();
   for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
-    const ScreenRow& r = screen_rows[row];
+    const ScreenRow& r = rows[row];
+    const int number = row + 1;
     const Message name = r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name;
     if (r.value == VALUE_MESSAGE && !r.sample) {
       for (int v = 0; v < r.message_count; v++)
-        add_room(r.named ? room(r.where, name, r.messages[v], CHAR_WIDTH, false, SCREEN_LINE)
-                         : room(r.where, r.messages[v], NO_MESSAGE, 0, false, SCREEN_LINE));
+        add_row_room(number, r.where,
+                     r.named ? room(name, r.messages[v], CHAR_WIDTH, false, SCREEN_LINE)
+                             : room(r.messages[v], NO_MESSAGE, 0, false, SCREEN_LINE));
       continue;
     }
     const int widest = r.sample ? static_cast<int>(strlen(r.sample)) : r.widest_cells;
     const int fixed = r.value == VALUE_NONE ? 0 : CHAR_WIDTH * (1 + widest);
-    add_room(room(r.where, name, NO_MESSAGE, fixed, r.list == language_list, SCREEN_LINE));
+    add_row_room(number, r.where, room(name, NO_MESSAGE, fixed, r.list == language_list, SCREEN_LINE));
     for (int v = 0; v < r.value_room_count; v++)
-      add_room(room(r.value_rooms[v].where, r.value_rooms[v].message, NO_MESSAGE, 0, false, CHAR_WIDTH * widest));
+      add_row_room(number, r.value_rooms[v].where,
+                   room(r.value_rooms[v].message, NO_MESSAGE, 0, false, CHAR_WIDTH * widest));
   }
 }
 

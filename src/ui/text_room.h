@@ -26,8 +26,9 @@ struct TextRoom {
 // on the first call.
 const TextRoom* text_rooms();
 int text_room_count();
-// The lines of the rows that the table had no room for: when not 0, the
-// table must grow to hold them (their texts go unjudged meanwhile).
+// The lines of the rows that the table had no room for (or for their
+// places' words): when not 0, the table must grow to hold them (their texts
+// go unjudged meanwhile).
 int text_rooms_left_out();
 
 // Pixels the line takes, given the length in bytes of every message
