@@ -211,7 +211,7 @@ void draw_browser_frame() {
     int32_t e = display_order[k];
     int y = LIST_TOP + ROW_HEIGHT * (k - v.first_visible);
     blit_rect(skin.icons, screen, 0, ICON_STRIDE * entries.icon[e], ICON_X, y, ICON_SIDE, ICON_SIDE);
-    if (k > 1) draw_second_column(e, y + TEXT_DY);
+    if (k >= FIRST_CONTENT_ENTRY) draw_second_column(e, y + TEXT_DY);
     draw_entry_name(entries.name[e].c_str(), NAME_X, y + TEXT_DY, entries.name_length[e], name_row(e));
   }
 

@@ -103,9 +103,7 @@ void use_tool(int32_t e) {
   ToolState& t = tool_state;
   const BrowserView& v = browser_view;
   switch (t.tool) {
-  case TOOL_EXPLORE:
-    activate_entry(1);
-    break;
+  case TOOL_EXPLORE: activate_entry(FILE_AS_PROGRAM); break;
   case TOOL_LAUNCH:
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
@@ -119,7 +117,7 @@ void use_tool(int32_t e) {
     }
     break;
   case TOOL_RENAME:
-    if (v.cursor > 1 && rename_dialog(e)) rescan();
+    if (v.cursor >= FIRST_CONTENT_ENTRY && rename_dialog(e)) rescan();
     break;
   case TOOL_CUT:
     if (t.clip_pending) {
@@ -133,14 +131,15 @@ void use_tool(int32_t e) {
     if (t.clip_pending) {
       paste(false);
     } else if (entries.kind[e] == kind_file) {
-      if (static_cast<uint64_t>(entries.size[e]) > static_cast<uint64_t>(card_free_mb < 0 ? 0 : card_free_mb) * 1048576u)
+      if (static_cast<uint64_t>(entries.size[e]) >
+          static_cast<uint64_t>(card_free_mb < 0 ? 0 : card_free_mb) * BYTES_PER_MB)
         set_note(MSG_NO_ROOM);
       else
         record_clip(e);
     }
     break;
   case TOOL_DELETE:
-    if (v.cursor > 1 && delete_dialog(e)) {
+    if (v.cursor >= FIRST_CONTENT_ENTRY && delete_dialog(e)) {
       refresh_card_space();
       rescan();
     }
@@ -218,11 +217,11 @@ int run_browser_action(BrowserAction action) {
   case NAMES_LEFT: names_left(); break;
   case NAMES_RIGHT: names_right(); break;
   case OPEN_ENTRY:
-    if (entry_under_cursor()) activate_entry(0);
+    if (entry_under_cursor()) activate_entry(FILE_BY_ICON);
     break;
   case USE_TOOL:
     if (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER)
-      use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
+      use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : NO_ENTRY);
     break;
   case ASK_QUIT: return confirm_quit();
   case MARK_ENTRY:

@@ -40,7 +40,9 @@ void print_memory_used() { print_memory_used_from("/proc/self/statm"); }
 void print_memory_free() { print_memory_free_from("/proc/meminfo"); }
 
 namespace {
-int32_t megabytes(uint64_t block_size, uint64_t blocks) { return static_cast<int32_t>(block_size * blocks / 1048576); }
+int32_t megabytes(uint64_t block_size, uint64_t blocks) {
+  return static_cast<int32_t>(block_size * blocks / BYTES_PER_MB);
+}
 } // namespace
 
 void read_card_space() {

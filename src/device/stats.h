@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+const uint32_t BYTES_PER_MB = 1048576; // a megabyte of the card's figures: 2^20 bytes
+
 extern int32_t card_free_mb;  // free space of the card, whole megabytes
 extern int32_t card_total_mb; // size of the card, whole megabytes
 

@@ -112,7 +112,7 @@ size_t bytes_read(const char* line, size_t size) {
 }
 
 void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
-  int n;
+  Message n;
   std::string key, text;
   bool more;
   switch (read_language_line(line, &n, &key, &text, &more)) {
@@ -135,7 +135,7 @@ void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
   }
   if (more) report(f, number, false, "message %d: only the first word after the number is read; write _ for a space", n);
   if (seen[n].set) report(f, number, false, "message %d set again: this text replaces the one of line %d", n, seen[n].line);
-  if (!message_is_drawn(static_cast<Message>(n))) report(f, number, false, "message %d is shown by no screen", n);
+  if (!message_is_drawn(n)) report(f, number, false, "message %d is shown by no screen", n);
   seen[n].set = true;
   seen[n].line = number;
   seen[n].text = text;
