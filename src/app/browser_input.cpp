@@ -13,7 +13,6 @@
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/count_of.h"
-#include "platform/platform.h"
 #include "screens/settings_screen.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
@@ -61,13 +60,18 @@ void names_right() {
   if (longest > NAME_CELLS && v.name_offset < static_cast<uint32_t>(longest - NAME_CELLS)) v.name_offset += 1;
 }
 
+// The first step of a tool of two is done: the next use of the tool takes
+// the second, and the prompt tells the user what it needs.
+void await_second_step(Prompt shown) {
+  tool_state.clip_pending = 1;
+  start_prompt(shown);
+}
+
 // Records the entry under the cursor for a paste (cut and copy).
 void record_clip(int32_t e) {
   tool_state.clip_dir = current_path;
   tool_state.clip_name = entries.name[e];
-  prompt = PROMPT_GO_TO_TARGET;
-  tool_state.clip_pending = 1;
-  note_ticks = platform_ticks();
+  await_second_step(PROMPT_GO_TO_TARGET);
 }
 
 // Whether the folder shown lies inside the recorded folder: the path goes
@@ -108,9 +112,7 @@ void use_tool(int32_t e) {
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
-      prompt = PROMPT_CHOOSE_PROGRAM;
-      t.clip_pending = 1;
-      note_ticks = platform_ticks();
+      await_second_step(PROMPT_CHOOSE_PROGRAM);
     } else {
       open_with_dialog(e);
       t.clip_pending = 0;

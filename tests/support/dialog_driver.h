@@ -4,12 +4,9 @@
 // first or second choice confirmed.
 #pragma once
 
-#include <string>
+#include "ui/keyboard.h"
 
-// The keyboard's strip as it is drawn: the cells shown, and the one under
-// the selection, whose character an insert adds.
-const int STRIP_CELLS = 51;
-const int SELECTED_CELL = 25;
+#include <string>
 
 // A fresh script as the browser leaves it when B opened a dialog: the press
 // is the current event, and its release comes first.
