@@ -82,7 +82,7 @@ void draw_entry_name(const char* name, int x, int y, int32_t length, int row) {
   const uint32_t dotted = NAME_CELLS - 3; // characters before the "..." of a longer name
   uint32_t cells = rest <= static_cast<uint32_t>(NAME_CELLS) ? rest : dotted;
   for (uint32_t k = 0; k < cells; k++)
-    if (glyph_x[visible[k]])
+    if (glyph_x[visible[k]] != BLANK_GLYPH_X)
       blit_rect(skin.font, screen, glyph_x[visible[k]], row, x + GLYPH_W * static_cast<int>(k), y, GLYPH_W, GLYPH_H);
   if (rest > static_cast<uint32_t>(NAME_CELLS))
     for (int k = static_cast<int>(dotted); k < NAME_CELLS; k++)

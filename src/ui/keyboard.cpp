@@ -58,7 +58,7 @@ void draw_keyboard(const Dialog* d, const Keyboard* k) {
   const int strip_y = name_y + ROW_HEIGHT;
   for (int j = 0; j < k->length; j++) {
     unsigned char c = static_cast<unsigned char>(k->typed_name[j]);
-    if (glyph_x[c])
+    if (glyph_x[c] != BLANK_GLYPH_X)
       blit_rect(skin.font, screen, glyph_x[c], ROW_RED, k->name_x + GLYPH_W * j, name_y, GLYPH_W, GLYPH_H);
   }
   // The strip is centred; the selected cell is framed in black.
