@@ -491,7 +491,7 @@ void every_screen_then_save(const std::string& card) {
   script_tap(B);
   run_frames(1);
   script_tap(BUTTON_SELECT);
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B);
   run_frames(1);
   EXPECT_EQ(script_pending(), 0);
@@ -555,7 +555,7 @@ TEST(Faults, ASaveCutOffLeavesTheOldSettingsFile) {
     const std::string old = read_file(file);
     const std::set<std::string> names = names_in(dir.path);
     script_tap(BUTTON_SELECT);
-    for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+    settings_down_to(SAVE_AND_RETURN);
     script_tap(B); // save and return
 
     struct rlimit before;
@@ -1179,7 +1179,7 @@ TEST_P(OnAFatCard, TheSettingsAreSavedWithTheProgramOnIt) {
   if (done_in_the_kernel) return;
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B); // save and return
   run_frames(1);
   const std::string saved = read_file(mount + "vorpex.ini");
@@ -1310,7 +1310,7 @@ TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   EXPECT_TRUE(notice_shown(shot, MSG_NEW_FOLDER_FAILED));
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B); // save and return: the file cannot be written
   run_frames(1);
   const std::string printed = testing::internal::GetCapturedStdout();
@@ -1330,7 +1330,7 @@ TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   run_frames(1);
   EXPECT_EQ(read_file(card + "b/f"), bytes);
   script_tap(BUTTON_SELECT);
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B); // save and return
   run_frames(1);
   const std::string saved = read_file(mount + "vorpex.ini");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/keyboard.h"
+#include "ui/settings_rows.h"
 
 #include <string>
 
@@ -21,3 +22,6 @@ int type_text(const std::string& text, int start = 0);
 // Queues the arrow to a choice and the validate button of the settings.
 void choose_first();
 void choose_second();
+// Queues the taps down from the settings screen's first row to the row of
+// the action, wherever the row table has it.
+void settings_down_to(RowAction action);
