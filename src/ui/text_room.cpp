@@ -134,8 +134,8 @@ int room_count = 0; // lines in rooms; 0 until the table is made
 int left_out = 0;   // lines the table had no room for
 
 // Where a line of the rows is, in a translator's words: "settings row N",
-// then what the row says after it; kept beside the line in wheres (a
-// longer one is left out as the table's own).
+// then what the row says after it, kept beside the line in wheres. A line
+// whose words would pass WHERE_BYTES counts as left out too.
 const int WHERE_BYTES = 64;
 char wheres[ROOM_CAPACITY][WHERE_BYTES];
 
