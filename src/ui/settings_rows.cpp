@@ -17,10 +17,18 @@ const Message date_format_messages[2] = {MSG_MONTH_FIRST, MSG_DAY_FIRST};
 const ValueRoom date_format_rooms[2] = {{MSG_DAY_FIRST, "(the date format, day first)"},
                                         {MSG_MONTH_FIRST, "(the date format, month first)"}};
 
-// A row with nothing set: each kind's function below fills what it uses.
+// A row of its kind, name, field and place with nothing else set: no
+// value, no list, no sample; each kind's function below fills what it uses.
 ScreenRow blank_row(RowKind kind, Message name, void* field, const char* where) {
-  const ScreenRow r = {kind,      name, field, NULL, NULL, NULL, NULL, NULL, where, VALUE_NONE, 0, MEASURE_AS_OPENED,
-                       NO_ACTION, 0,    0,     true};
+  ScreenRow r = ScreenRow(); // every pointer NULL, every count 0
+  r.kind = kind;
+  r.name = name;
+  r.field = field;
+  r.where = where;
+  r.value = VALUE_NONE;
+  r.measure = MEASURE_AS_OPENED;
+  r.action = NO_ACTION;
+  r.named = true;
   return r;
 }
 
