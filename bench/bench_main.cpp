@@ -260,7 +260,7 @@ bool bare_copy(const std::string& from, const std::string& to) {
     close(in);
     return false;
   }
-  static char buffer[COPY_CHUNK];
+  static char buffer[COPY_CHUNK_BYTES];
   bool ok = true;
   for (;;) {
     ssize_t got = read(in, buffer, sizeof buffer);

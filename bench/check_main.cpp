@@ -34,7 +34,7 @@ void check_ordering() {
 }
 
 void check_copy(const std::string& folder) {
-  const uint64_t sizes[] = {0, 1, COPY_CHUNK - 1, COPY_CHUNK, 3 * 1048576 + 1234};
+  const uint64_t sizes[] = {0, 1, COPY_CHUNK_BYTES - 1, COPY_CHUNK_BYTES, 3 * 1048576 + 1234};
   for (uint64_t size : sizes) {
     std::string source = folder + "source.bin", destination = folder + "copy.bin";
     if (!write_random_file(source, size, static_cast<uint32_t>(size))) {

@@ -29,14 +29,14 @@ void go_up() {
 
 } // namespace
 
-void activate_entry(uint8_t forced) {
+void activate_entry(FileOpening files) {
   if (browser_view.cursor < 0 || browser_view.cursor >= entries.count) return;
   const int32_t e = display_order[browser_view.cursor];
   switch (entries.kind[e]) {
   case kind_folder:
-    if (e == 1) {
+    if (e == PARENT_ENTRY) {
       go_up();
-    } else if (e == 0) {
+    } else if (e == SELF_ENTRY) {
       // The folder shown is read again: a card put back or changed shows
       // its listing and its own free space, which copies are judged by.
       read_card_space(CARD_SPACE_AGAIN);
@@ -48,7 +48,7 @@ void activate_entry(uint8_t forced) {
     }
     break;
   case kind_file:
-    if (forced || entries.icon[e] == icon_program || entries.icon[e] == icon_utility) {
+    if (files == FILE_AS_PROGRAM || entries.icon[e] == icon_program || entries.icon[e] == icon_utility) {
       launch_program_dialog(e);
       break;
     }

@@ -31,4 +31,12 @@ void draw_browser_frame();
 void draw_entry_name(const char* name, int x, int y, int32_t length, int row);
 // Handles the event record; returns 1 when the user confirmed quitting.
 int handle_browser_event();
-void activate_entry(uint8_t forced);
+// How a file is opened: as its icon says (a program or utility starts, a
+// document opens with its associated program), or always as a program.
+enum FileOpening {
+  FILE_BY_ICON,
+  FILE_AS_PROGRAM
+};
+// Opens the entry under the cursor: a folder is entered (".." goes up, "."
+// is read again), a file opened as files says.
+void activate_entry(FileOpening files);

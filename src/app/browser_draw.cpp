@@ -83,7 +83,7 @@ void draw_entry_name(const char* name, int x, int y, int32_t length, int row) {
   const uint32_t dotted = NAME_CELLS - 3; // characters before the "..." of a longer name
   uint32_t cells = rest <= static_cast<uint32_t>(NAME_CELLS) ? rest : dotted;
   for (uint32_t k = 0; k < cells; k++)
-    if (glyph_x[visible[k]])
+    if (glyph_x[visible[k]] != BLANK_GLYPH_X)
       blit_rect(skin.font, screen, glyph_x[visible[k]], row, x + GLYPH_W * static_cast<int>(k), y, GLYPH_W, GLYPH_H);
   if (rest > static_cast<uint32_t>(NAME_CELLS))
     for (int k = static_cast<int>(dotted); k < NAME_CELLS; k++)
@@ -213,7 +213,7 @@ void draw_browser_frame() {
     int32_t e = display_order[k];
     int y = LIST_TOP + ROW_HEIGHT * (k - v.first_visible);
     blit_rect(skin.icons, screen, 0, ICON_STRIDE * entries.icon[e], ICON_X, y, ICON_SIDE, ICON_SIDE);
-    if (k > 1) draw_second_column(e, y + TEXT_DY);
+    if (k >= FIRST_CONTENT_ENTRY) draw_second_column(e, y + TEXT_DY);
     draw_entry_name(entries.name[e].c_str(), NAME_X, y + TEXT_DY, entries.name_length[e], name_row(e));
   }
 

@@ -13,7 +13,6 @@
 #include "fileops/fileops.h"
 #include "model/entries.h"
 #include "platform/count_of.h"
-#include "platform/platform.h"
 #include "screens/settings_screen.h"
 #include "settings/language.h"
 #include "ui/dialog.h"
@@ -61,13 +60,18 @@ void names_right() {
   if (longest > NAME_CELLS && v.name_offset < static_cast<uint32_t>(longest - NAME_CELLS)) v.name_offset += 1;
 }
 
+// The first step of a tool of two is done: the next use of the tool takes
+// the second, and the prompt tells the user what it needs.
+void await_second_step(Prompt shown) {
+  tool_state.clip_pending = 1;
+  start_prompt(shown);
+}
+
 // Records the entry under the cursor for a paste (cut and copy).
 void record_clip(int32_t e) {
   tool_state.clip_dir = current_path;
   tool_state.clip_name = entries.name[e];
-  prompt = PROMPT_GO_TO_TARGET;
-  tool_state.clip_pending = 1;
-  note_ticks = platform_ticks();
+  await_second_step(PROMPT_GO_TO_TARGET);
 }
 
 // Whether the folder shown lies inside the recorded folder: the path goes
@@ -103,23 +107,19 @@ void use_tool(int32_t e) {
   ToolState& t = tool_state;
   const BrowserView& v = browser_view;
   switch (t.tool) {
-  case TOOL_EXPLORE:
-    activate_entry(1);
-    break;
+  case TOOL_EXPLORE: activate_entry(FILE_AS_PROGRAM); break;
   case TOOL_LAUNCH:
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
-      prompt = PROMPT_CHOOSE_PROGRAM;
-      t.clip_pending = 1;
-      note_ticks = platform_ticks();
+      await_second_step(PROMPT_CHOOSE_PROGRAM);
     } else {
       open_with_dialog(e);
       t.clip_pending = 0;
     }
     break;
   case TOOL_RENAME:
-    if (v.cursor > 1 && rename_dialog(e)) rescan();
+    if (v.cursor >= FIRST_CONTENT_ENTRY && rename_dialog(e)) rescan();
     break;
   case TOOL_CUT:
     if (t.clip_pending) {
@@ -141,7 +141,7 @@ void use_tool(int32_t e) {
     }
     break;
   case TOOL_DELETE:
-    if (v.cursor > 1 && delete_dialog(e)) {
+    if (v.cursor >= FIRST_CONTENT_ENTRY && delete_dialog(e)) {
       read_card_space(CARD_FREE_SPACE_AGAIN);
       rescan();
     }
@@ -219,11 +219,11 @@ int run_browser_action(BrowserAction action) {
   case NAMES_LEFT: names_left(); break;
   case NAMES_RIGHT: names_right(); break;
   case OPEN_ENTRY:
-    if (entry_under_cursor()) activate_entry(0);
+    if (entry_under_cursor()) activate_entry(FILE_BY_ICON);
     break;
   case USE_TOOL:
     if (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER)
-      use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : -1);
+      use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : NO_ENTRY);
     break;
   case ASK_QUIT: return confirm_quit();
   case MARK_ENTRY:

@@ -23,6 +23,11 @@ void end_notice() {
   note_ticks = 0;
 }
 
+void start_prompt(Prompt shown) {
+  prompt = shown;
+  note_ticks = platform_ticks();
+}
+
 void expire_note() {
   if (note_code != NO_MESSAGE && note_time_over()) note_code = NO_MESSAGE;
 }

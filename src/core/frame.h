@@ -37,6 +37,9 @@ bool note_time_over();
 // Ends the notice at once, whatever time it has left, and the time of the
 // prompt with it (which the browser then ends by its own rule).
 void end_notice();
+// Shows the prompt from now on: its time begins as a notice's does
+// (note_ticks = now); the notice's message is left as it is.
+void start_prompt(Prompt shown);
 
 // Frames on which the current button-down has been seen. modulus 0 never
 // wraps; 256 wraps like an 8-bit counter.

@@ -6,8 +6,9 @@
 #include "platform/platform.h"
 
 namespace {
-int memory_device = 0; // 0 until first opened; a failed open (-1) is kept
-}
+const int NOT_OPENED = -2; // before the first open; a failed open (-1) is kept
+int memory_device = NOT_OPENED;
+} // namespace
 
 uint16_t clock_register_value(uint32_t mhz) {
   uint32_t m = static_cast<uint32_t>(static_cast<uint64_t>(mhz) * 3000000u / 7372800u);
@@ -15,7 +16,7 @@ uint16_t clock_register_value(uint32_t mhz) {
 }
 
 void set_cpu_clock(uint32_t mhz) {
-  if (memory_device == 0) memory_device = platform_open_clock_device();
+  if (memory_device == NOT_OPENED) memory_device = platform_open_clock_device();
   volatile uint16_t* registers = platform_map_clock_registers(memory_device);
   if (!registers) return;
   registers[0x910 / 2] = clock_register_value(mhz);

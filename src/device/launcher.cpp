@@ -21,6 +21,14 @@
 
 namespace {
 
+// The clock a program starts at, MHz: from LAUNCH_CLOCK_START, stepped one
+// at a time, from the highest round to the lowest and back.
+const int LAUNCH_CLOCK_START = 200;
+const int LAUNCH_CLOCK_LOWEST = 66;
+const int LAUNCH_CLOCK_HIGHEST = 300;
+// The two choices end every dialog; the clock line comes right before them.
+const int LINES_AFTER_CLOCK = 2;
+
 std::string clock_line(int mhz) {
   std::string line = message(MSG_CPU_CLOCK);
   line += ' ';
@@ -76,13 +84,13 @@ const LauncherButton launcher_buttons[] = {
 // Runs a launcher dialog of n lines; its clock line (NULL in lines) comes
 // right before the two choices. Returns only when the user cancels.
 void run_launcher(const char** lines, int n, const Launch& launch) {
-  const int clock_index = n - 3;
-  int mhz = 200;
-  // The layout counts the clock line as it reads with 200.
+  const int clock_index = n - 1 - LINES_AFTER_CLOCK;
+  int mhz = LAUNCH_CLOCK_START;
+  // The layout counts the clock line as it reads at the start.
   std::string clock = clock_line(mhz);
   lines[clock_index] = clock.c_str();
   Dialog d;
-  dialog_open(&d, lines, n, FOOTER_LAUNCHER, -1, true);
+  dialog_open(&d, lines, n, FOOTER_LAUNCHER, NO_STRIP, true);
   HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
   for (;;) {
     clock = clock_line(mhz);
@@ -95,8 +103,8 @@ void run_launcher(const char** lines, int n, const Launch& launch) {
     for (size_t r = 0; r < count_of(launcher_buttons); r++) {
       if (!button_sets_off(launcher_buttons[r].when, b, h)) continue;
       switch (launcher_buttons[r].action) {
-      case CLOCK_UP: mhz = mhz == 300 ? 66 : mhz + 1; break;
-      case CLOCK_DOWN: mhz = mhz == 66 ? 300 : mhz - 1; break;
+      case CLOCK_UP: mhz = mhz == LAUNCH_CLOCK_HIGHEST ? LAUNCH_CLOCK_LOWEST : mhz + 1; break;
+      case CLOCK_DOWN: mhz = mhz == LAUNCH_CLOCK_LOWEST ? LAUNCH_CLOCK_HIGHEST : mhz - 1; break;
       case MOVE_CHOICE: dialog_move_choice(&d, b); break;
       case CONFIRM:
         if (d.choice == 1) return;

@@ -41,14 +41,12 @@ void print_memory_free() { print_memory_free_from("/proc/meminfo"); }
 
 namespace {
 
-const uint64_t BYTES_PER_MEGABYTE = 1048576;
-
 // Whole megabytes of that many blocks. A file system may report more bytes
 // than 64 bits count: those are as many megabytes as 64 bits of bytes hold.
 uint64_t megabytes(uint64_t block_size, uint64_t blocks) {
   const uint64_t most = ~static_cast<uint64_t>(0);
-  if (blocks != 0 && block_size > most / blocks) return most / BYTES_PER_MEGABYTE;
-  return block_size * blocks / BYTES_PER_MEGABYTE;
+  if (blocks != 0 && block_size > most / blocks) return most / BYTES_PER_MB;
+  return block_size * blocks / BYTES_PER_MB;
 }
 
 } // namespace
@@ -65,6 +63,6 @@ void read_card_space(CardSpaceReading reading) {
 
 bool card_has_room_for(uint64_t bytes) {
   // bytes <= card_free_mb megabytes, without forming the product.
-  const uint64_t whole = bytes / BYTES_PER_MEGABYTE;
-  return whole < card_free_mb || (whole == card_free_mb && bytes % BYTES_PER_MEGABYTE == 0);
+  const uint64_t whole = bytes / BYTES_PER_MB;
+  return whole < card_free_mb || (whole == card_free_mb && bytes % BYTES_PER_MB == 0);
 }

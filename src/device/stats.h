@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+const uint32_t BYTES_PER_MB = 1048576; // a megabyte of the card's figures: 2^20 bytes
+
 // In 64 bits, so that a desktop's disk of any size shows its figures; a
 // console's card takes a few thousand of them.
 extern uint64_t card_free_mb;  // free space of the card, whole megabytes

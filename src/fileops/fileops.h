@@ -5,7 +5,7 @@
 #include <stdint.h>
 #include <string>
 
-const int COPY_CHUNK = 4096;
+const int COPY_CHUNK_BYTES = 4096; // what copy_file reads and writes at a time
 
 int paste_copy_dialog();
 int paste_move_dialog();

@@ -12,20 +12,13 @@
 #include <sys/stat.h>
 
 int new_folder_dialog() {
-  const char* lines[] = {message(MSG_TOOL_NEW_FOLDER), message(MSG_CREATE_IN), current_path.c_str(), message(MSG_NAME), "", NULL, message(MSG_NO), message(MSG_YES)};
+  const char* lines[] = {message(MSG_TOOL_NEW_FOLDER), message(MSG_CREATE_IN), current_path.c_str(), message(MSG_NAME)};
   Dialog d;
   Keyboard k;
-  const int name_line = 4; // the name typed, under "Name:"
-  keyboard_dialog_open(&d, &k, lines, static_cast<int>(count_of(lines)), name_line);
-  for (;;) {
-    KeyboardResult result = keyboard_dialog_frame(&d, &k);
-    if (result == KEYBOARD_FIRST_CHOICE) return 0;
-    if (result != KEYBOARD_SECOND_CHOICE) continue;
-    if (k.length == 0) {
-      set_note(MSG_NAME_EMPTY);
-      continue;
-    }
-    const std::string path = current_path + keyboard_text(&k);
+  name_dialog_open(&d, &k, lines, static_cast<int>(count_of(lines)));
+  std::string typed;
+  while (name_dialog_take(&d, &k, &typed)) {
+    const std::string path = current_path + typed;
     if (DIR* existing = opendir(path.c_str())) {
       closedir(existing);
       set_note(MSG_FOLDER_EXISTS);
@@ -39,4 +32,5 @@ int new_folder_dialog() {
     }
     set_note(MSG_NEW_FOLDER_FAILED);
   }
+  return 0;
 }

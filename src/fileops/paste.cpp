@@ -45,7 +45,7 @@ int paste_dialog(Message title, Message failure, bool move) {
   const char* lines[] = {message(title), t.clip_name.c_str(), message(MSG_IN_FOLDER), t.clip_dir.c_str(),
                          message(MSG_TO_FOLDER), current_path.c_str(), message(MSG_NO), message(MSG_YES)};
   Dialog d;
-  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, -1, true);
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, NO_STRIP, true);
   for (;;) {
     if (dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 0) return 0;
     if (!move && same_file(source, destination)) {
@@ -84,10 +84,10 @@ int copy_file(const std::string& source, const std::string& destination) {
     close(in);
     return 0;
   }
-  char* buffer = static_cast<char*>(malloc(COPY_CHUNK));
+  char* buffer = static_cast<char*>(malloc(COPY_CHUNK_BYTES));
   bool ok = buffer != NULL;
   while (ok) {
-    ssize_t got = read(in, buffer, COPY_CHUNK);
+    ssize_t got = read(in, buffer, COPY_CHUNK_BYTES);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ok = false;
     if (got <= 0) break;

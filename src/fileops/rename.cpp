@@ -68,21 +68,13 @@ bool rename_letter_case(const std::string& old_path, const std::string& new_path
 int rename_dialog(int32_t e) {
   const std::string old_name = entries.name[e];
   const std::string old_path = current_path + old_name;
-  const char* lines[] = {message(MSG_TOOL_RENAME), old_name.c_str(), message(MSG_IN_FOLDER), current_path.c_str(), message(MSG_NEW_NAME),
-                         "",          NULL,          message(MSG_NO), message(MSG_YES)};
+  const char* lines[] = {message(MSG_TOOL_RENAME), old_name.c_str(), message(MSG_IN_FOLDER), current_path.c_str(),
+                         message(MSG_NEW_NAME)};
   Dialog d;
   Keyboard k;
-  const int name_line = 5; // the name typed, under "New name:"
-  keyboard_dialog_open(&d, &k, lines, static_cast<int>(count_of(lines)), name_line);
-  for (;;) {
-    KeyboardResult result = keyboard_dialog_frame(&d, &k);
-    if (result == KEYBOARD_FIRST_CHOICE) return 0;
-    if (result != KEYBOARD_SECOND_CHOICE) continue;
-    if (k.length == 0) {
-      set_note(MSG_NAME_EMPTY);
-      continue;
-    }
-    const std::string typed = keyboard_text(&k);
+  name_dialog_open(&d, &k, lines, static_cast<int>(count_of(lines)));
+  std::string typed;
+  while (name_dialog_take(&d, &k, &typed)) {
     const std::string new_path = current_path + typed;
     if (new_path == old_path) {
       set_note(MSG_NAME_UNCHANGED);
@@ -103,4 +95,5 @@ int rename_dialog(int32_t e) {
     }
     set_note(MSG_RENAME_FAILED);
   }
+  return 0;
 }

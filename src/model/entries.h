@@ -35,6 +35,14 @@ enum EntryIcon {
   icon_associated = 10
 };
 
+// Every listing begins with the folder itself and its parent: entries 0 and
+// 1, and the first two list positions in every order. What the folder holds
+// follows them.
+const int32_t SELF_ENTRY = 0;          // "."
+const int32_t PARENT_ENTRY = 1;        // ".."
+const int32_t FIRST_CONTENT_ENTRY = 2; // the first entry (and list position) of what the folder holds
+const int32_t NO_ENTRY = -1;           // where an entry may be given, none
+
 const uint8_t MARK_NONE = 0;
 const uint8_t MARK_SET = 1; // drawn in the font's red row
 
@@ -42,7 +50,7 @@ struct EntryTable {
   uint32_t listing;          // counts the scans: every scan makes a new listing
   int32_t count;             // entries of the last scan
   int32_t file_count;        // entries of kind file
-  int32_t folder_count;      // folders at index 2 or above
+  int32_t folder_count;      // folders from FIRST_CONTENT_ENTRY on
   uint32_t total_size;       // sum of every described size, modulo 2^32
   int32_t longest_file_name; // longest name among files, bytes
   std::string name[ENTRY_CAPACITY];   // name as listed, no path
@@ -94,5 +102,5 @@ extern const Message column_messages[SECOND_COLUMN_COUNT];
 Message column_message(uint8_t column_2);
 
 // Fills display_order[0 .. count-1] for the sort mode. folder_bound is
-// folder_count + 2.
+// FIRST_CONTENT_ENTRY + folder_count.
 void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t folder_bound);

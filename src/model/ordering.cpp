@@ -134,26 +134,26 @@ void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t fold
   const int32_t n = count;
   // The bounds count folders and files; they never reach past the table.
   const int32_t f = folder_bound < n ? folder_bound : n;
-  const int32_t g = file_count + 2 < n ? file_count + 2 : n;
+  const int32_t g = FIRST_CONTENT_ENTRY + file_count < n ? FIRST_CONTENT_ENTRY + file_count : n;
   switch (sort) {
   case name_ascending:
-    selection_pass(KEY_KIND, true, 2, n);
-    selection_pass(KEY_NAME, false, 2, f);
+    selection_pass(KEY_KIND, true, FIRST_CONTENT_ENTRY, n);
+    selection_pass(KEY_NAME, false, FIRST_CONTENT_ENTRY, f);
     selection_pass(KEY_NAME, false, f, n);
     break;
   case size_ascending:
-    selection_pass(KEY_KIND, true, 2, n);
-    selection_pass(KEY_NAME, false, 2, f);
+    selection_pass(KEY_KIND, true, FIRST_CONTENT_ENTRY, n);
+    selection_pass(KEY_NAME, false, FIRST_CONTENT_ENTRY, f);
     selection_pass(KEY_SIZE, false, f, n);
     break;
   case name_descending:
-    selection_pass(KEY_KIND, false, 2, n);
-    selection_pass(KEY_NAME, true, 2, g);
+    selection_pass(KEY_KIND, false, FIRST_CONTENT_ENTRY, n);
+    selection_pass(KEY_NAME, true, FIRST_CONTENT_ENTRY, g);
     selection_pass(KEY_NAME, true, g, n);
     break;
   case size_descending:
-    selection_pass(KEY_KIND, false, 2, n);
-    selection_pass(KEY_SIZE, true, 2, g);
+    selection_pass(KEY_KIND, false, FIRST_CONTENT_ENTRY, n);
+    selection_pass(KEY_SIZE, true, FIRST_CONTENT_ENTRY, g);
     selection_pass(KEY_NAME, true, g, n);
     break;
   default:

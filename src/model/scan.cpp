@@ -120,9 +120,9 @@ void describe_entry(const std::string& folder, std::string* path, int i) {
     entries.icon[i] = file_icon(entries.name[i]);
     break;
   case kind_folder:
-    if (i == 0) {
+    if (i == SELF_ENTRY) {
       entries.icon[i] = icon_self;
-    } else if (i == 1) {
+    } else if (i == PARENT_ENTRY) {
       entries.icon[i] = icon_parent;
     } else {
       entries.icon[i] = icon_folder;
@@ -201,8 +201,8 @@ void fill_table(DIR* dir) {
   std::string folder = current_path;
   std::string path;
   if (back >= 0 && fchdir(dirfd(dir)) == 0) folder.clear();
-  // The folder itself and its parent are always entries 0 and 1, whatever
-  // order the file system lists them in.
+  // The folder itself and its parent are always SELF_ENTRY and
+  // PARENT_ENTRY, whatever order the file system lists them in.
   add_entry(folder, &path, ".");
   add_entry(folder, &path, "..");
   long left_out = 0;
@@ -221,7 +221,7 @@ void fill_table(DIR* dir) {
   for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
 
   for (int i = 0; i < entries.count; i++) entries.mark[i] = MARK_NONE;
-  order_entries(settings.sort, entries.count, entries.file_count, entries.folder_count + 2);
+  order_entries(settings.sort, entries.count, entries.file_count, FIRST_CONTENT_ENTRY + entries.folder_count);
 }
 
 // The folder shown can no longer be read (its card was pulled out, another
@@ -230,19 +230,19 @@ void fill_table(DIR* dir) {
 void list_unreadable_folder() {
   const int previous = entries.count;
   reset_table();
-  const char* const names[2] = {".", ".."};
-  for (int i = 0; i < 2; i++) {
+  const char* const names[FIRST_CONTENT_ENTRY] = {".", ".."};
+  for (int i = SELF_ENTRY; i < FIRST_CONTENT_ENTRY; i++) {
     entries.name[i] = names[i];
     entries.name_length[i] = static_cast<int32_t>(entries.name[i].size());
     entries.kind[i] = kind_folder;
-    entries.icon[i] = i == 0 ? icon_self : icon_parent;
+    entries.icon[i] = i == SELF_ENTRY ? icon_self : icon_parent;
     entries.size[i] = 0;
     entries.date_text[i][0] = '\0';
     entries.time_text[i][0] = '\0';
     entries.mark[i] = MARK_NONE;
     display_order[i] = i;
   }
-  entries.count = 2;
+  entries.count = FIRST_CONTENT_ENTRY;
   for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
 }
 

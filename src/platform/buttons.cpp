@@ -31,5 +31,5 @@ int button_named(const char* word) {
   char* end = NULL;
   long long n = strtoll(word, &end, 10);
   if (*word != '\0' && *end == '\0' && n >= 0 && n < BUTTON_COUNT) return static_cast<int>(n);
-  return -1;
+  return NO_BUTTON;
 }

@@ -24,5 +24,5 @@ SDL_Event button_event(int button, bool down);
 // The word of a button in scripts ("up", "down-left", "start", "a", "vol+",
 // "click"...); "" for a number that is no button.
 const char* button_name(int button);
-// The button a word names (a name above, or its number); -1 for none.
+// The button a word names (a name above, or its number); NO_BUTTON for none.
 int button_named(const char* word);

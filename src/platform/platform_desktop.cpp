@@ -154,7 +154,7 @@ SDL_Surface* platform_open_display() {
 }
 
 namespace {
-int last_update[4] = {-1, -1, -1, -1};
+int last_update[4] = {NO_PUSH, NO_PUSH, NO_PUSH, NO_PUSH};
 }
 
 void platform_last_update(int* x, int* y, int* w, int* h) {

@@ -39,9 +39,7 @@ int field_value(const ScreenRow& r) {
   return *static_cast<const uint8_t*>(r.field);
 }
 
-Message name_of(const ScreenRow& r) {
-  return r.kind == ROW_SETTING ? static_cast<Message>(table_row(r).message) : r.name;
-}
+Message name_of(const ScreenRow& r) { return r.kind == ROW_SETTING ? table_row(r).message : r.name; }
 
 // The text of a row's value v.
 std::string value_text(const ScreenRow& r, int v) {
@@ -81,7 +79,7 @@ Layout measure() {
   int widest = width_of(message(MSG_SETTINGS));
   l.title_x = x_of(widest);
   for (int row = 0; row < ROWS; row++) {
-    const ScreenRow& r = screen_rows[row];
+    const ScreenRow& r = screen_rows()[row];
     const int values = r.measure == MEASURE_EACH_VALUE ? r.message_count : 1;
     for (int v = 0; v < values; v++) {
       std::string text = r.measure == MEASURE_EACH_VALUE    ? text_with(r, value_text(r, v))
@@ -98,7 +96,7 @@ Layout measure() {
 }
 
 int row_x(const Layout& l, int row) {
-  const ScreenRow& r = screen_rows[row];
+  const ScreenRow& r = screen_rows()[row];
   if (r.measure != MEASURE_EACH_VALUE) return l.row_x[row][0];
   const int v = field_value(r);
   return l.row_x[row][v < r.message_count ? v : r.message_count - 1];
@@ -183,12 +181,12 @@ void run_settings_screen() {
     fill_rect(screen, l.box_x, SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
     draw_text(screen, message(MSG_SETTINGS), l.title_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
     for (int row = 0; row < ROWS; row++)
-      draw_text(screen, row_text(screen_rows[row]).c_str(), row_x(l, row),
+      draw_text(screen, row_text(screen_rows()[row]).c_str(), row_x(l, row),
                 SETTINGS_FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row, ROW_WHITE);
     uint32_t h = 0;
     int b = modal_frame_button(&hold, &h);
     if (b < 0) continue;
-    const ScreenRow& row = screen_rows[cursor];
+    const ScreenRow& row = screen_rows()[cursor];
     for (size_t r = 0; r < count_of(screen_buttons); r++) {
       if (!button_sets_off(screen_buttons[r].when, b, h)) continue;
       switch (screen_buttons[r].action) {

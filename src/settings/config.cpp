@@ -7,6 +7,7 @@
 #include "core/file_write.h"
 #include "core/settings_record.h"
 #include "core/text.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 #include "settings/language.h"
 #include "settings/lines.h"
@@ -78,32 +79,28 @@ SettingTexts texts;
 const SettingRow setting_rows[] = {
     {"speed:", SETTING_INT32, MSG_CPU_CLOCK_MHZ, &settings.speed, 66, 66, 200, 1, 66, NULL},
     {"repetition_delay:", SETTING_UINT8, MSG_REPEAT_DELAY, &settings.repetition_delay, 10, 1, 100, 1, 1, NULL},
-    {"path_start:", SETTING_TEXT, -1, &texts.path_start, 0, 0, 0, 0, 0, NULL},
-    {"version:", SETTING_TEXT, -1, &texts.version, 0, 0, 0, 0, 0, "normal"},
+    {"path_start:", SETTING_TEXT, NO_MESSAGE, &texts.path_start, 0, 0, 0, 0, 0, NULL},
+    {"version:", SETTING_TEXT, NO_MESSAGE, &texts.version, 0, 0, 0, 0, 0, "normal"},
     // Gamma steps down on the settings screen only while above 0.51, and up
     // while below 2.0, which a last step passes (to 2.009999); the next
     // start brings it back to 2.0.
     {"gamma:", SETTING_FLOAT, MSG_GAMMA, &settings.gamma, 0.8, 0.5, 2.0, 0.01, 0.51, NULL},
     {"sort:", SETTING_UINT8, MSG_SORT_NONE, &settings.sort, 1, 0, 4, 1, 0, NULL},
     {"column_2:", SETTING_UINT8, MSG_SECOND_COLUMN, &settings.column_2, 0, 0, 2, 1, 0, NULL},
-    {"folder_size:", SETTING_INT8, -1, &settings.folder_size, 0, 0, 1, 1, 0, NULL},
-    {"language:", SETTING_TEXT, -1, &texts.language, 0, 0, 0, 0, 0, "english"},
-    {"skin:", SETTING_TEXT, -1, &texts.skin, 0, 0, 0, 0, 0, "default"},
-    {"date_format:", SETTING_TEXT, -1, &texts.date_format, 0, 0, 0, 0, 0, "mm-dd-yyyy"},
-    {"quit_program:", SETTING_TEXT, -1, &texts.quit_program, 0, 0, 0, 0, 0, "/usr/gp2x/gp2xmenu"},
-    {"button_navigate:", SETTING_BUTTON, -1, &settings.button_navigate, BUTTON_A, 0, 0, 0, 0, NULL},
-    {"button_validate:", SETTING_BUTTON, -1, &settings.button_validate, BUTTON_B, 0, 0, 0, 0, NULL},
-    {"button_select_file:", SETTING_BUTTON, -1, &settings.button_select_file, BUTTON_Y, 0, 0, 0, 0, NULL},
-    {"button_change_tool:", SETTING_BUTTON, -1, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
-    {"button_use_tool:", SETTING_BUTTON, -1, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
+    {"folder_size:", SETTING_INT8, NO_MESSAGE, &settings.folder_size, 0, 0, 1, 1, 0, NULL},
+    {"language:", SETTING_TEXT, NO_MESSAGE, &texts.language, 0, 0, 0, 0, 0, "english"},
+    {"skin:", SETTING_TEXT, NO_MESSAGE, &texts.skin, 0, 0, 0, 0, 0, "default"},
+    {"date_format:", SETTING_TEXT, NO_MESSAGE, &texts.date_format, 0, 0, 0, 0, 0, "mm-dd-yyyy"},
+    {"quit_program:", SETTING_TEXT, NO_MESSAGE, &texts.quit_program, 0, 0, 0, 0, 0, "/usr/gp2x/gp2xmenu"},
+    {"button_navigate:", SETTING_BUTTON, NO_MESSAGE, &settings.button_navigate, BUTTON_A, 0, 0, 0, 0, NULL},
+    {"button_validate:", SETTING_BUTTON, NO_MESSAGE, &settings.button_validate, BUTTON_B, 0, 0, 0, 0, NULL},
+    {"button_select_file:", SETTING_BUTTON, NO_MESSAGE, &settings.button_select_file, BUTTON_Y, 0, 0, 0, 0, NULL},
+    {"button_change_tool:", SETTING_BUTTON, NO_MESSAGE, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
+    {"button_use_tool:", SETTING_BUTTON, NO_MESSAGE, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
 };
-// A constant the compiler works out (count_of is not one in C++98): tables
-// of other files built before main, such as the rooms of the messages on
-// screen, may count the rows whatever the order the files start in.
-const int setting_row_count = static_cast<int>(sizeof setting_rows / sizeof setting_rows[0]);
 
 const SettingRow* setting_row_of(const void* field) {
-  for (int k = 0; k < setting_row_count; k++)
+  for (size_t k = 0; k < count_of(setting_rows); k++)
     if (setting_rows[k].field == field) return &setting_rows[k];
   return NULL;
 }
@@ -133,7 +130,7 @@ void set_setting_value(const SettingRow& row, double value) {
 namespace {
 
 void set_defaults() {
-  for (int k = 0; k < setting_row_count; k++) {
+  for (size_t k = 0; k < count_of(setting_rows); k++) {
     const SettingRow& row = setting_rows[k];
     if (row.kind == SETTING_TEXT) *static_cast<std::string*>(row.field) = row.default_text ? row.default_text : "";
     else set_setting_value(row, row.default_value);
@@ -153,7 +150,7 @@ void set_defaults() {
 // their field holds.
 void apply_line(const std::string& key, const std::string& value) {
   const SettingRow* row = NULL;
-  for (int k = 0; k < setting_row_count && !row; k++)
+  for (size_t k = 0; k < count_of(setting_rows) && !row; k++)
     if (key == setting_rows[k].key) row = &setting_rows[k];
   if (!row) return;
   long long n = 0;
@@ -188,7 +185,7 @@ void apply_line(const std::string& key, const std::string& value) {
 // Brings every number read back into its range. Written as "not at least"
 // so that even a NaN would end in range.
 void clamp_read_values() {
-  for (int k = 0; k < setting_row_count; k++) {
+  for (size_t k = 0; k < count_of(setting_rows); k++) {
     const SettingRow& row = setting_rows[k];
     if (row.kind == SETTING_TEXT || row.kind == SETTING_BUTTON) continue;
     const double v = setting_value(row);
@@ -301,7 +298,7 @@ void save_settings() {
   texts.date_format = settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy";
   texts.quit_program = settings.quit_dir + settings.quit_file;
   std::string text = "# Vorpex setting\n\n";
-  for (int k = 0; k < setting_row_count; k++) {
+  for (size_t k = 0; k < count_of(setting_rows); k++) {
     const SettingRow& row = setting_rows[k];
     text += std::string(row.key) + " ";
     if (row.kind == SETTING_TEXT) text += *static_cast<const std::string*>(row.field);

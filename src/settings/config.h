@@ -2,6 +2,7 @@
 // start-up, written back by the settings screen.
 #pragma once
 
+#include "core/message.h"
 // setting_word_fits, the rule of every name a save writes, with the record.
 #include "core/settings_record.h"
 
@@ -22,7 +23,7 @@ enum SettingKind {
 struct SettingRow {
   const char* key;          // with its colon
   SettingKind kind;
-  int message;              // its name on the settings screen; -1 when the screen does not show it
+  Message message;          // its name on the settings screen; NO_MESSAGE when the screen does not show it
   void* field;              // the Settings field (a text: where its text is kept)
   double default_value;     // numbers and buttons
   double lowest, highest;   // numbers: the range the file's value is brought into
@@ -31,7 +32,6 @@ struct SettingRow {
   const char* default_text; // texts; NULL for one that load_settings sets itself
 };
 extern const SettingRow setting_rows[];
-extern const int setting_row_count;
 // The row of a Settings field, or NULL.
 const SettingRow* setting_row_of(const void* field);
 // A number's or a button's value, and its change (cut to the field's type).

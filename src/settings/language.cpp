@@ -21,17 +21,17 @@ struct MessageTable {
 MessageTable messages;
 
 // The message number of a key "0:" .. "70:", written the one way a language
-// file writes it (no sign, no leading zero); -1 for any other key.
-int message_number(const std::string& key) {
-  if (key.size() < 2 || key.size() > 3 || key[key.size() - 1] != ':') return -1;
+// file writes it (no sign, no leading zero); NO_MESSAGE for any other key.
+Message message_number(const std::string& key) {
+  if (key.size() < 2 || key.size() > 3 || key[key.size() - 1] != ':') return NO_MESSAGE;
   size_t digits = key.size() - 1;
-  if (digits == 2 && key[0] == '0') return -1;
+  if (digits == 2 && key[0] == '0') return NO_MESSAGE;
   int n = 0;
   for (size_t i = 0; i < digits; i++) {
-    if (key[i] < '0' || key[i] > '9') return -1;
+    if (key[i] < '0' || key[i] > '9') return NO_MESSAGE;
     n = n * 10 + (key[i] - '0');
   }
-  return n < MESSAGE_COUNT ? n : -1;
+  return n < MESSAGE_COUNT ? static_cast<Message>(n) : NO_MESSAGE;
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void load_language(const std::string& name) {
   }
   char line[SETTINGS_LINE_BYTES];
   std::string key, text;
-  int n;
+  Message n;
   bool more;
   while (fgets(line, sizeof line, file)) {
     if (read_language_line(line, &n, &key, &text, &more) != LANGUAGE_MESSAGE) continue;
@@ -84,15 +84,15 @@ void load_language(const std::string& name) {
   fclose(file);
 }
 
-LanguageLine read_language_line(const char* line, int* number, std::string* key, std::string* text, bool* more) {
+LanguageLine read_language_line(const char* line, Message* number, std::string* key, std::string* text, bool* more) {
   const int words = first_two_words(line, key, text);
-  *number = -1;
+  *number = NO_MESSAGE;
   *more = words > 2;
   if (words == 0) return LANGUAGE_NO_WORD;
   if (*key == "#") return LANGUAGE_COMMENT;
   if (words < 2) return LANGUAGE_ONE_WORD;
   *number = message_number(*key);
-  if (*number < 0) return LANGUAGE_BAD_KEY;
+  if (*number == NO_MESSAGE) return LANGUAGE_BAD_KEY;
   // A word holds no space, so the files write "_" for one.
   for (size_t i = 0; i < text->size(); i++)
     if ((*text)[i] == '_') (*text)[i] = ' ';
@@ -110,4 +110,4 @@ const char* message(Message n) {
   return "";
 }
 
-bool message_is_set(int n) { return n >= 0 && n < MESSAGE_COUNT && messages.set[n]; }
+bool message_is_set(Message n) { return n >= 0 && n < MESSAGE_COUNT && messages.set[n]; }

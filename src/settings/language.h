@@ -30,9 +30,9 @@ enum LanguageLine {
 // Reads one line: its kind, and for a message its number and its text with
 // "_" turned into blanks. *key is the first word; *more tells whether words
 // follow the text (they are ignored).
-LanguageLine read_language_line(const char* line, int* number, std::string* key, std::string* text, bool* more);
+LanguageLine read_language_line(const char* line, Message* number, std::string* key, std::string* text, bool* more);
 // Message n, or "" when no language file set it (41 and 42, which older
 // files lack, have English words of their own then).
 const char* message(Message n);
 // Whether message n was set by a language file.
-bool message_is_set(int n);
+bool message_is_set(Message n);

@@ -157,13 +157,13 @@ int confirm_overwrite(const char* path, const char* name) {
                          message(MSG_ALREADY_EXISTS), message(MSG_KEEP_IT),
                          message(MSG_REPLACE_IT)};
   Dialog d;
-  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, -1, true);
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, NO_STRIP, true);
   return dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 1 ? 1 : 0;
 }
 
 int confirm_quit() {
   const char* lines[] = {message(MSG_QUIT_QUESTION), message(MSG_YES), message(MSG_NO)};
   Dialog d;
-  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_NONE, -1, false);
+  dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_NONE, NO_STRIP, false);
   return dialog_wait(&d, BUTTON_START) == 0 ? 1 : 0;
 }

@@ -19,11 +19,13 @@ enum DialogFooter {
   FOOTER_LAUNCHER // left and right arrows with the clock hint, validate with OK
 };
 
+const int NO_STRIP = -1; // a dialog without a keyboard strip
+
 struct Dialog {
   const char* lines[DIALOG_MAX_LINES]; // line 0 the title; the last two the choices
   int n;                    // number of lines
   DialogFooter footer;
-  int strip_line;           // line of the keyboard strip (306 pixels wide), or -1
+  int strip_line; // line of the keyboard strip (306 pixels wide), or NO_STRIP
   // Layout, worked out once when the dialog opens.
   int x[DIALOG_MAX_LINES];  // x of each line
   int width;                // panel width W
@@ -44,7 +46,7 @@ void draw_tile_box(SDL_Surface* tile, SDL_Surface* target, int x, int y, int w, 
 
 // Opens a dialog: sets its lines, works out the layout, composes its static
 // picture on the canvas, and asks the browser for a full update on return.
-// strip_line is the line of a keyboard strip, or -1. clear_notice ends any
+// strip_line is the line of a keyboard strip, or NO_STRIP. clear_notice ends any
 // notice (and the time of a prompt), now and again when the dialog returns
 // (every dialog but the quit confirmation).
 void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer, int strip_line, bool clear_notice);

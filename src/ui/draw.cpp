@@ -12,13 +12,14 @@
 uint16_t glyph_x[256];
 
 void build_glyph_x() {
-  for (int c = 0; c < 256; c++) glyph_x[c] = c < 32 || c == 255 ? 0 : static_cast<uint16_t>(GLYPH_W * (c - 32));
+  for (int c = 0; c < 256; c++)
+    glyph_x[c] = c < 32 || c == 255 ? BLANK_GLYPH_X : static_cast<uint16_t>(GLYPH_W * (c - 32));
 }
 
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row) {
   int pen = x;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && pen < target->w; c++) {
-    if (glyph_x[*c]) blit_rect(skin.font, target, glyph_x[*c], row, pen, y, GLYPH_W, GLYPH_H);
+    if (glyph_x[*c] != BLANK_GLYPH_X) blit_rect(skin.font, target, glyph_x[*c], row, pen, y, GLYPH_W, GLYPH_H);
     pen += GLYPH_W;
   }
 }
@@ -27,7 +28,7 @@ void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int 
   int pen = x;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && pen < target->w; c++) {
     blit_rect(skin.font, target, glyph_x[*c], row, pen, y, GLYPH_W, GLYPH_H);
-    pen += glyph_x[c[1]] ? GLYPH_W : COMPACT_GAP_W;
+    pen += glyph_x[c[1]] != BLANK_GLYPH_X ? GLYPH_W : COMPACT_GAP_W;
   }
 }
 

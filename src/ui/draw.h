@@ -13,7 +13,10 @@ const int ROW_RED = 9;
 const int ROW_GREEN = 18;
 const int ROW_GREY = 27;
 
-extern uint16_t glyph_x[256]; // x of each code's glyph in the font; 0 = none
+// x of each code's glyph in the font; a code without one has the space's
+// blank cell, BLANK_GLYPH_X, and shows as a blank (nothing is drawn).
+const uint16_t BLANK_GLYPH_X = 0;
+extern uint16_t glyph_x[256];
 void build_glyph_x();
 
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row);

@@ -8,15 +8,13 @@
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "platform/count_of.h"
+#include "settings/language.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
 
 #include <string.h>
 
 namespace {
-
-const int STRIP_CELLS = 51;
-const int SELECTED_CELL = 25;
 
 struct Sequence {
   char cells[2 * KEYBOARD_CELLS];
@@ -60,7 +58,7 @@ void draw_keyboard(const Dialog* d, const Keyboard* k) {
   const int strip_y = name_y + ROW_HEIGHT;
   for (int j = 0; j < k->length; j++) {
     unsigned char c = static_cast<unsigned char>(k->typed_name[j]);
-    if (glyph_x[c])
+    if (glyph_x[c] != BLANK_GLYPH_X)
       blit_rect(skin.font, screen, glyph_x[c], ROW_RED, k->name_x + GLYPH_W * j, name_y, GLYPH_W, GLYPH_H);
   }
   // The strip is centred; the selected cell is framed in black.
@@ -91,6 +89,32 @@ std::string keyboard_text(const Keyboard* k) { return std::string(k->typed_name,
 void keyboard_dialog_open(Dialog* d, Keyboard* k, const char* const* lines, int n, int name_line) {
   keyboard_start(k);
   dialog_open(d, lines, n, FOOTER_KEYBOARD, name_line + 1, true);
+}
+
+void name_dialog_open(Dialog* d, Keyboard* k, const char* const* own, int n) {
+  const char* lines[DIALOG_MAX_LINES];
+  int count = 0;
+  for (int j = 0; j < n && j < NAME_DIALOG_OWN_LINES; j++) lines[count++] = own[j];
+  const int name_line = count;
+  lines[count++] = "";   // the name typed
+  lines[count++] = NULL; // the strip
+  lines[count++] = message(MSG_NO);
+  lines[count++] = message(MSG_YES);
+  keyboard_dialog_open(d, k, lines, count, name_line);
+}
+
+bool name_dialog_take(Dialog* d, Keyboard* k, std::string* typed) {
+  for (;;) {
+    const KeyboardResult result = keyboard_dialog_frame(d, k);
+    if (result == KEYBOARD_FIRST_CHOICE) return false;
+    if (result != KEYBOARD_SECOND_CHOICE) continue;
+    if (k->length == 0) {
+      set_note(MSG_NAME_EMPTY);
+      continue;
+    }
+    *typed = keyboard_text(k);
+    return true;
+  }
 }
 
 KeyboardResult keyboard_dialog_frame(Dialog* d, Keyboard* k) {

@@ -3,6 +3,7 @@
 
 #include "core/settings_record.h"
 #include "model/entries.h"
+#include "platform/count_of.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 
@@ -13,40 +14,110 @@ namespace {
 const Message start_folder_messages[2] = {MSG_KEEP_START_FOLDER, MSG_START_HERE};
 const Message date_format_messages[2] = {MSG_MONTH_FIRST, MSG_DAY_FIRST};
 
-const ValueRoom date_format_rooms[2] = {{MSG_DAY_FIRST, "settings row 9 (the date format, day first)"},
-                                        {MSG_MONTH_FIRST, "settings row 9 (the date format, month first)"}};
+const ValueRoom date_format_rooms[2] = {{MSG_DAY_FIRST, "(the date format, day first)"},
+                                        {MSG_MONTH_FIRST, "(the date format, month first)"}};
+
+// A row of its kind, name, field and place with nothing else set: no
+// value, no list, no sample; each kind's function below fills what it uses.
+ScreenRow blank_row(RowKind kind, Message name, void* field, const char* where) {
+  ScreenRow r = ScreenRow(); // every pointer NULL, every count 0
+  r.kind = kind;
+  r.name = name;
+  r.field = field;
+  r.where = where;
+  r.value = VALUE_NONE;
+  r.measure = MEASURE_AS_OPENED;
+  r.action = NO_ACTION;
+  r.named = true;
+  return r;
+}
+
+// The values of a setting or a toggle read as messages, count of them.
+void read_as_messages(ScreenRow* r, const Message* messages, int count, RowNaming naming) {
+  r->value = VALUE_MESSAGE;
+  r->messages = messages;
+  r->message_count = count;
+  r->named = naming == NAME_AND_VALUE;
+  r->measure = naming == NAME_AND_VALUE ? MEASURE_AS_OPENED : MEASURE_EACH_VALUE;
+}
+
+// A number of the settings table after its name, widest_cells characters
+// at most.
+ScreenRow setting_row(void* field, int widest_cells, const char* where) {
+  ScreenRow r = blank_row(ROW_SETTING, NO_MESSAGE, field, where);
+  r.value = VALUE_NUMBER;
+  r.widest_cells = widest_cells;
+  return r;
+}
+
+// A number of the settings table shown as the message of each value.
+ScreenRow setting_row(void* field, const Message* messages, int count, RowNaming naming, const char* where) {
+  ScreenRow r = blank_row(ROW_SETTING, NO_MESSAGE, field, where);
+  read_as_messages(&r, messages, count, naming);
+  return r;
+}
+
+// A byte that is 0 or 1, shown as the message of each.
+ScreenRow toggle_row(Message name, uint8_t* field, const Message (&messages)[2], RowNaming naming, const char* where) {
+  ScreenRow r = blank_row(ROW_TOGGLE, name, field, where);
+  read_as_messages(&r, messages, static_cast<int>(count_of(messages)), naming);
+  return r;
+}
+
+// The row measured with a sample of its widest value, each of whose values
+// has a room of its own as wide as the sample.
+ScreenRow with_sample(ScreenRow r, const char* sample, const ValueRoom (&rooms)[2]) {
+  r.sample = sample;
+  r.measure = MEASURE_WITH_SAMPLE;
+  r.value_rooms = rooms;
+  r.value_room_count = static_cast<int>(count_of(rooms));
+  return r;
+}
+
+// An index into the names of a list (languages, skins), shown as the name.
+ScreenRow list_row(Message name, uint8_t* field, const std::string* list, const uint8_t* count, int widest_cells,
+                   const char* where) {
+  ScreenRow r = blank_row(ROW_LIST, name, field, where);
+  r.value = VALUE_LIST_NAME;
+  r.list = list;
+  r.list_count = count;
+  r.widest_cells = widest_cells;
+  return r;
+}
+
+// Its name alone: the validate button acts.
+ScreenRow action_row(Message name, RowAction action) {
+  ScreenRow r = blank_row(ROW_ACTION, name, NULL, "");
+  r.action = action;
+  return r;
+}
+
+// Characters of the longest skin name the row is laid out for.
+const int SKIN_NAME_CELLS = 16;
 
 } // namespace
 
-// The rows, top to bottom.
-const ScreenRow screen_rows[SCREEN_ROW_COUNT] = {
-    {ROW_SETTING, NO_MESSAGE, &settings.speed, NULL, NULL, NULL, NULL, NULL, "settings row 1 with the clock 200",
-     VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION, 3, 0, true},
-    {ROW_SETTING, NO_MESSAGE, &settings.repetition_delay, NULL, NULL, NULL, NULL, NULL,
-     "settings row 2 with the delay 100", VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION, 3, 0, true},
-    {ROW_SETTING, NO_MESSAGE, &settings.gamma, NULL, NULL, NULL, NULL, NULL, "settings row 3 with the gamma 2.009999",
-     VALUE_NUMBER, 0, MEASURE_AS_OPENED, NO_ACTION, 8, 0, true},
-    {ROW_SETTING, NO_MESSAGE, &settings.sort, sort_messages, NULL, NULL, NULL, NULL, "settings row 4", VALUE_MESSAGE,
-     SORT_MODE_COUNT, MEASURE_EACH_VALUE, NO_ACTION, 0, 0, false},
-    {ROW_SETTING, NO_MESSAGE, &settings.column_2, column_messages, NULL, NULL, NULL, NULL,
-     "settings row 5 with the column name", VALUE_MESSAGE, SECOND_COLUMN_COUNT, MEASURE_AS_OPENED, NO_ACTION, 0, 0,
-     true},
-    {ROW_TOGGLE, NO_MESSAGE, &settings.save_current_as_start, start_folder_messages, NULL, NULL, NULL, NULL,
-     "settings row 6", VALUE_MESSAGE, 2, MEASURE_EACH_VALUE, NO_ACTION, 0, 0, false},
-    {ROW_LIST, MSG_LANGUAGE, &settings.language, NULL, language_list, &language_count, NULL, NULL,
-     "settings row 7 with the longest language name", VALUE_LIST_NAME, 0, MEASURE_AS_OPENED, NO_ACTION, 0, 0, true},
-    // Skin names of up to 16 characters.
-    {ROW_LIST, MSG_SKIN, &settings.skin, NULL, skin_list, &skin_count, NULL, NULL, "settings row 8 with a skin name",
-     VALUE_LIST_NAME, 0, MEASURE_AS_OPENED, NO_ACTION, 16, 0, true},
-    // The screen is laid out for a date format of ten characters after the
-    // row's name: a longer one runs past the panel.
-    {ROW_TOGGLE, MSG_DATE_FORMAT, &settings.date_format, date_format_messages, NULL, NULL, "JJ MM AAAA",
-     date_format_rooms, "settings row 9 with the date format", VALUE_MESSAGE, 2, MEASURE_WITH_SAMPLE, NO_ACTION, 0, 2,
-     true},
-    {ROW_ACTION, MSG_SAVE_AND_RESTART, NULL, NULL, NULL, NULL, NULL, NULL, "settings row 10", VALUE_NONE, 0,
-     MEASURE_AS_OPENED, SAVE_AND_RESTART, 0, 0, true},
-    {ROW_ACTION, MSG_SAVE_AND_RETURN, NULL, NULL, NULL, NULL, NULL, NULL, "settings row 11", VALUE_NONE, 0,
-     MEASURE_AS_OPENED, SAVE_AND_RETURN, 0, 0, true},
-    {ROW_ACTION, MSG_RETURN_WITHOUT_SAVING, NULL, NULL, NULL, NULL, NULL, NULL, "settings row 12", VALUE_NONE, 0,
-     MEASURE_AS_OPENED, RETURN_WITHOUT_SAVING, 0, 0, true},
-};
+const ScreenRow* screen_rows() {
+  static const ScreenRow rows[] = {
+      setting_row(&settings.speed, 3, "with the clock 200"),
+      setting_row(&settings.repetition_delay, 3, "with the delay 100"),
+      setting_row(&settings.gamma, 8, "with the gamma 2.009999"),
+      setting_row(&settings.sort, sort_messages, SORT_MODE_COUNT, VALUE_ALONE, ""),
+      setting_row(&settings.column_2, column_messages, SECOND_COLUMN_COUNT, NAME_AND_VALUE, "with the column name"),
+      toggle_row(NO_MESSAGE, &settings.save_current_as_start, start_folder_messages, VALUE_ALONE, ""),
+      list_row(MSG_LANGUAGE, &settings.language, language_list, &language_count, 0, "with the longest language name"),
+      list_row(MSG_SKIN, &settings.skin, skin_list, &skin_count, SKIN_NAME_CELLS, "with a skin name"),
+      // The screen is laid out for a date format of ten characters after
+      // the row's name: a longer one runs past the panel.
+      with_sample(toggle_row(MSG_DATE_FORMAT, &settings.date_format, date_format_messages, NAME_AND_VALUE,
+                             "with the date format"),
+                  "JJ MM AAAA", date_format_rooms),
+      action_row(MSG_SAVE_AND_RESTART, SAVE_AND_RESTART),
+      action_row(MSG_SAVE_AND_RETURN, SAVE_AND_RETURN),
+      action_row(MSG_RETURN_WITHOUT_SAVING, RETURN_WITHOUT_SAVING),
+  };
+  // Compiled only when the table has a row for each of SCREEN_ROW_COUNT.
+  typedef char one_row_each[sizeof rows / sizeof rows[0] == SCREEN_ROW_COUNT ? 1 : -1];
+  (void)sizeof(one_row_each);
+  return rows;
+}

@@ -39,10 +39,18 @@ enum RowAction {
   RETURN_WITHOUT_SAVING
 };
 
+// Whether a row whose values are messages begins with its name: if not,
+// the value's message names the row itself ("Sort: name A-Z"), and the row
+// is centred for each value apart.
+enum RowNaming {
+  VALUE_ALONE,
+  NAME_AND_VALUE
+};
+
 // A value whose text has a room of its own on the row.
 struct ValueRoom {
   Message message;
-  const char* where;
+  const char* where; // the value in a translator's words, after the row's
 };
 
 struct ScreenRow {
@@ -54,7 +62,7 @@ struct ScreenRow {
   const uint8_t* list_count;
   const char* sample;           // MEASURE_WITH_SAMPLE: the widest value
   const ValueRoom* value_rooms; // values with a room of their own (the sample's width)
-  const char* where;            // the row in a translator's words
+  const char* where;            // the row in a translator's words, after "settings row N"
   RowValue value;
   int message_count;
   RowMeasure measure;
@@ -64,5 +72,7 @@ struct ScreenRow {
   bool named;           // the row begins with its name (a setting's from the settings table)
 };
 
+// The rows, top to bottom, SCREEN_ROW_COUNT of them: made on the first
+// call. A row's number on the screen is its place here, from 1.
 const int SCREEN_ROW_COUNT = 12;
-extern const ScreenRow screen_rows[SCREEN_ROW_COUNT];
+const ScreenRow* screen_rows();

@@ -29,6 +29,9 @@ protected:
     settings.date_format = 0;
     associations.count = 0;
     current_path = dir.path;
+    // The view and the push as a browser starts: a scan leaves them alone.
+    browser_view = BrowserView();
+    full_update_done = 0;
   }
   int find(const std::string& name) {
     for (int i = 0; i < entries.count; i++)

@@ -83,6 +83,28 @@ std::string bytes_of(size_t size, unsigned seed) {
   return bytes;
 }
 
+// A file of a card laid out for a case, or a folder (a path ending in "/").
+struct Laid {
+  Laid(const char* folder) : path(folder) {}
+  Laid(const char* file, const std::string& content) : path(file), bytes(content) {}
+  std::string path;
+  std::string bytes;
+};
+
+// The program started in a folder of its own, its card sorted by name
+// (folders first) as most faults need it, and the card laid out in the
+// order given; the case lists it when it is ready.
+struct SortedCard {
+  explicit SortedCard(const std::vector<Laid>& layout) : card(start_in(dir, "sort: 1\n")) {
+    for (const Laid& l : layout) {
+      if (l.path.back() == '/') make_dir(card + l.path);
+      else write_file(card + l.path, l.bytes);
+    }
+  }
+  TempDir dir;
+  std::string card;
+};
+
 // Records card/a/<name> with the tool (3 cut, 4 copy), then shows card/b/.
 void record_then_go_to_b(int tool, const std::string& name) {
   choose_tool(tool);
@@ -123,13 +145,9 @@ TEST(Faults, TheCardFillsUpDuringACopy) {
   signal(SIGXFSZ, SIG_IGN);
   for (const Case& c : table) {
     SCOPED_TRACE(testing::Message() << c.size << " bytes onto a card that takes " << c.limit);
-    TempDir dir;
-    const std::string card = start_in(dir, "sort: 1\n");
-    make_dir(card + "a");
-    make_dir(card + "b");
-    write_file(card + "b/kept", "kept");
     const std::string bytes = bytes_of(c.size, static_cast<unsigned>(c.size));
-    write_file(card + "a/big", bytes);
+    const SortedCard laid({"a/", "b/", {"b/kept", "kept"}, {"a/big", bytes}});
+    const std::string& card = laid.card;
     scan_directory();
     record_then_go_to_b(TOOL_COPY, "big");
 
@@ -224,13 +242,10 @@ enum class CutOff { nothing, full_card, unreadable_source };
 // and the fault strikes during the copy.
 void replace_with_fault(CutOff fault, bool through_link) {
   SCOPED_TRACE(testing::Message() << (through_link ? "through a link" : "a file") << ", fault " << int(fault));
-  TempDir dir;
-  const std::string card = start_in(dir, "sort: 1\n");
-  for (const char* folder : {"a", "b", "c"}) make_dir(card + folder);
   const std::string fresh = bytes_of(300000, 1), old = bytes_of(200000, 2);
-  write_file(card + "a/big", fresh);
+  const SortedCard laid({"a/", "b/", "c/", {"a/big", fresh}, {through_link ? "c/target" : "b/big", old}});
+  const std::string& card = laid.card;
   const std::string replaced = card + (through_link ? "c/target" : "b/big");
-  write_file(replaced, old);
   if (through_link) {
     ASSERT_EQ(symlink("../c/target", (card + "b/big").c_str()), 0);
   }
@@ -321,12 +336,8 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string card = start_in(dir, "sort: 1\n");
-    make_dir(card + "a");
-    make_dir(card + "b");
-    write_file(card + "a/f", "recorded");
-    write_file(card + "a/other", "other");
+    const SortedCard laid({"a/", "b/", {"a/f", "recorded"}, {"a/other", "other"}});
+    const std::string& card = laid.card;
     scan_directory();
     record_then_go_to_b(c.tool, "f");
     c.change(card + "a/f");
@@ -360,11 +371,8 @@ TEST(Faults, TheDestinationFolderVanishesBeforeThePaste) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string card = start_in(dir, "sort: 1\n");
-    make_dir(card + "a");
-    make_dir(card + "b");
-    write_file(card + "a/f", "recorded");
+    const SortedCard laid({"a/", "b/", {"a/f", "recorded"}});
+    const std::string& card = laid.card;
     scan_directory();
     record_then_go_to_b(c.tool, "f");
     ASSERT_EQ(current_path, card + "b/");
@@ -429,12 +437,8 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string card = start_in(dir, "sort: 1\n");
-    make_dir(card + "x");
-    make_dir(card + "x/sub");
-    write_file(card + "x/file", "f");
-    write_file(card + "beside", "b");
+    const SortedCard laid({"x/", "x/sub/", {"x/file", "f"}, {"beside", "b"}});
+    const std::string& card = laid.card;
     scan_directory();
     open_entry("x");
     ASSERT_EQ(entries.count, 4);
@@ -487,7 +491,7 @@ void every_screen_then_save(const std::string& card) {
   script_tap(B);
   run_frames(1);
   script_tap(BUTTON_SELECT);
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B);
   run_frames(1);
   EXPECT_EQ(script_pending(), 0);
@@ -551,7 +555,7 @@ TEST(Faults, ASaveCutOffLeavesTheOldSettingsFile) {
     const std::string old = read_file(file);
     const std::set<std::string> names = names_in(dir.path);
     script_tap(BUTTON_SELECT);
-    for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+    settings_down_to(SAVE_AND_RETURN);
     script_tap(B); // save and return
 
     struct rlimit before;
@@ -636,15 +640,10 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string card = start_in(dir, "sort: 1\n");
-    make_dir(card + "a");
-    make_dir(card + "b");
-    make_dir(card + "full");
-    write_file(card + "full/inner", "i");
-    write_file(card + "a/f", "recorded");
-    write_file(card + "f", "file");
-    write_file(card + "run.gpe", "not a program"); // not executable: it cannot start
+    // run.gpe is not executable: it cannot start.
+    const SortedCard laid(
+        {"a/", "b/", "full/", {"full/inner", "i"}, {"a/f", "recorded"}, {"f", "file"}, {"run.gpe", "not a program"}});
+    const std::string& card = laid.card;
     scan_directory();
     // A clock past the first seconds, as on a console that has run a while:
     // a notice or prompt whose time a dialog ended is then over at once.
@@ -815,7 +814,7 @@ TEST(Faults, ALanguageThatCannotBeReadLeavesTheMessagesEmpty) {
       EXPECT_EQ(std::string(message(MSG_TOOL_LAUNCH)), std::string(SETTINGS_LINE_BYTES - 1 - 4, 'w'));
       EXPECT_EQ(std::string(message(MSG_FOLDER)), std::string(SETTINGS_LINE_BYTES - 1 - 4, ' '));
     } else {
-      for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << n;
+      for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(static_cast<Message>(n))) << n;
     }
     every_screen_then_save(card);
     testing::internal::GetCapturedStdout();
@@ -837,10 +836,9 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string card = start_in(dir, "sort: 1\n");
+    const SortedCard laid({"apps/"});
+    const std::string& card = laid.card;
     const std::string apps = card + "apps/";
-    make_dir(apps);
     // Were it started, the test would end here with status 9.
     for (const char* program : {"run.gpe", "view.gpe"}) {
       write_file(apps + program, "#!/bin/sh\nexit 9\n");
@@ -1181,7 +1179,7 @@ TEST_P(OnAFatCard, TheSettingsAreSavedWithTheProgramOnIt) {
   if (done_in_the_kernel) return;
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B); // save and return
   run_frames(1);
   const std::string saved = read_file(mount + "vorpex.ini");
@@ -1312,7 +1310,7 @@ TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   EXPECT_TRUE(notice_shown(shot, MSG_NEW_FOLDER_FAILED));
   script_tap(BUTTON_SELECT);
   script_tap(BUTTON_RIGHT); // 101 MHz
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B); // save and return: the file cannot be written
   run_frames(1);
   const std::string printed = testing::internal::GetCapturedStdout();
@@ -1332,7 +1330,7 @@ TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   run_frames(1);
   EXPECT_EQ(read_file(card + "b/f"), bytes);
   script_tap(BUTTON_SELECT);
-  for (int row = 1; row < 11; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(B); // save and return
   run_frames(1);
   const std::string saved = read_file(mount + "vorpex.ini");

@@ -138,8 +138,7 @@ const std::string& deleted_bytes() {
 void script_settings_saved(bool faster) {
   script_tap(BUTTON_SELECT);
   if (faster) script_tap(BUTTON_RIGHT);
-  for (int row = 0; row < SCREEN_ROW_COUNT && screen_rows[row].action != SAVE_AND_RETURN; row++)
-    script_tap(BUTTON_DOWN);
+  settings_down_to(SAVE_AND_RETURN);
   script_tap(settings.button_validate);
 }
 

@@ -359,7 +359,7 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
   open_entry("..");
   open_entry("many");
   script_tap(BUTTON_SELECT);
-  for (int row = 1; row < 12; row++) script_tap(BUTTON_DOWN);
+  settings_down_to(RETURN_WITHOUT_SAVING);
   script_tap(B);
   run_frames(1);
   script_tap(BUTTON_START);

@@ -95,7 +95,7 @@ TEST(Messages, WellFormedKeysSetTheirText) {
     const char* text = nullptr;
     for (const Expected& e : expected)
       if (e.n == n) text = e.text;
-    EXPECT_EQ(text != nullptr, message_is_set(n)) << n;
+    EXPECT_EQ(text != nullptr, message_is_set(static_cast<Message>(n))) << n;
     // Messages 41 and 42 have English words of their own when not set.
     const char* unset = n == 41 ? "The copy failed." : n == 42 ? "The folder could not be created." : "";
     EXPECT_STREQ(text ? text : unset, message(static_cast<Message>(n))) << n;
@@ -111,13 +111,14 @@ TEST(Messages, OtherKeysSetNothing) {
              "1a: x\n: x\n1 : x\n 12 : x\n\xef\xbc\x91: x\n" +
                  std::string(253, ' ') + "12: x\n"); // "12" ends one chunk, ": x" starts the next
   load_language("test");
-  for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << n << " " << message(static_cast<Message>(n));
+  for (int n = 0; n < MESSAGE_COUNT; n++)
+    EXPECT_FALSE(message_is_set(static_cast<Message>(n))) << n << " " << message(static_cast<Message>(n));
 }
 
 TEST(Messages, NumbersOutsideTheTableAreEmpty) {
   for (int n : {-1, 71, 1000, -2147483647 - 1}) {
     EXPECT_STREQ("", message(static_cast<Message>(n)));
-    EXPECT_FALSE(message_is_set(n));
+    EXPECT_FALSE(message_is_set(static_cast<Message>(n)));
   }
 }
 
@@ -155,6 +156,6 @@ TEST(Messages, MissingFileIsReportedAndLeavesEveryMessageUnset) {
     testing::internal::CaptureStdout();
     load_language(c.name);
     EXPECT_EQ(c.printed, testing::internal::GetCapturedStdout());
-    for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(n)) << c.name << " " << n;
+    for (int n = 0; n < MESSAGE_COUNT; n++) EXPECT_FALSE(message_is_set(static_cast<Message>(n))) << c.name << " " << n;
   }
 }

@@ -63,8 +63,8 @@ TEST(ShippedLanguages, EnglishIsAmongThem) {
 
 TEST_P(ShippedLanguage, SetsEveryDrawnMessageInPrintableAscii) {
   for (int n = 0; n < MESSAGE_COUNT; n++) {
-    if (message_is_drawn(n)) {
-      EXPECT_TRUE(message_is_set(n)) << "message " << n;
+    if (message_is_drawn(static_cast<Message>(n))) {
+      EXPECT_TRUE(message_is_set(static_cast<Message>(n))) << "message " << n;
     }
     for (const char* p = message(static_cast<Message>(n)); *p; p++)
       EXPECT_TRUE(*p >= 0x20 && *p <= 0x7E) << "message " << n << " byte " << int(static_cast<unsigned char>(*p));
@@ -78,8 +78,8 @@ TEST_P(ShippedLanguage, TextsFitWhereTheyAreDrawn) {
   for (int n = 0; n < MESSAGE_COUNT; n++) lengths[n] = strlen(message(static_cast<Message>(n)));
   size_t longest_language = 0;
   for (const std::string& name : shipped_languages()) longest_language = std::max(longest_language, name.size());
-  for (int k = 0; k < text_room_count; k++) {
-    const TextRoom& line = text_rooms[k];
+  for (int k = 0; k < text_room_count(); k++) {
+    const TextRoom& line = text_rooms()[k];
     EXPECT_LE(text_room_used(line, lengths, MESSAGE_COUNT, longest_language), line.room)
         << line.where << ", message " << line.messages[0];
   }

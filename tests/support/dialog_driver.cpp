@@ -42,3 +42,10 @@ void choose_second() {
   script_tap(BUTTON_DOWN);
   script_tap(settings.button_validate);
 }
+
+void settings_down_to(RowAction action) {
+  int row = 0;
+  while (row < SCREEN_ROW_COUNT && screen_rows()[row].action != action) row++;
+  ASSERT_LT(row, SCREEN_ROW_COUNT) << "no settings row does action " << action;
+  for (int k = 0; k < row; k++) script_tap(BUTTON_DOWN);
+}

@@ -4,12 +4,10 @@
 // first or second choice confirmed.
 #pragma once
 
-#include <string>
+#include "ui/keyboard.h"
+#include "ui/settings_rows.h"
 
-// The keyboard's strip as it is drawn: the cells shown, and the one under
-// the selection, whose character an insert adds.
-const int STRIP_CELLS = 51;
-const int SELECTED_CELL = 25;
+#include <string>
 
 // A fresh script as the browser leaves it when B opened a dialog: the press
 // is the current event, and its release comes first.
@@ -24,3 +22,6 @@ int type_text(const std::string& text, int start = 0);
 // Queues the arrow to a choice and the validate button of the settings.
 void choose_first();
 void choose_second();
+// Queues the taps down from the settings screen's first row to the row of
+// the action, wherever the row table has it.
+void settings_down_to(RowAction action);

@@ -112,7 +112,7 @@ size_t bytes_read(const char* line, size_t size) {
 }
 
 void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
-  int n;
+  Message n;
   std::string key, text;
   bool more;
   switch (read_language_line(line, &n, &key, &text, &more)) {
@@ -155,7 +155,7 @@ size_t longest_language_name(const std::string& path) {
 void judge_messages(Findings* f, const std::string& path, const MessageSeen* seen) {
   for (int n = 0; n < MESSAGE_COUNT; n++) {
     if (!seen[n].set) {
-      if (message_is_drawn(n))
+      if (message_is_drawn(static_cast<Message>(n)))
         report(f, 1, true, "message %d is not set: its place on screen stays empty (english.lng has every one)", n);
       continue;
     }
@@ -172,14 +172,14 @@ void judge_messages(Findings* f, const std::string& path, const MessageSeen* see
   size_t lengths[MESSAGE_COUNT];
   for (int n = 0; n < MESSAGE_COUNT; n++) lengths[n] = seen[n].text.size();
   const size_t language_name = longest_language_name(path);
-  for (int k = 0; k < text_room_count; k++) {
-    const TextRoom& room = text_rooms[k];
+  for (int k = 0; k < text_room_count(); k++) {
+    const TextRoom& room = text_rooms()[k];
     const int used = text_room_used(room, lengths, MESSAGE_COUNT, language_name);
     if (used <= room.room) continue;
     int line = 1;
     std::string names;
-    for (int n : room.messages) {
-      if (n < 0) continue;
+    for (Message n : room.messages) {
+      if (n == NO_MESSAGE) continue;
       if (seen[n].set) line = std::max(line, seen[n].line);
       names += names.empty() ? "" : " + ";
       names += std::to_string(n);

@@ -85,7 +85,7 @@ bool read_script(std::istream& in, const char* name) {
     words >> count;
     int button = button_named(arg.c_str());
     long value = strtol(arg.c_str(), nullptr, 10);
-    if ((command == "press" || command == "release" || command == "tap" || command == "hold") && button < 0) {
+    if ((command == "press" || command == "release" || command == "tap" || command == "hold") && button == NO_BUTTON) {
       fprintf(stderr, "vorpex-replay: %s:%d: unknown button '%s'\n", name, number, arg.c_str());
       return false;
     }
