@@ -8,9 +8,12 @@
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -86,9 +89,42 @@ void PrintTo(const Goal& goal, std::ostream* out) { *out << goal.skin; }
 
 struct ShippedSkinContrast : ::testing::TestWithParam<Goal> {};
 
+// Whether scripts/with-console-card can make its mount namespace here (a
+// chroot, or a container without the right, cannot).
+bool console_card_can_be_made() {
+  return system(("'" + source + "/scripts/with-console-card' true >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Where the tool's copies of the card go when it cannot put a tmpfs in the
+// card's place: a folder of a tmpfs where there is one, whose free space
+// (on the browser's screen) other programs leave alone more than a disk's;
+// removed with everything in it at the end.
+struct FolderForCopies {
+  std::string path;
+  explicit FolderForCopies(const TempDir& dir) {
+    struct statfs space;
+    char pattern[] = "/dev/shm/vorpex-contrast-XXXXXX";
+    if (statfs("/dev/shm", &space) == 0 && space.f_type == TMPFS_MAGIC && mkdtemp(pattern)) {
+      path = pattern;
+    } else {
+      path = dir.path + "copies";
+      make_dir(path);
+    }
+  }
+  ~FolderForCopies() { remove_tree(path); }
+  FolderForCopies(const FolderForCopies&) = delete;
+  FolderForCopies& operator=(const FolderForCopies&) = delete;
+};
+
+uint64_t free_megabytes(const std::string& folder) {
+  struct statfs space;
+  return statfs(folder.c_str(), &space) == 0 ? uint64_t(space.f_bfree) * uint64_t(space.f_bsize) >> 20 : 0;
+}
+
 // The whole contact sheet, in English, on the demo card at /mnt/sd/ of a
 // 1 GB card of its own (so that no figure on screen changes between the
-// renders); the line of every screen together holds the lowest ratio and
+// renders), or where no mount namespace can be made, on the demo card in a
+// folder, copied to a tmpfs's folder for every render; the line of every screen together holds the lowest ratio and
 // the number of text pixels under each goal.
 TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
   const Goal& goal = GetParam();
@@ -105,12 +141,33 @@ TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
     ASSERT_FALSE(drawn.empty()) << "the build drew no " << picture << " of " << goal.skin;
     write_file(run + "skin/" + goal.skin + "/" + picture, drawn);
   }
-  const std::string command = "cd '" + run + "' && '" + source + "/scripts/with-console-card' " +
-                              program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
-                              " --card /mnt/sd/ --contrast --language english --skin " + goal.skin + " >figures.txt 2>&1";
+  const std::string tool =
+      program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --contrast --language english --skin " + goal.skin;
+  const bool console_card = console_card_can_be_made();
+  std::string command =
+      "cd '" + run + "' && '" + source + "/scripts/with-console-card' " + tool + " --card /mnt/sd/ >figures.txt 2>&1";
+  const FolderForCopies copies(dir);
+  const std::string& folder_of_copies = copies.path;
+  uint64_t free_before = 0;
+  if (!console_card) {
+    // As the tool does where no mount namespace can be made: the demo card
+    // in a folder, which every play copies to a folder of its own.
+    const std::string card = dir.path + "card/";
+    ASSERT_EQ(system(("'" + source + "/scripts/make-demo-card' '" + card + "' >/dev/null").c_str()), 0);
+    std::string associations = read_file(source + "/assets/vorpex.vqa");
+    for (std::string::size_type at; (at = associations.find("/mnt/sd/")) != std::string::npos;)
+      associations.replace(at, 8, card);
+    write_file(run + "vorpex.vqa", associations);
+    command =
+        "cd '" + run + "' && TMPDIR='" + folder_of_copies + "' " + tool + " --card '" + card + "' >figures.txt 2>&1";
+    free_before = free_megabytes(folder_of_copies);
+  }
   const int status = system(command.c_str());
   const std::string figures = read_file(run + "figures.txt");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << figures;
+  if (!console_card && free_megabytes(folder_of_copies) != free_before)
+    GTEST_SKIP() << "no mount namespace can be made here, and the free space of " << folder_of_copies
+                 << ", which the browser shows, changed during the renders: they are not the same screens";
   int screens = 0;
   std::istringstream lines(figures);
   std::string line;
