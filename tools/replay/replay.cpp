@@ -139,6 +139,7 @@ struct Sheet {
   std::string language; // likewise
   std::string script;   // "" for the built-in tour
   std::string folder;   // the scratch run folder
+  std::string card;     // where the play's copy of the card is made ("" in the run folder)
 };
 
 std::string absolute(const std::string& path) {
@@ -422,7 +423,7 @@ int play_sheet_script(Sheet* sheet) {
   if (child == 0) {
     // The play ends with this tool.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (!play_on_a_copy_of_the_card(sheet->folder + "card")) {
+    if (!play_on_a_copy_of_the_card(sheet->card.empty() ? sheet->folder + "card" : sheet->card)) {
       fprintf(stderr, "vorpex-replay: cannot copy the card %s to play on\n", platform_card_root());
       _Exit(1);
     }
@@ -544,6 +545,9 @@ int measure_sheet_contrast(Sheet* sheet) {
   for (int v = 0; v < 4 && status == 0; v++) {
     Sheet run = *sheet;
     run.font = variants[v];
+    // Every play's copy at one place: where the copy is a folder in place
+    // of the card, the paths on screen are the same in every render.
+    run.card = fonts + "card";
     status = play_sheet_script(&run);
     const std::vector<std::string> shots = status == 0 ? shots_of(run) : std::vector<std::string>();
     if (v == 0) names = shots;
@@ -557,6 +561,7 @@ int measure_sheet_contrast(Sheet* sheet) {
       renders[size_t(v)].push_back(shot);
     }
     remove_run_folder(run);
+    remove_tree(run.card);
   }
   for (const char* name : {"blank.png", "black.png", "white.png"}) unlink((fonts + name).c_str());
   rmdir(stage.data());
