@@ -45,8 +45,8 @@ struct RunFolder {
       associations.replace(at, 8, card);
     write_file(run + "vorpex.vqa", associations);
   }
-  // How the tool is started: as this process's user, or given up to
-  // another one (as_user's words before the program).
+  // How the tool is started: as this process's user, or as another one
+  // (hand_to_nobody puts the change of user before the program).
   std::string tool = program_command(VORPEX_BINARY_DIR "/src/vorpex-replay");
   int sheet(const std::string& options) {
     const std::string command =
@@ -174,12 +174,13 @@ void hand_to_nobody(RunFolder* folder) {
 // delete on the card they play on), and whatever the run folder's
 // vorpex.ini says: here its first folder is the card itself, as a first
 // start of the program there writes it. The contrast's four plays are the
-// sheet's play, four times. Without root no mount namespace can be made,
+// sheet's play, four times. Without root the tool makes no mount namespace,
 // and the copies are folders beside the card.
 void expect_card_only_read(bool as_nobody) {
   RunFolder folder;
   write_file(folder.run + "vorpex.ini", "path_start: " + folder.card + "\n");
   if (as_nobody) hand_to_nobody(&folder);
+  if (::testing::Test::HasFatalFailure()) return;
   const std::string before = card_as_it_is(folder.card);
   ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
   EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
