@@ -7,10 +7,12 @@
 #include "support/emulation.h"
 #include "support/fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,7 +150,6 @@ TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
       "cd '" + run + "' && '" + source + "/scripts/with-console-card' " + tool + " --card /mnt/sd/ >figures.txt 2>&1";
   const FolderForCopies copies(dir);
   const std::string& folder_of_copies = copies.path;
-  uint64_t free_before = 0;
   if (!console_card) {
     // As the tool does where no mount namespace can be made: the demo card
     // in a folder, which every play copies to a folder of its own.
@@ -160,14 +161,27 @@ TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
     write_file(run + "vorpex.vqa", associations);
     command =
         "cd '" + run + "' && TMPDIR='" + folder_of_copies + "' " + tool + " --card '" + card + "' >figures.txt 2>&1";
-    free_before = free_megabytes(folder_of_copies);
   }
-  const int status = system(command.c_str());
+  // Without a card of its own the renders show the free space of the folder
+  // of copies, which the copies of another such test change: one measures
+  // at a time. What other programs write there may change it all the same;
+  // such a measure is taken again.
+  const int lock = console_card ? -1 : open(VORPEX_BINARY_DIR, O_RDONLY | O_DIRECTORY);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  bool same_screens = false;
+  int status = -1;
+  for (int tries = 0; tries < 3 && !same_screens; tries++) {
+    const uint64_t free_before = console_card ? 0 : free_megabytes(folder_of_copies);
+    status = system(command.c_str());
+    same_screens = console_card || free_megabytes(folder_of_copies) == free_before;
+  }
+  if (lock >= 0) close(lock);
   const std::string figures = read_file(run + "figures.txt");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << figures;
-  if (!console_card && free_megabytes(folder_of_copies) != free_before)
+  if (!same_screens)
     GTEST_SKIP() << "no mount namespace can be made here, and the free space of " << folder_of_copies
-                 << ", which the browser shows, changed during the renders: they are not the same screens";
+                 << ", which the browser shows, changed during the renders of three measures: they are not the same "
+                    "screens";
   int screens = 0;
   std::istringstream lines(figures);
   std::string line;
