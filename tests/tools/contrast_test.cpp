@@ -6,6 +6,7 @@
 
 #include "support/emulation.h"
 #include "support/fixture.h"
+#include "support/kernel_card.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -125,9 +126,12 @@ uint64_t free_megabytes(const std::string& folder) {
 
 // The whole contact sheet, in English, on the demo card at /mnt/sd/ of a
 // 1 GB card of its own (so that no figure on screen changes between the
-// renders), or where no mount namespace can be made, on the demo card in a
-// folder, copied to a tmpfs's folder for every render; the line of every screen together holds the lowest ratio and
-// the number of text pixels under each goal.
+// renders). Where no mount namespace can be made here (a chroot, a
+// container without the right), the test runs in the user-mode kernel,
+// which can make one; where that kernel cannot run either, it plays as the
+// tool falls back, on the demo card in a folder copied to a folder of a
+// tmpfs for every render. The line of every screen together holds the
+// lowest ratio and the number of text pixels under each goal.
 TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
   const Goal& goal = GetParam();
   TempDir dir;
@@ -146,6 +150,19 @@ TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
   const std::string tool =
       program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --contrast --language english --skin " + goal.skin;
   const bool console_card = console_card_can_be_made();
+  if (!console_card && kernel_card_mount_point().empty()) {
+    // The user-mode kernel, whose root this process is, can make the mount
+    // namespace that cannot be made here: the test runs there.
+    KernelCard kernel(dir.path);
+    if (kernel.ready()) {
+      const KernelRun inside = kernel.run(this_test_inside_the_kernel(), 600000);
+      if (!kernel.never_started()) {
+        ASSERT_TRUE(inside.finished) << inside.output << inside.console;
+        EXPECT_EQ(inside.status, 0) << inside.output;
+        return;
+      }
+    }
+  }
   std::string command =
       "cd '" + run + "' && '" + source + "/scripts/with-console-card' " + tool + " --card /mnt/sd/ >figures.txt 2>&1";
   const FolderForCopies copies(dir);
