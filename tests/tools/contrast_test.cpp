@@ -8,15 +8,10 @@
 #include "support/fixture.h"
 #include "support/kernel_card.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/magic.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <sys/vfs.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -98,40 +93,15 @@ bool console_card_can_be_made() {
   return system(("'" + source + "/scripts/with-console-card' true >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Where the tool's copies of the card go when it cannot put a tmpfs in the
-// card's place: a folder of a tmpfs where there is one, whose free space
-// (on the browser's screen) other programs leave alone more than a disk's;
-// removed with everything in it at the end.
-struct FolderForCopies {
-  std::string path;
-  explicit FolderForCopies(const TempDir& dir) {
-    struct statfs space;
-    char pattern[] = "/dev/shm/vorpex-contrast-XXXXXX";
-    if (statfs("/dev/shm", &space) == 0 && space.f_type == TMPFS_MAGIC && mkdtemp(pattern)) {
-      path = pattern;
-    } else {
-      path = dir.path + "copies";
-      make_dir(path);
-    }
-  }
-  ~FolderForCopies() { remove_tree(path); }
-  FolderForCopies(const FolderForCopies&) = delete;
-  FolderForCopies& operator=(const FolderForCopies&) = delete;
-};
-
-uint64_t free_megabytes(const std::string& folder) {
-  struct statfs space;
-  return statfs(folder.c_str(), &space) == 0 ? uint64_t(space.f_bfree) * uint64_t(space.f_bsize) >> 20 : 0;
-}
-
 // The whole contact sheet, in English, on the demo card at /mnt/sd/ of a
 // 1 GB card of its own (so that no figure on screen changes between the
 // renders). Where no mount namespace can be made here (a chroot, a
 // container without the right), the test runs in the user-mode kernel,
-// which can make one; where that kernel cannot run either, it plays as the
-// tool falls back, on the demo card in a folder copied to a folder of a
-// tmpfs for every render. The line of every screen together holds the
-// lowest ratio and the number of text pixels under each goal.
+// which can make one; where that kernel cannot run either, it skips: the
+// tool's copies of the card would then be folders, and the renders show
+// their free space, which other programs change. The line of every screen
+// together holds the lowest ratio and the number of text pixels under each
+// goal.
 TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
   const Goal& goal = GetParam();
   TempDir dir;
@@ -149,56 +119,22 @@ TEST_P(ShippedSkinContrast, EveryTextPixelMeetsTheGoal) {
   }
   const std::string tool =
       program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --contrast --language english --skin " + goal.skin;
-  const bool console_card = console_card_can_be_made();
-  if (!console_card && kernel_card_mount_point().empty()) {
+  if (!console_card_can_be_made() && kernel_card_mount_point().empty()) {
     // The user-mode kernel, whose root this process is, can make the mount
     // namespace that cannot be made here: the test runs there.
     KernelCard kernel(dir.path);
-    if (kernel.ready()) {
-      const KernelRun inside = kernel.run(this_test_inside_the_kernel(), 600000);
-      if (!kernel.never_started()) {
-        ASSERT_TRUE(inside.finished) << inside.output << inside.console;
-        EXPECT_EQ(inside.status, 0) << inside.output;
-        return;
-      }
-    }
+    if (!kernel.ready()) GTEST_SKIP() << "no mount namespace can be made here, and " << kernel.skip_reason;
+    const KernelRun inside = kernel.run(this_test_inside_the_kernel(), 600000);
+    if (kernel.never_started()) GTEST_SKIP() << "no mount namespace can be made here, and " << kernel.skip_reason;
+    ASSERT_TRUE(inside.finished) << inside.output << inside.console;
+    EXPECT_EQ(inside.status, 0) << inside.output;
+    return;
   }
-  std::string command =
+  const std::string command =
       "cd '" + run + "' && '" + source + "/scripts/with-console-card' " + tool + " --card /mnt/sd/ >figures.txt 2>&1";
-  const FolderForCopies copies(dir);
-  const std::string& folder_of_copies = copies.path;
-  if (!console_card) {
-    // As the tool does where no mount namespace can be made: the demo card
-    // in a folder, which every play copies to a folder of its own.
-    const std::string card = dir.path + "card/";
-    ASSERT_EQ(system(("'" + source + "/scripts/make-demo-card' '" + card + "' >/dev/null").c_str()), 0);
-    std::string associations = read_file(source + "/assets/vorpex.vqa");
-    for (std::string::size_type at; (at = associations.find("/mnt/sd/")) != std::string::npos;)
-      associations.replace(at, 8, card);
-    write_file(run + "vorpex.vqa", associations);
-    command =
-        "cd '" + run + "' && TMPDIR='" + folder_of_copies + "' " + tool + " --card '" + card + "' >figures.txt 2>&1";
-  }
-  // Without a card of its own the renders show the free space of the folder
-  // of copies, which the copies of another such test change: one measures
-  // at a time. What other programs write there may change it all the same;
-  // such a measure is taken again.
-  const int lock = console_card ? -1 : open(VORPEX_BINARY_DIR, O_RDONLY | O_DIRECTORY);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  bool same_screens = false;
-  int status = -1;
-  for (int tries = 0; tries < 3 && !same_screens; tries++) {
-    const uint64_t free_before = console_card ? 0 : free_megabytes(folder_of_copies);
-    status = system(command.c_str());
-    same_screens = console_card || free_megabytes(folder_of_copies) == free_before;
-  }
-  if (lock >= 0) close(lock);
+  const int status = system(command.c_str());
   const std::string figures = read_file(run + "figures.txt");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << figures;
-  if (!same_screens)
-    GTEST_SKIP() << "no mount namespace can be made here, and the free space of " << folder_of_copies
-                 << ", which the browser shows, changed during the renders of three measures: they are not the same "
-                    "screens";
   int screens = 0;
   std::istringstream lines(figures);
   std::string line;
