@@ -10,6 +10,7 @@
 
 #include "support/emulation.h"
 #include "support/fixture.h"
+#include "support/kernel_card.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -334,10 +335,21 @@ std::vector<Shipped> every_shipped_skin_and_language() {
 
 struct ShippedSkinContrast : ::testing::TestWithParam<Shipped> {};
 
+// Whether scripts/with-console-card can make its mount namespace here (a
+// chroot, or a container without the right, cannot).
+bool console_card_can_be_made() {
+  return system(("'" + source + "/scripts/with-console-card' true >/dev/null 2>&1").c_str()) == 0;
+}
+
 // The whole contact sheet on the demo card at /mnt/sd/ of a 1 GB card of
-// its own (so that no figure on screen changes between the renders); the
-// line of every screen holds the lowest text ratio and the lowest
-// selection ratio, and the last line the lowest difference of the inks.
+// its own (so that no figure on screen changes between the renders). Where
+// no mount namespace can be made here (a chroot, a container without the
+// right), the test runs in the user-mode kernel, which can make one; where
+// that kernel cannot run either, it skips: the tool's copies of the card
+// would then be folders, and the renders show their free space, which other
+// programs change. The line of every screen holds the lowest text ratio and
+// the lowest selection ratio, and the last line the lowest difference of
+// the inks.
 TEST_P(ShippedSkinContrast, EveryScreenMeetsTheGoals) {
   const Shipped& goal = GetParam();
   TempDir dir;
@@ -354,10 +366,21 @@ TEST_P(ShippedSkinContrast, EveryScreenMeetsTheGoals) {
     ASSERT_FALSE(drawn.empty()) << "the build drew no " << picture << " of " << goal.skin;
     write_file(run + "skin/" + goal.skin + "/" + picture, drawn);
   }
-  const std::string command = "cd '" + run + "' && '" + source + "/scripts/with-console-card' " +
-                              program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
-                              " --card /mnt/sd/ --contrast --language " + goal.language + " --skin " + goal.skin +
-                              " >figures.txt 2>&1";
+  const std::string tool = program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --contrast --language " +
+                           goal.language + " --skin " + goal.skin;
+  if (!console_card_can_be_made() && kernel_card_mount_point().empty()) {
+    // The user-mode kernel, whose root this process is, can make the mount
+    // namespace that cannot be made here: the test runs there.
+    KernelCard kernel(dir.path);
+    if (!kernel.ready()) GTEST_SKIP() << "no mount namespace can be made here, and " << kernel.skip_reason;
+    const KernelRun inside = kernel.run(this_test_inside_the_kernel(), 600000);
+    if (kernel.never_started()) GTEST_SKIP() << "no mount namespace can be made here, and " << kernel.skip_reason;
+    ASSERT_TRUE(inside.finished) << inside.output << inside.console;
+    EXPECT_EQ(inside.status, 0) << inside.output;
+    return;
+  }
+  const std::string command =
+      "cd '" + run + "' && '" + source + "/scripts/with-console-card' " + tool + " --card /mnt/sd/ >figures.txt 2>&1";
   const int status = system(command.c_str());
   const std::string figures = read_file(run + "figures.txt");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << figures;

@@ -45,9 +45,12 @@ struct RunFolder {
       associations.replace(at, 8, card);
     write_file(run + "vorpex.vqa", associations);
   }
+  // How the tool is started: as this process's user, or as another one
+  // (hand_to_nobody puts the change of user before the program).
+  std::string tool = program_command(VORPEX_BINARY_DIR "/src/vorpex-replay");
   int sheet(const std::string& options) {
-    const std::string command = "cd '" + run + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
-                                " --card '" + card + "' --sheet sheet.png " + options + " >replay.log 2>&1";
+    const std::string command =
+        "cd '" + run + "' && " + tool + " --card '" + card + "' --sheet sheet.png " + options + " >replay.log 2>&1";
     int status = system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -149,16 +152,39 @@ std::string card_as_it_is(const std::string& path) {
   return out;
 }
 
+const uid_t NOBODY = 65534;
+
+// Everything of the folder given to the user nobody, who plays the tool from
+// a copy of it there (the build's folder may be closed to that user), with
+// temporary files in a folder of the user's own.
+void hand_to_nobody(RunFolder* folder) {
+  const std::string tool = folder->dir.path + "vorpex-replay", temporary = folder->dir.path + "tmp";
+  write_file(tool, read_file(VORPEX_BINARY_DIR "/src/vorpex-replay"));
+  make_dir(temporary);
+  const std::string command = "chmod 0755 '" + tool + "' '" + folder->dir.path + "' && chown -R " +
+                              std::to_string(NOBODY) + ":" + std::to_string(NOBODY) + " '" + folder->dir.path + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  folder->tool = "env TMPDIR='" + temporary + "' setpriv --reuid=" + std::to_string(NOBODY) +
+                 " --regid=" + std::to_string(NOBODY) + " --clear-groups " + program_command(tool);
+}
+
 // The sheet and the contrast play on copies of the card of their own: the
 // card given is only read, whether the tool runs to its end or is killed
 // half way (between or during its plays, which copy, move, rename and
-// delete on the card they play on). The contrast's four plays are the
-// sheet's play, four times.
-TEST(Sheet, TheCardGivenIsOnlyRead) {
+// delete on the card they play on), and whatever the run folder's
+// vorpex.ini says: here its first folder is the card itself, as a first
+// start of the program there writes it. The contrast's four plays are the
+// sheet's play, four times. Without root the tool makes no mount namespace,
+// and the copies are folders beside the card.
+void expect_card_only_read(bool as_nobody) {
   RunFolder folder;
+  write_file(folder.run + "vorpex.ini", "path_start: " + folder.card + "\n");
+  if (as_nobody) hand_to_nobody(&folder);
+  if (::testing::Test::HasFatalFailure()) return;
   const std::string before = card_as_it_is(folder.card);
   ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
   EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
+  EXPECT_EQ(read_file(folder.run + "vorpex.ini"), "path_start: " + folder.card + "\n");
   const struct {
     const char* mode;
     int milliseconds;
@@ -176,8 +202,7 @@ TEST(Sheet, TheCardGivenIsOnlyRead) {
         // What the tool leaves when it is killed stays in the test's folder.
         make_dir(folder.dir.path + "tmp");
         setenv("TMPDIR", (folder.dir.path + "tmp").c_str(), 1);
-        const std::string command = "cd '" + folder.run + "' && exec " +
-                                    program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --card '" + folder.card +
+        const std::string command = "cd '" + folder.run + "' && exec " + folder.tool + " --card '" + folder.card +
                                     "' " + mode + " >/dev/null 2>&1";
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -192,6 +217,14 @@ TEST(Sheet, TheCardGivenIsOnlyRead) {
       EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
     }
   }
+}
+
+TEST(Sheet, TheCardGivenIsOnlyRead) { expect_card_only_read(false); }
+
+TEST(Sheet, TheCardGivenIsOnlyReadWithoutRoot) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving up root to the user nobody needs root (this run has none: the test above is it)";
+  expect_card_only_read(true);
 }
 
 } // namespace

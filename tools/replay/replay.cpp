@@ -12,9 +12,9 @@
 // vorpex-replay [--card FOLDER] --sheet OUT.png [--skin NAME] [--language NAME] [SCRIPT]:
 // the contact sheet. The script (by default the built-in tour of every
 // screen, scripts/sheet.txt) plays with the given skin and language of the
-// current folder, and every screenshot it takes becomes a cell of one PNG
-// grid, with the screen's name under it (the shot's file name without its
-// number and ending).
+// current folder and the default settings otherwise, and every screenshot
+// it takes becomes a cell of one PNG grid, with the screen's name under it
+// (the shot's file name without its number and ending).
 //
 // vorpex-replay [--card FOLDER] --contrast [--skin NAME] [--language NAME] [SCRIPT]:
 // what a person must see on every screen of the contact sheet (see
@@ -25,7 +25,8 @@
 // is "default" unless one is given.
 //
 // The sheet and the contrast play on a copy of the card of their own, made
-// anew for every play; the card itself is only read. A skin or a language
+// anew for every play, from its root whatever this folder's vorpex.ini
+// says; the card itself is only read. A skin or a language
 // that cannot be found here, or whose name vorpex.ini cannot hold, is
 // refused rather than replaced by the default.
 #include "contrast.h"
@@ -140,10 +141,11 @@ struct Sheet {
   std::string font;       // for the contrast: the font picture the skin is played with
   std::string background; // and its background picture, likewise
   std::string out;        // the PNG to write (absolute)
-  std::string skin;       // "" keeps the one of vorpex.ini
+  std::string skin;       // "" plays the default one
   std::string language;   // likewise
   std::string script;     // "" for the built-in tour
   std::string folder;     // the scratch run folder
+  std::string card;       // where the play's copy of the card is made ("" in the run folder)
 };
 
 std::string absolute(const std::string& path) {
@@ -198,7 +200,7 @@ bool make_skin_folder(const Sheet& sheet, const std::string& here) {
 
 // A run folder of its own, so that nothing of the current folder changes:
 // lng/, skin/ and vorpex.vqa are links to the current folder's, vorpex.ini
-// is a copy that chooses the skin and the language, and the script's
+// holds only the skin and the language chosen, and the script's
 // screenshots land in shots/.
 bool make_run_folder(Sheet* sheet) {
   std::vector<char> pattern = temporary_name("vorpex-sheet-");
@@ -211,11 +213,10 @@ bool make_run_folder(Sheet* sheet) {
       return false;
   if (varied(*sheet) && !make_skin_folder(*sheet, here)) return false;
   if (mkdir((sheet->folder + "shots").c_str(), 0777) != 0) return false;
-  // The settings of this folder, with the skin and the language given
-  // (a key given twice takes its later value).
+  // The default settings with the skin and the language given: nothing of
+  // this folder's vorpex.ini reaches the play, whose first folder is so the
+  // root of the card it plays on.
   std::ofstream ini(sheet->folder + "vorpex.ini");
-  std::ifstream settings_here(here + "vorpex.ini");
-  if (settings_here) ini << settings_here.rdbuf() << "\n";
   if (!sheet->language.empty()) ini << "language: " << sheet->language << "\n";
   if (!sheet->skin.empty()) ini << "skin: " << sheet->skin << "\n";
   return static_cast<bool>(ini);
@@ -441,7 +442,7 @@ int play_sheet_script(Sheet* sheet) {
   if (child == 0) {
     // The play ends with this tool.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (!play_on_a_copy_of_the_card(sheet->folder + "card")) {
+    if (!play_on_a_copy_of_the_card(sheet->card.empty() ? sheet->folder + "card" : sheet->card)) {
       fprintf(stderr, "vorpex-replay: cannot copy the card %s to play on\n", platform_card_root());
       _Exit(1);
     }
@@ -655,6 +656,9 @@ int measure_sheet_contrast(Sheet* sheet) {
     static const char* const fonts[RENDER_COUNT] = {"", "blank.png", "black.png", "white.png", "blank.png"};
     if (fonts[v][0]) run.font = pictures + fonts[v];
     if (v == FAR_BACKGROUND) run.background = pictures + "far.png";
+    // Every play's copy at one place: where the copy is a folder in place
+    // of the card, the paths on screen are the same in every render.
+    run.card = pictures + "card";
     status = play_sheet_script(&run);
     const std::vector<std::string> shots = status == 0 ? shots_of(run) : std::vector<std::string>();
     if (v == AS_IT_IS) names = shots;
@@ -668,6 +672,7 @@ int measure_sheet_contrast(Sheet* sheet) {
       renders[size_t(v)].push_back(shot);
     }
     remove_run_folder(run);
+    remove_tree(run.card);
   }
   for (const char* name : {"blank.png", "black.png", "white.png", "far.png", "panels.png"})
     unlink((pictures + name).c_str());
