@@ -27,9 +27,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,13 +50,13 @@ constexpr int SMALL_FILES = 8;                // 10 entries: the card of the sta
 constexpr int ROWS_FILES = 15;                // 17 entries: all 15 rows drawn
 
 struct Places {
-  std::string work;        // everything below is inside
-  std::string big, small;  // card folders of 8192 and 10 entries
-  std::string rows;        // card folder of 17 entries
-  std::string run_inproc;  // run folder of this process's start-up
+  std::string work;                         // everything below is inside
+  std::string big, small;                   // card folders of 8192 and 10 entries
+  std::string rows;                         // card folder of 17 entries
+  std::string run_inproc;                   // run folder of this process's start-up
   std::string run_big, run_small, run_rows; // run folders of the start-up program
   std::string copy_source, copy_made, bare_made, cp_made;
-  std::string exe_dir;     // where the helper programs are
+  std::string exe_dir; // where the helper programs are
 };
 Places places;
 bool quick = false;
@@ -226,7 +226,10 @@ void scan_bare_check(int) {
 void one_frame(int) { show_browser_frame(); }
 
 // The folders a frame is measured in, by which.
-enum FrameFolder { FRAME_BIG, FRAME_ROWS };
+enum FrameFolder {
+  FRAME_BIG,
+  FRAME_ROWS
+};
 
 void frame_prepare(int which) {
   current_path = which == FRAME_BIG ? places.big : places.rows;
@@ -242,7 +245,11 @@ void full_screen_blit(int) { SDL_BlitSurface(full_picture, nullptr, screen, null
 
 // The copies, each of the 64 MiB file to a file of its own that does not
 // exist before.
-enum CopyWay { COPY_PRODUCT, COPY_BARE, COPY_CP };
+enum CopyWay {
+  COPY_PRODUCT,
+  COPY_BARE,
+  COPY_CP
+};
 
 const std::string& copy_made(int way) {
   return way == COPY_PRODUCT ? places.copy_made : way == COPY_BARE ? places.bare_made : places.cp_made;
@@ -296,7 +303,9 @@ void copy_operation(int way) {
 void copy_check(int way) {
   static bool verified[3] = {false, false, false};
   if (!verified[way] && !same_bytes(places.copy_source, copy_made(way)))
-    abort_loudly((way == COPY_PRODUCT ? "copy_file" : way == COPY_BARE ? "the bare copy" : "cp") +
+    abort_loudly((way == COPY_PRODUCT ? "copy_file"
+                  : way == COPY_BARE  ? "the bare copy"
+                                      : "cp") +
                  std::string(": the copy differs"));
   verified[way] = true;
   unlink(copy_made(way).c_str());
@@ -430,7 +439,11 @@ constexpr int COUNTED_FRAMES = 100;
 // What callgrind counts of a run: all of it, what the program marks with
 // its toggles, or the start-up program's run_to_first_frame (main up to
 // the first frame pushed).
-enum Counted { WHOLE_PROCESS, MARKED, FROM_MAIN_TO_FIRST_FRAME };
+enum Counted {
+  WHOLE_PROCESS,
+  MARKED,
+  FROM_MAIN_TO_FIRST_FRAME
+};
 
 // The instructions callgrind counted in a run of the program; -1 when it
 // could not run.
@@ -577,7 +590,9 @@ Row ratio_row(const std::string& name, const std::string& measured, const std::s
   r.name = name;
   r.measured = m > 0 ? measured : "-";
   r.reference = ref > 0 ? reference : "-";
-  r.goal = at_most ? number_text("<= %.2fx", goal) : goal >= 10 ? number_text(">= %.0fx", goal) : number_text(">= %.2fx", goal);
+  r.goal = at_most      ? number_text("<= %.2fx", goal)
+           : goal >= 10 ? number_text(">= %.0fx", goal)
+                        : number_text(">= %.2fx", goal);
   if (m <= 0 || ref <= 0) {
     r.ratio = "not measured";
     return r;
@@ -779,30 +794,31 @@ int main(int argc, char** argv) {
   }
   timed(info_row(time_row("  (info) the same, CPU time", get("frame/8192"), get("frame/17"), true, 1.05)),
         "frame/8192");
-  rows.push_back(ratio_row("browser frame, 8192 entries vs full-screen blit, instr.", instructions_text(counted.drawn_big),
-                           instructions_text(counted.blit), counted.drawn_big, counted.blit, true, 4));
+  rows.push_back(ratio_row("browser frame, 8192 entries vs full-screen blit, instr.",
+                           instructions_text(counted.drawn_big), instructions_text(counted.blit), counted.drawn_big,
+                           counted.blit, true, 4));
   timed(info_row(time_row("  (info) the same, CPU time", get("frame/8192"), get("blit/full_screen"), true, 4)),
         "frame/8192");
   rows.push_back(throughput_row("paste (copy_file) of 64 MiB vs bare 4096-byte loop", get("copy/copy_file"),
                                 get("copy/bare"), 0.95));
-  rows.push_back(info_row(throughput_row("  (info) paste (copy_file) of 64 MiB vs cp + fsync", get("copy/copy_file"),
-                                         get("copy/cp"), 1)));
+  rows.push_back(info_row(
+      throughput_row("  (info) paste (copy_file) of 64 MiB vs cp + fsync", get("copy/copy_file"), get("copy/cp"), 1)));
   {
     Row r = instructions_row("start-up, main to first frame, 10 entries, instr.", counted.startup, counted.sdl_only);
     r.goal = "<= 10.00 M";
     r.met = counted.startup > 0 && counted.startup <= 10e6;
     rows.push_back(r);
   }
-  rows.push_back(info_row(instructions_row("  (info) the same run, whole process, instructions", counted.startup_whole,
-                                           counted.sdl_only)));
+  rows.push_back(info_row(
+      instructions_row("  (info) the same run, whole process, instructions", counted.startup_whole, counted.sdl_only)));
   {
     Row r = info_row(
         time_row("  (info) start-up vs SDL init + video mode, CPU time", startup.product, startup.sdl_only, true, 1));
     r.note = "wall " + time_text(startup.product_wall) + " vs " + time_text(startup.sdl_only_wall);
     rows.push_back(r);
   }
-  rows.push_back(info_row(instructions_row("  (info) browser frame, 8192 entries, idle, instructions", counted.idle_frame,
-                                           counted.sdl_only)));
+  rows.push_back(info_row(instructions_row("  (info) browser frame, 8192 entries, idle, instructions",
+                                           counted.idle_frame, counted.sdl_only)));
   rows.push_back(info_row(instructions_row("  (info) browser frame, 8192 entries, scrolling, instr.",
                                            counted.scrolling_frame, counted.sdl_only)));
   {
@@ -840,7 +856,12 @@ int main(int argc, char** argv) {
   printf("%-60s %-13s %-13s %-13s %-12s %-4s %s\n", "case", "measured", "reference", "ratio", "goal", "met", "info");
   for (const Row& r : rows) {
     std::string line = padded(r.name, 60) + padded(r.measured, 13) + padded(r.reference, 13) + padded(r.ratio, 13) +
-                       padded(r.goal, 12) + padded(r.info ? "-" : r.met ? "yes" : "NO", 4) + r.note;
+                       padded(r.goal, 12) +
+                       padded(r.info  ? "-"
+                              : r.met ? "yes"
+                                      : "NO",
+                              4) +
+                       r.note;
     line.erase(line.find_last_not_of(' ') + 1);
     printf("%s\n", line.c_str());
     if (!r.info) (r.met ? met : missed)++;

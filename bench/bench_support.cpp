@@ -26,9 +26,8 @@ void fill_random_table(uint32_t seed) {
     for (int c = 0; c < length; c++) name += letters[random() % (sizeof letters - 1)];
     pool.push_back(name);
   }
-  const EntryKind kinds[] = {kind_file,   kind_file,  kind_file,  kind_file,
-                             kind_file,   kind_folder, kind_folder, kind_other,
-                             kind_fifo,   kind_link};
+  const EntryKind kinds[] = {kind_file,   kind_file,   kind_file,  kind_file, kind_file,
+                             kind_folder, kind_folder, kind_other, kind_fifo, kind_link};
   entries.count = 0;
   entries.file_count = 0;
   entries.folder_count = 0;
@@ -50,7 +49,11 @@ namespace {
 
 // The plain selection sort: position i receives the leftmost best key among
 // positions i..end-1, swapped in from where it stands.
-enum RefKey { REF_KIND, REF_NAME, REF_SIZE };
+enum RefKey {
+  REF_KIND,
+  REF_NAME,
+  REF_SIZE
+};
 
 int ref_compare(RefKey key, int32_t a, int32_t b) {
   if (key == REF_KIND) return static_cast<int>(entries.kind[a]) - static_cast<int>(entries.kind[b]);
@@ -78,10 +81,26 @@ std::vector<int32_t> reference_order(uint8_t sort) {
   std::vector<int32_t> order(n);
   for (int p = 0; p < n; p++) order[p] = p;
   switch (sort) {
-  case 1: ref_pass(order, REF_KIND, true, 2, n); ref_pass(order, REF_NAME, false, 2, f); ref_pass(order, REF_NAME, false, f, n); break;
-  case 2: ref_pass(order, REF_KIND, true, 2, n); ref_pass(order, REF_NAME, false, 2, f); ref_pass(order, REF_SIZE, false, f, n); break;
-  case 3: ref_pass(order, REF_KIND, false, 2, n); ref_pass(order, REF_NAME, true, 2, g); ref_pass(order, REF_NAME, true, g, n); break;
-  case 4: ref_pass(order, REF_KIND, false, 2, n); ref_pass(order, REF_SIZE, true, 2, g); ref_pass(order, REF_NAME, true, g, n); break;
+  case 1:
+    ref_pass(order, REF_KIND, true, 2, n);
+    ref_pass(order, REF_NAME, false, 2, f);
+    ref_pass(order, REF_NAME, false, f, n);
+    break;
+  case 2:
+    ref_pass(order, REF_KIND, true, 2, n);
+    ref_pass(order, REF_NAME, false, 2, f);
+    ref_pass(order, REF_SIZE, false, f, n);
+    break;
+  case 3:
+    ref_pass(order, REF_KIND, false, 2, n);
+    ref_pass(order, REF_NAME, true, 2, g);
+    ref_pass(order, REF_NAME, true, g, n);
+    break;
+  case 4:
+    ref_pass(order, REF_KIND, false, 2, n);
+    ref_pass(order, REF_SIZE, true, 2, g);
+    ref_pass(order, REF_NAME, true, g, n);
+    break;
   default: break;
   }
   return order;
@@ -166,7 +185,8 @@ bool make_folder_of_first_names(const std::string& folder, const std::string& fr
       if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
     closedir(d);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return strcmp(a.c_str(), b.c_str()) < 0; });
   if (static_cast<int>(names.size()) < count) return false;
   for (int k = 0; k < count; k++) {
     struct stat status;

@@ -52,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (SDL_Surface* s : screen_sized) {
     fuzz_require(s != nullptr, "every screen-sized surface is there");
     fuzz_require(s->w == 320 && s->h == 240, "screen-sized surfaces are 320x240");
-    fuzz_require(s->format->BitsPerPixel == screen->format->BitsPerPixel, "screen-sized surfaces are in the screen format");
+    fuzz_require(s->format->BitsPerPixel == screen->format->BitsPerPixel,
+                 "screen-sized surfaces are in the screen format");
   }
-  for (SDL_Surface* s : {skin.font, skin.icons, skin.tools, skin.button_glyphs, skin.logo, skin.sort_arrows, skin.version_label}) {
+  for (SDL_Surface* s :
+       {skin.font, skin.icons, skin.tools, skin.button_glyphs, skin.logo, skin.sort_arrows, skin.version_label}) {
     fuzz_require(s != nullptr, "every picture is there");
     fuzz_require(s->format->BitsPerPixel == screen->format->BitsPerPixel, "pictures are in the screen format");
   }
@@ -72,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckCount count = {0, 0};
   check_skin_folder("skin/fz/", findings.file, &count);
   const bool reported = fuzz_close_text(&findings).find(": error: ") != std::string::npos;
-  fuzz_require(reported == refused,
-               "the checker calls a picture an error exactly when the loader refuses it");
+  fuzz_require(reported == refused, "the checker calls a picture an error exactly when the loader refuses it");
   return 0;
 }

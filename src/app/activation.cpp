@@ -61,7 +61,6 @@ void activate_entry(FileOpening files) {
         open_associated_dialog(name.c_str(), associations.program[i].c_str());
     }
     break;
-  default:
-    break;
+  default: break;
   }
 }

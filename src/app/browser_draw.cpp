@@ -97,7 +97,8 @@ namespace {
 // white, the rest grey), or the entry's mark.
 int name_row(int32_t e) {
   const ToolState& t = tool_state;
-  if (t.clip_pending && (t.tool == TOOL_CUT || t.tool == TOOL_COPY)) return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
+  if (t.clip_pending && (t.tool == TOOL_CUT || t.tool == TOOL_COPY))
+    return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
   if (t.clip_pending && t.tool == TOOL_LAUNCH) {
     if (entries.kind[e] == kind_folder) return ROW_WHITE;
     if (entries.icon[e] == icon_program || entries.icon[e] == icon_utility) return ROW_GREEN;
@@ -187,8 +188,8 @@ void draw_browser_frame() {
   const ToolState& t = tool_state;
   blit_rect(skin.background, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
   draw_text(screen, current_path.c_str(), PATH_X, PATH_Y, ROW_WHITE);
-  snprintf(text_buffer, sizeof text_buffer, "%s (%d %s %d %s)", message(MSG_FOLDER), entries.file_count, message(MSG_FILES),
-           entries.folder_count, message(MSG_FOLDERS));
+  snprintf(text_buffer, sizeof text_buffer, "%s (%d %s %d %s)", message(MSG_FOLDER), entries.file_count,
+           message(MSG_FILES), entries.folder_count, message(MSG_FOLDERS));
   draw_text(screen, text_buffer, NAME_X, HEADING_Y, ROW_WHITE);
 
   const int tool_x = TOOL_STRIP_X + TOOL_CELL_W * t.tool;

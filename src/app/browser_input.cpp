@@ -149,8 +149,7 @@ void use_tool(int32_t e) {
   case TOOL_NEW_FOLDER:
     if (new_folder_dialog()) rescan();
     break;
-  default:
-    break;
+  default: break;
   }
 }
 

@@ -6,9 +6,9 @@
 
 // The browser loop's own values.
 struct BrowserLoop {
-  bool tool_hint;     // tool name shown while the change-tool button is held
-  bool quit;          // the user confirmed quitting
-  HoldCounter hold;   // the browser's hold counter (starts at 0, never wraps)
+  bool tool_hint;   // tool name shown while the change-tool button is held
+  bool quit;        // the user confirmed quitting
+  HoldCounter hold; // the browser's hold counter (starts at 0, never wraps)
 };
 extern BrowserLoop browser_loop;
 

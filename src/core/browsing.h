@@ -27,7 +27,13 @@ extern BrowserView browser_view;
 // The tools of the tool strip, in its order; the change-tool button steps
 // through them and back to the first.
 enum Tool {
-  TOOL_EXPLORE, TOOL_LAUNCH, TOOL_RENAME, TOOL_CUT, TOOL_COPY, TOOL_DELETE, TOOL_NEW_FOLDER,
+  TOOL_EXPLORE,
+  TOOL_LAUNCH,
+  TOOL_RENAME,
+  TOOL_CUT,
+  TOOL_COPY,
+  TOOL_DELETE,
+  TOOL_NEW_FOLDER,
   TOOL_COUNT
 };
 // The message that names a tool (shown while the tool is being changed).
@@ -36,10 +42,10 @@ Message tool_message(Tool tool);
 Tool next_tool(Tool tool);
 
 struct ToolState {
-  Tool tool;               // the selected tool
-  uint8_t clip_pending;    // 1: the tool waits for its second step
-  std::string clip_dir;    // cut/copy: folder of the recording; launch: document path
-  std::string clip_name;   // cut/copy: name of the recorded entry
-  uint8_t clip_is_folder;  // cut: 1 when the recorded entry is a folder
+  Tool tool;              // the selected tool
+  uint8_t clip_pending;   // 1: the tool waits for its second step
+  std::string clip_dir;   // cut/copy: folder of the recording; launch: document path
+  std::string clip_name;  // cut/copy: name of the recorded entry
+  uint8_t clip_is_folder; // cut: 1 when the recorded entry is a folder
 };
 extern ToolState tool_state;

@@ -13,8 +13,8 @@
 
 extern SDL_Event event_record; // last event taken; kept while the queue is empty
 
-extern Message note_code;   // message of the notice shown; NO_MESSAGE none
-extern uint32_t note_ticks; // ticks at which the notice or prompt began (ms)
+extern Message note_code;        // message of the notice shown; NO_MESSAGE none
+extern uint32_t note_ticks;      // ticks at which the notice or prompt began (ms)
 extern uint8_t full_update_done; // 0: next browser frame pushes the whole screen
 // The browser's second-step prompt. It shares note_ticks with the notice: when a dialog ends the notice,
 // the prompt's time is over too, and the browser draws it once more before

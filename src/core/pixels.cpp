@@ -10,7 +10,9 @@ Uint32 white() { return SDL_MapRGB(screen->format, 255, 255, 255); }
 namespace {
 // SDL rectangles hold 16-bit coordinates: anything that does not fit lies far
 // off the 320x240 screen and draws nothing.
-bool fits_16(int x, int y, int w, int h) { return x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767 && w <= 65535 && h <= 65535; }
+bool fits_16(int x, int y, int w, int h) {
+  return x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767 && w <= 65535 && h <= 65535;
+}
 } // namespace
 
 void fill_rect(SDL_Surface* target, int x, int y, int w, int h, Uint32 colour) {
@@ -30,7 +32,8 @@ bool keyed_copy_16(SDL_Surface* source, SDL_Surface* target, int sx, int sy, int
   const SDL_PixelFormat* tf = target->format;
   if (source == target || sf->BytesPerPixel != 2 || tf->BytesPerPixel != 2) return false;
   if ((source->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL)) != SDL_SRCCOLORKEY) return false;
-  if (sf->Rmask != tf->Rmask || sf->Gmask != tf->Gmask || sf->Bmask != tf->Bmask || sf->Amask != tf->Amask) return false;
+  if (sf->Rmask != tf->Rmask || sf->Gmask != tf->Gmask || sf->Bmask != tf->Bmask || sf->Amask != tf->Amask)
+    return false;
   if (SDL_MUSTLOCK(source) || SDL_MUSTLOCK(target)) return false;
   const SDL_Rect& clip = target->clip_rect;
   if (sx < 0 || sy < 0 || sx + w > source->w || sy + h > source->h) return false;

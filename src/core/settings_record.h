@@ -9,20 +9,20 @@
 #include <string>
 
 struct Settings {
-  int32_t speed;               // CPU clock at start, MHz, 66..200
-  uint8_t repetition_delay;    // frames before a held button repeats, 1..100
-  std::string path_start;      // folder shown first
-  std::string browse_root;     // "/mnt/sd/" (the card) or "/"
-  float gamma;                 // panel brightness factor, 0.5..2.0
-  uint8_t sort;                // SortMode, 0..4
-  uint8_t column_2;            // second column: 0 size, 1 date, 2 time
-  int8_t folder_size;          // 1: folders show their size
-  uint8_t language;            // index into the language list
-  uint8_t skin;                // index into the skin list
-  uint8_t date_format;         // 0 month first, 1 day first
-  std::string quit_dir;        // folder part of quit_program, with its last "/"
-  std::string quit_file;       // rest of quit_program
-  uint8_t button_navigate;     // BUTTON_A, BUTTON_B, BUTTON_Y or BUTTON_X
+  int32_t speed;            // CPU clock at start, MHz, 66..200
+  uint8_t repetition_delay; // frames before a held button repeats, 1..100
+  std::string path_start;   // folder shown first
+  std::string browse_root;  // "/mnt/sd/" (the card) or "/"
+  float gamma;              // panel brightness factor, 0.5..2.0
+  uint8_t sort;             // SortMode, 0..4
+  uint8_t column_2;         // second column: 0 size, 1 date, 2 time
+  int8_t folder_size;       // 1: folders show their size
+  uint8_t language;         // index into the language list
+  uint8_t skin;             // index into the skin list
+  uint8_t date_format;      // 0 month first, 1 day first
+  std::string quit_dir;     // folder part of quit_program, with its last "/"
+  std::string quit_file;    // rest of quit_program
+  uint8_t button_navigate;  // BUTTON_A, BUTTON_B, BUTTON_Y or BUTTON_X
   uint8_t button_validate;
   uint8_t button_select_file;
   uint8_t button_change_tool;

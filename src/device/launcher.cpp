@@ -120,7 +120,8 @@ void run_launcher(const char** lines, int n, const Launch& launch) {
 void launch_program_dialog(int32_t e) {
   const std::string name = entries.name[e];
   const std::string folder = current_path;
-  const char* lines[] = {message(MSG_RUN_PROGRAM), name.c_str(), message(MSG_IN_FOLDER), folder.c_str(), NULL, message(MSG_YES), message(MSG_NO)};
+  const char* lines[] = {message(MSG_RUN_PROGRAM), name.c_str(),   message(MSG_IN_FOLDER), folder.c_str(), NULL,
+                         message(MSG_YES),         message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), NULL}};
   run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
@@ -131,8 +132,15 @@ void open_with_dialog(int32_t e) {
   const std::string document = tool_state.clip_dir;
   const std::string program = folder + name;
   const std::string command = name + " " + document;
-  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program.c_str(), message(MSG_COMMAND), command.c_str(),
-                         NULL, message(MSG_YES), message(MSG_NO)};
+  const char* lines[] = {message(MSG_TOOL_LAUNCH),
+                         document.c_str(),
+                         message(MSG_WITH_PROGRAM),
+                         program.c_str(),
+                         message(MSG_COMMAND),
+                         command.c_str(),
+                         NULL,
+                         message(MSG_YES),
+                         message(MSG_NO)};
   const Launch launch = {folder.c_str(), name.c_str(), {name.c_str(), document.c_str()}};
   run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }
@@ -145,7 +153,8 @@ void open_associated_dialog(const char* name, const char* program) {
   // whole before the folder changes.
   const std::string path = path_from_start_dir(program);
   const std::string program_dir = path.substr(0, path.rfind('/') + 1);
-  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program, NULL, message(MSG_YES), message(MSG_NO)};
+  const char* lines[] = {message(MSG_TOOL_LAUNCH), document.c_str(), message(MSG_WITH_PROGRAM), program, NULL,
+                         message(MSG_YES),         message(MSG_NO)};
   const Launch launch = {program_dir.c_str(), path.c_str(), {program, document.c_str()}};
   run_launcher(lines, static_cast<int>(count_of(lines)), launch);
 }

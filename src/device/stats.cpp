@@ -15,7 +15,8 @@ void print_memory_used_from(const char* statm_path) {
   FILE* f = fopen(statm_path, "r");
   if (!f) return;
   unsigned long pages = 0;
-  if (fscanf(f, "%lu", &pages) == 1) printf("Memory used: %lu Mo\n", static_cast<unsigned long>(static_cast<uint32_t>(pages * 4) / 1024));
+  if (fscanf(f, "%lu", &pages) == 1)
+    printf("Memory used: %lu Mo\n", static_cast<unsigned long>(static_cast<uint32_t>(pages * 4) / 1024));
   fclose(f);
 }
 

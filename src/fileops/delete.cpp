@@ -19,7 +19,8 @@ int delete_dialog(int32_t e) {
   const std::string path = current_path + entries.name[e];
   const EntryKind kind = entries.kind[e];
   const std::string name = entries.name[e];
-  const char* lines[] = {message(MSG_TOOL_DELETE), name.c_str(), message(MSG_IN_FOLDER), current_path.c_str(), message(MSG_NO), message(MSG_YES)};
+  const char* lines[] = {message(MSG_TOOL_DELETE), name.c_str(),    message(MSG_IN_FOLDER),
+                         current_path.c_str(),     message(MSG_NO), message(MSG_YES)};
   Dialog d;
   dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, NO_STRIP, true);
   for (;;) {

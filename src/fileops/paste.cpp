@@ -42,8 +42,8 @@ int paste_dialog(Message title, Message failure, bool move) {
   const ToolState& t = tool_state;
   const std::string source = t.clip_dir + t.clip_name;
   const std::string destination = current_path + t.clip_name;
-  const char* lines[] = {message(title), t.clip_name.c_str(), message(MSG_IN_FOLDER), t.clip_dir.c_str(),
-                         message(MSG_TO_FOLDER), current_path.c_str(), message(MSG_NO), message(MSG_YES)};
+  const char* lines[] = {message(title),         t.clip_name.c_str(),  message(MSG_IN_FOLDER), t.clip_dir.c_str(),
+                         message(MSG_TO_FOLDER), current_path.c_str(), message(MSG_NO),        message(MSG_YES)};
   Dialog d;
   dialog_open(&d, lines, static_cast<int>(count_of(lines)), FOOTER_ONE_HINT, NO_STRIP, true);
   for (;;) {

@@ -47,13 +47,13 @@ const uint8_t MARK_NONE = 0;
 const uint8_t MARK_SET = 1; // drawn in the font's red row
 
 struct EntryTable {
-  uint32_t listing;          // counts the scans: every scan makes a new listing
-  int32_t count;             // entries of the last scan
-  int32_t file_count;        // entries of kind file
-  int32_t folder_count;      // folders from FIRST_CONTENT_ENTRY on
-  uint32_t total_size;       // sum of every described size, modulo 2^32
-  int32_t longest_file_name; // longest name among files, bytes
-  std::string name[ENTRY_CAPACITY];   // name as listed, no path
+  uint32_t listing;                 // counts the scans: every scan makes a new listing
+  int32_t count;                    // entries of the last scan
+  int32_t file_count;               // entries of kind file
+  int32_t folder_count;             // folders from FIRST_CONTENT_ENTRY on
+  uint32_t total_size;              // sum of every described size, modulo 2^32
+  int32_t longest_file_name;        // longest name among files, bytes
+  std::string name[ENTRY_CAPACITY]; // name as listed, no path
   int32_t name_length[ENTRY_CAPACITY];
   EntryKind kind[ENTRY_CAPACITY];
   uint8_t icon[ENTRY_CAPACITY];       // EntryIcon

@@ -20,7 +20,11 @@
 
 namespace {
 
-enum SortKey { KEY_KIND, KEY_NAME, KEY_SIZE };
+enum SortKey {
+  KEY_KIND,
+  KEY_NAME,
+  KEY_SIZE
+};
 
 // Scratch of one pass.
 uint64_t packed[ENTRY_CAPACITY];  // (key or position) << 32 | entry
@@ -156,8 +160,7 @@ void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t fold
     selection_pass(KEY_SIZE, true, FIRST_CONTENT_ENTRY, g);
     selection_pass(KEY_NAME, true, g, n);
     break;
-  default:
-    break;
+  default: break;
   }
 }
 

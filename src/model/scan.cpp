@@ -48,10 +48,9 @@ struct TypeEnding {
   uint8_t icon;
 };
 const TypeEnding type_endings[] = {
-    {"gpe", icon_program}, {"gpu", icon_utility}, {"wav", icon_audio}, {"mp3", icon_audio},
-    {"ogg", icon_audio},   {"avi", icon_video},   {"mpg", icon_video}, {"ogm", icon_video},
-    {"bmp", icon_image},   {"jpg", icon_image},   {"png", icon_image}, {"txt", icon_text},
-    {"rtf", icon_text},    {"odt", icon_text},
+    {"gpe", icon_program}, {"gpu", icon_utility}, {"wav", icon_audio}, {"mp3", icon_audio}, {"ogg", icon_audio},
+    {"avi", icon_video},   {"mpg", icon_video},   {"ogm", icon_video}, {"bmp", icon_image}, {"jpg", icon_image},
+    {"png", icon_image},   {"txt", icon_text},    {"rtf", icon_text},  {"odt", icon_text},
 };
 
 bool ends_in_form(const char* tail, const char* lower) {
@@ -129,9 +128,7 @@ void describe_entry(const std::string& folder, std::string* path, int i) {
       entries.folder_count++;
     }
     break;
-  default:
-    entries.icon[i] = icon_generic;
-    break;
+  default: entries.icon[i] = icon_generic; break;
   }
 
   time_t modified = status.st_mtime;
@@ -217,7 +214,8 @@ void fill_table(DIR* dir) {
   closedir(dir);
   if (folder.empty() && fchdir(back) != 0) perror("fchdir");
   if (back >= 0) close(back);
-  if (left_out > 0) printf("dossier %s : %ld noms au-dela de %d ignores\n", current_path.c_str(), left_out, ENTRY_CAPACITY);
+  if (left_out > 0)
+    printf("dossier %s : %ld noms au-dela de %d ignores\n", current_path.c_str(), left_out, ENTRY_CAPACITY);
   for (int i = entries.count; i < previous; i++) std::string().swap(entries.name[i]);
 
   for (int i = 0; i < entries.count; i++) entries.mark[i] = MARK_NONE;

@@ -6,9 +6,9 @@
 
 namespace {
 
-const char* const button_names[BUTTON_COUNT] = {"up",    "up-left", "left", "down-left", "down", "down-right", "right",
-                                                "up-right", "start", "select", "l",      "r",    "a",          "b",
-                                                "y",     "x",       "vol+", "vol-",      "click"};
+const char* const button_names[BUTTON_COUNT] = {
+    "up", "up-left", "left", "down-left", "down", "down-right", "right", "up-right", "start", "select",
+    "l",  "r",       "a",    "b",         "y",    "x",          "vol+",  "vol-",     "click"};
 
 } // namespace
 

@@ -83,8 +83,7 @@ int button_of_key(SDLKey key) {
 int translate(SDL_Event* event) {
   switch (event->type) {
   case SDL_JOYBUTTONDOWN:
-  case SDL_JOYBUTTONUP:
-    return 1;
+  case SDL_JOYBUTTONUP: return 1;
   case SDL_KEYDOWN:
   case SDL_KEYUP: {
     int button = button_of_key(event->key.keysym.sym);
@@ -92,11 +91,8 @@ int translate(SDL_Event* event) {
     *event = button_event(button, event->type == SDL_KEYDOWN);
     return 1;
   }
-  case SDL_QUIT:
-    SDL_Quit();
-    exit(0);
-  default:
-    return 0;
+  case SDL_QUIT: SDL_Quit(); exit(0);
+  default: return 0;
   }
 }
 

@@ -12,10 +12,17 @@
 
 #include <deque>
 
-
 namespace {
 
-enum StepKind { STEP_PRESS, STEP_RELEASE, STEP_IDLE, STEP_SNAPSHOT, STEP_ADVANCE, STEP_SAVE, STEP_END };
+enum StepKind {
+  STEP_PRESS,
+  STEP_RELEASE,
+  STEP_IDLE,
+  STEP_SNAPSHOT,
+  STEP_ADVANCE,
+  STEP_SAVE,
+  STEP_END
+};
 
 struct Step {
   StepKind kind;
@@ -36,7 +43,8 @@ std::vector<uint16_t> copy_screen() {
   const int w = screen->w < SCREEN_W ? screen->w : SCREEN_W;
   const int h = screen->h < SCREEN_H ? screen->h : SCREEN_H;
   for (int y = 0; y < h; y++) {
-    const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
+    const uint16_t* row =
+        reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
     for (int x = 0; x < w; x++) pixels[y * SCREEN_W + x] = row[x];
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);

@@ -176,9 +176,7 @@ void apply_line(const std::string& key, const std::string& value) {
   case SETTING_BUTTON:
     *static_cast<uint8_t*>(row->field) = button_of_letter(value, static_cast<uint8_t>(row->default_value));
     break;
-  case SETTING_TEXT:
-    *static_cast<std::string*>(row->field) = value;
-    break;
+  case SETTING_TEXT: *static_cast<std::string*>(row->field) = value; break;
   }
 }
 
@@ -232,7 +230,8 @@ std::string resolved_path(const std::string& path) {
     start = end + 1;
   }
   std::string out = "/";
-  for (size_t k = 0; k < segments.size(); k++) out += segments[k] + (k + 1 < segments.size() || ends_in_folder ? "/" : "");
+  for (size_t k = 0; k < segments.size(); k++)
+    out += segments[k] + (k + 1 < segments.size() || ends_in_folder ? "/" : "");
   return out;
 }
 

@@ -21,7 +21,7 @@ enum SettingKind {
 
 // One setting of "vorpex.ini", in the order the file is written.
 struct SettingRow {
-  const char* key;          // with its colon
+  const char* key; // with its colon
   SettingKind kind;
   Message message;          // its name on the settings screen; NO_MESSAGE when the screen does not show it
   void* field;              // the Settings field (a text: where its text is kept)

@@ -21,10 +21,10 @@ void load_language(const std::string& name);
 // What one line of a language file, as the reader takes it (at most 255
 // bytes, see SETTINGS_LINE_BYTES), says.
 enum LanguageLine {
-  LANGUAGE_MESSAGE,   // sets message *number to *text
-  LANGUAGE_COMMENT,   // first word "#"
-  LANGUAGE_NO_WORD,   // blank
-  LANGUAGE_ONE_WORD,  // a key without a text: skipped
+  LANGUAGE_MESSAGE,  // sets message *number to *text
+  LANGUAGE_COMMENT,  // first word "#"
+  LANGUAGE_NO_WORD,  // blank
+  LANGUAGE_ONE_WORD, // a key without a text: skipped
   LANGUAGE_BAD_KEY   // a first word other than "0:" .. "70:": skipped
 };
 // Reads one line: its kind, and for a message its number and its text with

@@ -366,8 +366,10 @@ bool backgrounds_in_one_pass(const SDL_Surface* decoded) {
   SDL_Surface* header = made[4];
   for (int y = 0; y < SCREEN_H; y++) {
     const uint8_t* from = static_cast<const uint8_t*>(decoded->pixels) + static_cast<size_t>(y) * decoded->pitch;
-    Uint16* to_plain = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(plain->pixels) + static_cast<size_t>(y) * plain->pitch);
-    Uint16* to_body = reinterpret_cast<Uint16*>(static_cast<uint8_t*>(body->pixels) + static_cast<size_t>(y) * body->pitch);
+    Uint16* to_plain =
+        reinterpret_cast<Uint16*>(static_cast<uint8_t*>(plain->pixels) + static_cast<size_t>(y) * plain->pitch);
+    Uint16* to_body =
+        reinterpret_cast<Uint16*>(static_cast<uint8_t*>(body->pixels) + static_cast<size_t>(y) * body->pitch);
     Uint16* to_header =
         reinterpret_cast<Uint16*>(static_cast<uint8_t*>(header->pixels) + static_cast<size_t>(y) * header->pitch);
     for (int x = 0; x < SCREEN_W; x++, from += 3) {
@@ -471,9 +473,9 @@ void draw_header_panel(SDL_Surface* target, int x, int y, int w, int h) {
 
 void load_skin() {
   // Choosing another skin loads again: the previous surfaces go first.
-  SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile,
-                         &skin.header_tile, &skin.font, &skin.icons, &skin.tools,
-                         &skin.button_glyphs, &skin.logo, &skin.sort_arrows, &skin.version_label};
+  SDL_Surface** all[] = {&skin.background,    &skin.backdrop, &skin.canvas,      &skin.panel_tile,
+                         &skin.header_tile,   &skin.font,     &skin.icons,       &skin.tools,
+                         &skin.button_glyphs, &skin.logo,     &skin.sort_arrows, &skin.version_label};
   for (size_t k = 0; k < count_of(all); k++) {
     SDL_FreeSurface(*all[k]);
     *all[k] = NULL;

@@ -16,24 +16,24 @@ enum DialogFooter {
   FOOTER_NONE,     // the quit confirmation
   FOOTER_ONE_HINT, // validate button and the confirm hint
   FOOTER_KEYBOARD, // insert, delete and validate buttons with their hints
-  FOOTER_LAUNCHER // left and right arrows with the clock hint, validate with OK
+  FOOTER_LAUNCHER  // left and right arrows with the clock hint, validate with OK
 };
 
 const int NO_STRIP = -1; // a dialog without a keyboard strip
 
 struct Dialog {
   const char* lines[DIALOG_MAX_LINES]; // line 0 the title; the last two the choices
-  int n;                    // number of lines
+  int n;                               // number of lines
   DialogFooter footer;
   int strip_line; // line of the keyboard strip (306 pixels wide), or NO_STRIP
   // Layout, worked out once when the dialog opens.
-  int x[DIALOG_MAX_LINES];  // x of each line
-  int width;                // panel width W
-  int panel_x;              // panel x X
-  int title_y;              // title y T
-  int choice;               // highlighted choice: 0 first, 1 second
-  bool in_queue;            // this frame is drawn; its pending events are being handled
-  bool owns_notice;         // the notice is the dialog's: it ends when the dialog returns
+  int x[DIALOG_MAX_LINES]; // x of each line
+  int width;               // panel width W
+  int panel_x;             // panel x X
+  int title_y;             // title y T
+  int choice;              // highlighted choice: 0 first, 1 second
+  bool in_queue;           // this frame is drawn; its pending events are being handled
+  bool owns_notice;        // the notice is the dialog's: it ends when the dialog returns
   Dialog() : owns_notice(false) {}
   // Whatever way a dialog returns, its notice ends with it: the browser
   // shows none of it (and a prompt it showed before ends by its own rule).

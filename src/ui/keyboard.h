@@ -30,7 +30,11 @@ char keyboard_cell(int k);
 void keyboard_start(Keyboard* k);
 std::string keyboard_text(const Keyboard* k);
 
-enum KeyboardResult { KEYBOARD_GOES_ON, KEYBOARD_FIRST_CHOICE, KEYBOARD_SECOND_CHOICE };
+enum KeyboardResult {
+  KEYBOARD_GOES_ON,
+  KEYBOARD_FIRST_CHOICE,
+  KEYBOARD_SECOND_CHOICE
+};
 
 // Opens a keyboard dialog whose name row is line name_line (the strip row is
 // the next line).

@@ -13,12 +13,12 @@
 // them where that one's start is what is limited, plus the pixels of what
 // else the line holds, must stay within room.
 struct TextRoom {
-  const char* where;  // the place on the screen, in a translator's words
+  const char* where;   // the place on the screen, in a translator's words
   Message messages[3]; // messages drawn on the line; NO_MESSAGE for none
   Message minus;       // message whose width is taken away; NO_MESSAGE for none
-  int fixed;          // pixels of the rest: digits, values, buttons, gaps
-  bool language_name; // the line also shows the longest installed language name
-  int room;           // pixels the line may take
+  int fixed;           // pixels of the rest: digits, values, buttons, gaps
+  bool language_name;  // the line also shows the longest installed language name
+  int room;            // pixels the line may take
 };
 
 // Every line, text_room_count() of them: the fixed lines, and those of the

@@ -203,7 +203,7 @@ TEST(Browser, NameWindowShowsDotsOrTheRest) {
       EXPECT_TRUE(text_at(live(), c.cells_37_to_39, ROW_WHITE, 17 + 6 * 37, y)) << c.offset;
       EXPECT_TRUE(text_at(live(), "A", ROW_WHITE, 17, y)) << c.offset;
     } else {
-      EXPECT_TRUE(text_at(live(), " ", ROW_WHITE, 17, y)); // nothing drawn
+      EXPECT_TRUE(text_at(live(), " ", ROW_WHITE, 17, y));      // nothing drawn
       EXPECT_TRUE(text_at(live(), "W", ROW_WHITE, 17, y + 12)); // the 72-byte name still shows
     }
   }
@@ -259,7 +259,8 @@ TEST(Browser, SizesOverTwoGibibytesShowAsTheyAre) {
   };
   for (const Case& c : table) {
     write_file(card + c.name, "");
-    if (truncate((card + c.name).c_str(), static_cast<off_t>(c.size)) != 0) GTEST_SKIP() << "no sparse files of " << c.size << " bytes here";
+    if (truncate((card + c.name).c_str(), static_cast<off_t>(c.size)) != 0)
+      GTEST_SKIP() << "no sparse files of " << c.size << " bytes here";
   }
   scan_directory();
   browser_frame();
@@ -404,15 +405,15 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   std::string card = start_in(dir, "sort: 1\n");
   write_file(card + "f", "f");
   scan_directory();
-  script_advance_ms(NOTICE_MS + 1); // a console that has run a while
+  script_advance_ms(NOTICE_MS + 1);     // a console that has run a while
   for (int k = 0; k < 4; k++) press(X); // the copy tool
   cursor_to("f");
   press(B);
   ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
   press(X); // the delete tool: the prompt goes on
   ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
-  script_tap(B);   // the delete dialog
-  script_press(B); // its first choice: nothing is removed
+  script_tap(B);     // the delete dialog
+  script_press(B);   // its first choice: nothing is removed
   script_snapshot(); // the browser's first frame after it
   script_release(B);
   script_snapshot(); // the second
@@ -654,8 +655,8 @@ TEST(Browser, TheStartFolderIsResolvedBeforeItIsTested) {
 // the folder could not be opened, the entry still under the cursor.
 TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
   struct Case {
-    bool listed;        // the folder opened can be listed
-    uint8_t recorded;   // clip_pending afterwards
+    bool listed;      // the folder opened can be listed
+    uint8_t recorded; // clip_pending afterwards
   } table[] = {{true, 1}, {false, 1}};
   for (const Case& c : table) {
     TempDir dir;

@@ -45,11 +45,11 @@ TEST(Tour, EveryScreenIsShotAndTheToolsWork) {
     const char* name;
     int x, y; // a pixel of the cursor or choice bar, black on this screen
   } shots[] = {
-      {"01-browser", 312, 36},      {"02-apps", 312, 36},          {"03-launch", 70, 139},
-      {"04-recorded", 312, 72},     {"05-paste-target", 312, 36},  {"06-copy-dialog", 70, 145},
-      {"07-copied", 312, 36},       {"08-overwrite", 70, 139},     {"09-rename-keyboard", 156, 139},
-      {"10-delete", 70, 133},       {"11-new-folder", 156, 133},   {"12-new-folder-made", 312, 36},
-      {"13-settings", 70, 55},      {"14-quit", 125, 115},
+      {"01-browser", 312, 36},  {"02-apps", 312, 36},         {"03-launch", 70, 139},
+      {"04-recorded", 312, 72}, {"05-paste-target", 312, 36}, {"06-copy-dialog", 70, 145},
+      {"07-copied", 312, 36},   {"08-overwrite", 70, 139},    {"09-rename-keyboard", 156, 139},
+      {"10-delete", 70, 133},   {"11-new-folder", 156, 133},  {"12-new-folder-made", 312, 36},
+      {"13-settings", 70, 55},  {"14-quit", 125, 115},
   };
   for (const Shot& s : shots) {
     SDL_Surface* shot = IMG_Load((run + "tour/" + s.name + ".png").c_str());

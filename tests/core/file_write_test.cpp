@@ -51,7 +51,7 @@ TEST(FileWrite, PermissionsRefuseAndAllowAsWritingInPlaceWould) {
     bool copy;          // a copy onto the file; else the settings save
     mode_t folder_mode; // of the folder the file is in
     mode_t file_mode;
-    bool written;       // the new bytes are in the file afterwards
+    bool written; // the new bytes are in the file afterwards
   } table[] = {
       {"copy onto a read-only file", true, 0777, 0444, false},
       {"save over a read-only file", false, 0777, 0444, false},

@@ -16,8 +16,8 @@ TEST(CpuClock, WritesTheMultiplierAndDividerForEachClock) {
     uint32_t mhz;
     uint16_t value;
   } table[] = {
-      {66, 0x1204}, {100, 0x2004}, {133, 0x2E04}, {200, 0x4904}, {300, 0x7204},
-      {1, 0xF804}, // a multiplier below 8 wraps within the byte
+      {66, 0x1204},  {100, 0x2004}, {133, 0x2E04},
+      {200, 0x4904}, {300, 0x7204}, {1, 0xF804}, // a multiplier below 8 wraps within the byte
   };
   for (const Case& c : table) {
     set_cpu_clock(c.mhz);

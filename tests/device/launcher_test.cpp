@@ -43,7 +43,8 @@ void expect_dialog(const Pixels& at, const std::vector<std::string>& lines, int 
   const int w = widest + 4, x = (320 - w) / 2, n = static_cast<int>(lines.size());
   EXPECT_TRUE(tile_box_at(at, skin.header_tile, x, title_y, w, 11, title_y + 5));
   EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, title_y + 12, w, 12 * (n - 1), title_y + 13));
-  for (int k = 0; k < n; k++) EXPECT_TRUE(text_at(at, lines[k], ROW_WHITE, centred(lines[k]), title_y + 2 + 12 * k)) << lines[k];
+  for (int k = 0; k < n; k++)
+    EXPECT_TRUE(text_at(at, lines[k], ROW_WHITE, centred(lines[k]), title_y + 2 + 12 * k)) << lines[k];
   const int left = std::max(x, 0), right = std::min(x + w, 320) - 1;
   const uint16_t black_px = rgb(0, 0, 0);
   for (int column : {left, right}) {
@@ -61,7 +62,8 @@ void expect_launcher_footer(const Pixels& at) {
   EXPECT_TRUE(picture_at(at, skin.button_glyphs, GLYPH_LEFT_X, 0, 10, 10, fx + 2, 226));
   EXPECT_TRUE(picture_at(at, skin.button_glyphs, GLYPH_RIGHT_X, 0, 10, 10, fx + 14, 226));
   EXPECT_TRUE(text_at(at, message(MSG_CLOCK), ROW_WHITE, fx + 30, 227));
-  EXPECT_TRUE(picture_at(at, skin.button_glyphs, button_glyph_x(settings.button_validate), 0, 10, 10, fx + 36 + l48, 226));
+  EXPECT_TRUE(
+      picture_at(at, skin.button_glyphs, button_glyph_x(settings.button_validate), 0, 10, 10, fx + 36 + l48, 226));
   EXPECT_TRUE(text_at(at, message(MSG_OK), ROW_WHITE, fx + 52 + l48, 227));
 }
 
@@ -119,14 +121,30 @@ TEST(LaunchDialog, LinesBoxesChoiceBarsAndFooterFollowTheLayout) {
     std::vector<std::string> lines;
     int title_y, first_bar, second_bar;
   } table[] = {
-      {"launch", [&] { launch_program_dialog(prog); },
-       {message(MSG_RUN_PROGRAM), "prog", message(MSG_IN_FOLDER), card, clock_text(200), message(MSG_YES), message(MSG_NO)}, 78, 138, 150},
-      {"open with", [&] { tool_state.clip_dir = document; open_with_dialog(prog); },
-       {message(MSG_TOOL_LAUNCH), document, message(MSG_WITH_PROGRAM), card + "prog", message(MSG_COMMAND), "prog " + document, clock_text(200), message(MSG_YES),
+      {"launch",
+       [&] { launch_program_dialog(prog); },
+       {message(MSG_RUN_PROGRAM), "prog", message(MSG_IN_FOLDER), card, clock_text(200), message(MSG_YES),
         message(MSG_NO)},
-       66, 150, 162},
-      {"associated", [&] { open_associated_dialog("notes.txt", viewer.c_str()); },
-       {message(MSG_TOOL_LAUNCH), document, message(MSG_WITH_PROGRAM), viewer, clock_text(200), message(MSG_YES), message(MSG_NO)}, 78, 138, 150},
+       78,
+       138,
+       150},
+      {"open with",
+       [&] {
+         tool_state.clip_dir = document;
+         open_with_dialog(prog);
+       },
+       {message(MSG_TOOL_LAUNCH), document, message(MSG_WITH_PROGRAM), card + "prog", message(MSG_COMMAND),
+        "prog " + document, clock_text(200), message(MSG_YES), message(MSG_NO)},
+       66,
+       150,
+       162},
+      {"associated",
+       [&] { open_associated_dialog("notes.txt", viewer.c_str()); },
+       {message(MSG_TOOL_LAUNCH), document, message(MSG_WITH_PROGRAM), viewer, clock_text(200), message(MSG_YES),
+        message(MSG_NO)},
+       78,
+       138,
+       150},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -161,9 +179,9 @@ TEST(LaunchDialog, ArrowsStepTheClockWhileHeldAndWrapAroundAtBothEnds) {
     int held_frames;
     int mhz;
   } table[] = {
-      {10, BUTTON_RIGHT, 0, 201},   {10, BUTTON_RIGHT, 10, 201}, {10, BUTTON_RIGHT, 11, 202},
-      {10, BUTTON_LEFT, 11, 198},   {1, BUTTON_RIGHT, 100, 300}, {1, BUTTON_RIGHT, 101, 66},
-      {1, BUTTON_LEFT, 134, 66},    {1, BUTTON_LEFT, 135, 300},  {1, BUTTON_LEFT, 236, 199},
+      {10, BUTTON_RIGHT, 0, 201}, {10, BUTTON_RIGHT, 10, 201}, {10, BUTTON_RIGHT, 11, 202},
+      {10, BUTTON_LEFT, 11, 198}, {1, BUTTON_RIGHT, 100, 300}, {1, BUTTON_RIGHT, 101, 66},
+      {1, BUTTON_LEFT, 134, 66},  {1, BUTTON_LEFT, 135, 300},  {1, BUTTON_LEFT, 236, 199},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(testing::Message() << "delay " << int(c.delay) << " button " << c.button << " held " << c.held_frames);
@@ -292,8 +310,14 @@ TEST(LaunchDialog, StartsTheChosenProgramInAChildProcess) {
     std::string folder; // its working directory
   } table[] = {
       {"launch", [&] { launch_program_dialog(prog); }, "prog", card + "prog", "", card},
-      {"open with", [&] { tool_state.clip_dir = document; open_with_dialog(prog); }, "prog", card + "prog", document, card},
-      {"associated", [&] { open_associated_dialog("notes.txt", viewer.c_str()); }, "", viewer, document, dir.path + "tools"},
+      {"open with",
+       [&] {
+         tool_state.clip_dir = document;
+         open_with_dialog(prog);
+       },
+       "prog", card + "prog", document, card},
+      {"associated", [&] { open_associated_dialog("notes.txt", viewer.c_str()); }, "", viewer, document,
+       dir.path + "tools"},
       // A relative program path names a file beside this program.
       {"associated, relative", [&] { open_associated_dialog("notes.txt", "tools/viewer"); }, "", viewer, document,
        dir.path + "tools"},
@@ -346,8 +370,9 @@ TEST(LaunchDialog, AProgramPathWiderThanTheScreenIsClippedAtItsEdges) {
   script_press(settings.button_validate);
   open_associated_dialog("notes.txt", program.c_str());
   ASSERT_EQ(script_snapshot_count(), 1);
-  const std::vector<std::string> lines = {message(MSG_TOOL_LAUNCH), card + "notes.txt", message(MSG_WITH_PROGRAM), program, clock_text(200),
-                                          message(MSG_YES),  message(MSG_NO)};
+  const std::vector<std::string> lines = {
+      message(MSG_TOOL_LAUNCH), card + "notes.txt", message(MSG_WITH_PROGRAM), program, clock_text(200),
+      message(MSG_YES),         message(MSG_NO)};
   expect_dialog(shot(0), lines, 78, 138, 150);
   for (int x : {0, 319}) {
     EXPECT_EQ(script_snapshot_pixel(0, x, 83), surface_pixel(skin.header_tile, x, 83));
@@ -364,7 +389,8 @@ TEST(LaunchDialog, TheStartedProgramInheritsNoDescriptorOfVorpex) {
   TempDir dir;
   const std::string card = start_in(dir);
   const std::string record = dir.path + "descriptors.txt";
-  write_file(card + "prog", "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > \"" + record + "\"\nexit 42\n");
+  write_file(card + "prog",
+             "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > \"" + record + "\"\nexit 42\n");
   chmod((card + "prog").c_str(), 0755);
   scan_directory();
   const int32_t prog = entry_named("prog");

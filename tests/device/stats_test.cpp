@@ -15,7 +15,8 @@ TEST(Statistics, MemoryLinesFromStatisticsText) {
     const char* meminfo;
     const char* printed;
   } table[] = {
-      {"2048 100 50 1 0 80 0\n", "MemTotal: 64000 kB\nMemFree:      12345 kB\n", "Memory used: 8 Mo\nmemfree = 12345 kB\n"},
+      {"2048 100 50 1 0 80 0\n", "MemTotal: 64000 kB\nMemFree:      12345 kB\n",
+       "Memory used: 8 Mo\nmemfree = 12345 kB\n"},
       {"garbage", "MemTotal: 1 kB\nBuffers: 2 kB\n", ""},
       {"", "MemFree", ""},
       {"1073741824\n", "xxMemFree:\t77 kB\n", "Memory used: 0 Mo\nmemfree = 77 kB\n"},

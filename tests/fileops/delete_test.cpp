@@ -39,7 +39,8 @@ TEST(Delete, ConfirmedFilesAndEmptyFoldersGo) {
   struct Case {
     const char* name;
     bool folder, second;
-  } table[] = {{"kept.txt", false, false}, {"gone.txt", false, true}, {"kept dir", true, false}, {"gone dir", true, true}};
+  } table[] = {
+      {"kept.txt", false, false}, {"gone.txt", false, true}, {"kept dir", true, false}, {"gone dir", true, true}};
   for (const Case& c : table) {
     if (c.folder) make_dir(card + c.name);
     else write_file(card + c.name, "bytes");
@@ -160,9 +161,9 @@ TEST(Delete, LinksGoAsWhatTheyPointAtOtherKindsStay) {
     int result;
     int notice; // 0: none
   } table[] = {
-      {"to file", 1, 0},    // listed as a file: the link goes, not its target
+      {"to file", 1, 0},                          // listed as a file: the link goes, not its target
       {"to folder", 0, MSG_DELETE_FOLDER_FAILED}, // listed as a folder: no folder to remove
-      {"broken", 0, 0},     // neither: nothing happens
+      {"broken", 0, 0},                           // neither: nothing happens
       {"pipe", 0, 0},
   };
   for (const Case& c : table) {

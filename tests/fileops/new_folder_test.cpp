@@ -62,7 +62,12 @@ TEST(NewFolder, PictureLinesNameKeyboardAndFooter) {
 TEST(NewFolder, TypedNamesBecomeFolders) {
   TempDir dir;
   const std::string card = start_in(dir);
-  const std::string names[] = {";", "Music", "a.b c", "   ", "~{}-_+='", std::string(50, 'z'),
+  const std::string names[] = {";",
+                               "Music",
+                               "a.b c",
+                               "   ",
+                               "~{}-_+='",
+                               std::string(50, 'z'),
                                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX"};
   for (const std::string& name : names) {
     open_script();
@@ -85,7 +90,8 @@ TEST(NewFolder, RefusedNamesShowTheirNoticeAndTheDialogStays) {
   } table[] = {
       {"empty name", "", [](const std::string& base) { current_path = base; }, MSG_NAME_EMPTY,
        [](const std::string& base) { return !exists(base + "x"); }},
-      {"dot", ".", [](const std::string& base) { current_path = base; }, MSG_FOLDER_EXISTS, [](const std::string&) { return true; }},
+      {"dot", ".", [](const std::string& base) { current_path = base; }, MSG_FOLDER_EXISTS,
+       [](const std::string&) { return true; }},
       {"dot dot", "..", [](const std::string& base) { current_path = base; }, MSG_FOLDER_EXISTS,
        [](const std::string&) { return true; }},
       {"existing folder", "d",
@@ -101,8 +107,8 @@ TEST(NewFolder, RefusedNamesShowTheirNoticeAndTheDialogStays) {
          current_path = base;
        },
        MSG_NEW_FOLDER_FAILED, [](const std::string& base) { return read_file(base + "f") == "kept"; }},
-      {"folder shown is gone", "x", [](const std::string& base) { current_path = base + "gone/"; }, MSG_NEW_FOLDER_FAILED,
-       [](const std::string& base) { return !exists(base + "gone"); }},
+      {"folder shown is gone", "x", [](const std::string& base) { current_path = base + "gone/"; },
+       MSG_NEW_FOLDER_FAILED, [](const std::string& base) { return !exists(base + "gone"); }},
       {"folder shown is a file", "x",
        [](const std::string& base) {
          write_file(base + "plain", "kept");

@@ -121,8 +121,10 @@ TEST(Paste, FirstChoiceLeavesEverythingSecondMovesFilesAndFolders) {
     bool move, folder, second;
     int result;
   } table[] = {
-      {"copy declined", false, false, false, 0},     {"move declined", true, false, false, 0},
-      {"folder move declined", true, true, false, 0}, {"file moved", true, false, true, 1},
+      {"copy declined", false, false, false, 0},
+      {"move declined", true, false, false, 0},
+      {"folder move declined", true, true, false, 0},
+      {"file moved", true, false, true, 1},
       {"folder moved with its content", true, true, true, 1},
   };
   int k = 0;
@@ -155,7 +157,12 @@ TEST_P(CopyOrMove, ATakenNameIsReplacedOnlyAfterConfirmation) {
   const bool move = GetParam();
   TempDir dir;
   const std::string card = start_in(dir);
-  enum Taken { FILE_THERE, BROKEN_LINK, LINK_TO_FILE, LINK_TO_FOLDER };
+  enum Taken {
+    FILE_THERE,
+    BROKEN_LINK,
+    LINK_TO_FILE,
+    LINK_TO_FOLDER
+  };
   // What each link in b/ leads to.
   const char* const link_to[] = {"", "nowhere", "../t", "../d"};
   struct Case {

@@ -97,7 +97,8 @@ TEST(Rename, RefusedRenamesShowTheirNoticeAndTheDialogStays) {
          write_file(base + "d/in", "kept");
        },
        false, true, MSG_RENAME_FAILED},
-      {"file onto an empty folder", "d", [](const std::string& base) { make_dir(base + "d"); }, false, true, MSG_RENAME_FAILED},
+      {"file onto an empty folder", "d", [](const std::string& base) { make_dir(base + "d"); }, false, true,
+       MSG_RENAME_FAILED},
   };
   int k = 0;
   for (const Case& c : table) {
@@ -156,15 +157,21 @@ TEST(Rename, AFolderOntoANonEmptyFolderFails) {
 TEST(Rename, ATakenNameIsReplacedOnlyAfterConfirmation) {
   TempDir dir;
   const std::string card = start_in(dir);
-  enum Taken { FILE_THERE, BROKEN_LINK, EMPTY_FOLDER };
+  enum Taken {
+    FILE_THERE,
+    BROKEN_LINK,
+    EMPTY_FOLDER
+  };
   struct Case {
     const char* what;
     bool folder; // the entry renamed is a folder
     Taken taken;
     bool accept;
   } table[] = {
-      {"file kept", false, FILE_THERE, false},        {"file replaced", false, FILE_THERE, true},
-      {"link kept", false, BROKEN_LINK, false},       {"link replaced", false, BROKEN_LINK, true},
+      {"file kept", false, FILE_THERE, false},
+      {"file replaced", false, FILE_THERE, true},
+      {"link kept", false, BROKEN_LINK, false},
+      {"link replaced", false, BROKEN_LINK, true},
       {"empty folder replaced by a folder", true, EMPTY_FOLDER, true},
   };
   int k = 0;

@@ -44,8 +44,11 @@ std::vector<std::string> ordered(uint8_t sort) {
 using Names = std::vector<std::string>;
 
 TEST(Ordering, ExamplesOfEveryMode) {
-  fill({{"Beta", kind_folder, 0}, {"zeta", kind_file, 3}, {"Alpha", kind_folder, 0},
-        {"alpha", kind_file, 9}, {"beta", kind_file, 1}});
+  fill({{"Beta", kind_folder, 0},
+        {"zeta", kind_file, 3},
+        {"Alpha", kind_folder, 0},
+        {"alpha", kind_file, 9},
+        {"beta", kind_file, 1}});
   EXPECT_EQ(ordered(0), (Names{".", "..", "Beta", "zeta", "Alpha", "alpha", "beta"}));
   EXPECT_EQ(ordered(1), (Names{".", "..", "Alpha", "Beta", "alpha", "beta", "zeta"}));
   EXPECT_EQ(ordered(2), (Names{".", "..", "Alpha", "Beta", "beta", "zeta", "alpha"}));
@@ -60,15 +63,18 @@ TEST(Ordering, ExamplesOfEveryMode) {
 
   // Other kinds take their place by number: pipes (6) before folders (2),
   // kind 0 after files, for the ascending modes.
-  fill({{"f", kind_file, 1}, {"zero", kind_other, 0}, {"d", kind_folder, 0},
-        {"pipe", kind_fifo, 0}});
+  fill({{"f", kind_file, 1}, {"zero", kind_other, 0}, {"d", kind_folder, 0}, {"pipe", kind_fifo, 0}});
   std::vector<std::string> names = ordered(1);
   EXPECT_EQ(names[2], "pipe");
   EXPECT_EQ(names.back(), "zero");
 }
 
 // The plain selection sort: the reference for every pass.
-enum RefKey { REF_KIND, REF_NAME, REF_SIZE };
+enum RefKey {
+  REF_KIND,
+  REF_NAME,
+  REF_SIZE
+};
 int ref_compare(RefKey key, int32_t a, int32_t b) {
   if (key == REF_KIND) return static_cast<int>(entries.kind[a]) - static_cast<int>(entries.kind[b]);
   if (key == REF_NAME) return strcmp(entries.name[a].c_str(), entries.name[b].c_str());
@@ -89,10 +95,26 @@ std::vector<int32_t> ref_order(uint8_t sort) {
   std::vector<int32_t> order(n);
   for (int p = 0; p < n; p++) order[p] = p;
   switch (sort) {
-  case 1: ref_pass(order, REF_KIND, true, 2, n); ref_pass(order, REF_NAME, false, 2, f); ref_pass(order, REF_NAME, false, f, n); break;
-  case 2: ref_pass(order, REF_KIND, true, 2, n); ref_pass(order, REF_NAME, false, 2, f); ref_pass(order, REF_SIZE, false, f, n); break;
-  case 3: ref_pass(order, REF_KIND, false, 2, n); ref_pass(order, REF_NAME, true, 2, g); ref_pass(order, REF_NAME, true, g, n); break;
-  case 4: ref_pass(order, REF_KIND, false, 2, n); ref_pass(order, REF_SIZE, true, 2, g); ref_pass(order, REF_NAME, true, g, n); break;
+  case 1:
+    ref_pass(order, REF_KIND, true, 2, n);
+    ref_pass(order, REF_NAME, false, 2, f);
+    ref_pass(order, REF_NAME, false, f, n);
+    break;
+  case 2:
+    ref_pass(order, REF_KIND, true, 2, n);
+    ref_pass(order, REF_NAME, false, 2, f);
+    ref_pass(order, REF_SIZE, false, f, n);
+    break;
+  case 3:
+    ref_pass(order, REF_KIND, false, 2, n);
+    ref_pass(order, REF_NAME, true, 2, g);
+    ref_pass(order, REF_NAME, true, g, n);
+    break;
+  case 4:
+    ref_pass(order, REF_KIND, false, 2, n);
+    ref_pass(order, REF_SIZE, true, 2, g);
+    ref_pass(order, REF_NAME, true, g, n);
+    break;
   default: break;
   }
   return order;
@@ -100,10 +122,11 @@ std::vector<int32_t> ref_order(uint8_t sort) {
 
 TEST(Ordering, SameOrderAsThePlainSelectionSort) {
   std::mt19937 random(20261215);
-  const EntryKind kinds[] = {kind_file, kind_file, kind_file, kind_folder,
+  const EntryKind kinds[] = {kind_file,   kind_file,  kind_file, kind_folder,
                              kind_folder, kind_other, kind_fifo, kind_socket};
   // Short names, and long ones sharing their first eight bytes.
-  static const char* const names[] = {"a", "b", "B", "zz", "0", "ab", "abcdefgh", "abcdefghX", "abcdefghY", "abcdefghij"};
+  static const char* const names[] = {"a",  "b",        "B",         "zz",        "0",
+                                      "ab", "abcdefgh", "abcdefghX", "abcdefghY", "abcdefghij"};
   for (int round = 0; round < 60; round++) {
     int n = 2 + static_cast<int>(random() % (round < 50 ? 40 : round < 58 ? 700 : ENTRY_CAPACITY - 2));
     std::vector<Item> items;

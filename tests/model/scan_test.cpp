@@ -111,9 +111,8 @@ TEST_F(Scan, EveryKindOfEntry) {
     EntryKind kind;
     uint8_t icon;
   } table[] = {
-      {"plain", kind_file, icon_generic},   {"sub", kind_folder, icon_folder},
-      {"to_sub", kind_folder, icon_folder}, {"broken", kind_other, icon_generic},
-      {"pipe", kind_fifo, icon_generic},    {"sock", kind_socket, icon_generic},
+      {"plain", kind_file, icon_generic},    {"sub", kind_folder, icon_folder}, {"to_sub", kind_folder, icon_folder},
+      {"broken", kind_other, icon_generic},  {"pipe", kind_fifo, icon_generic}, {"sock", kind_socket, icon_generic},
       {".profile", kind_file, icon_generic},
   };
   for (const Expect& e : table) {
@@ -139,11 +138,13 @@ TEST_F(Scan, NameEndingsGiveIcons) {
     const char* name;
     uint8_t icon;
   } table[] = {
-      {"game.gpe", icon_program}, {"GAME.GPE", icon_program}, {"Game.Gpe", icon_program}, {"tool.gpu", icon_utility},
-      {"a.mp3", icon_audio},      {".mp3", icon_generic},     {"a.gp", icon_generic},     {"song.Mp3", icon_audio},
-      {"song.mP3", icon_generic}, {"song.MP3", icon_audio},   {"readmertf", icon_text},   {"clip.ogm", icon_video},
-      {"x.Jpg", icon_image},      {"x.jPG", icon_generic},    {"doc.odt", icon_text},     {"notes.TXT", icon_text},
-      {"notes.txt", icon_associated}, {"rom.nes", icon_associated}, {"rom.NES", icon_generic}, {"abcd", icon_generic},
+      {"game.gpe", icon_program}, {"GAME.GPE", icon_program},     {"Game.Gpe", icon_program},
+      {"tool.gpu", icon_utility}, {"a.mp3", icon_audio},          {".mp3", icon_generic},
+      {"a.gp", icon_generic},     {"song.Mp3", icon_audio},       {"song.mP3", icon_generic},
+      {"song.MP3", icon_audio},   {"readmertf", icon_text},       {"clip.ogm", icon_video},
+      {"x.Jpg", icon_image},      {"x.jPG", icon_generic},        {"doc.odt", icon_text},
+      {"notes.TXT", icon_text},   {"notes.txt", icon_associated}, {"rom.nes", icon_associated},
+      {"rom.NES", icon_generic},  {"abcd", icon_generic},
   };
   strcpy(associations.extension[0], "txt");
   strcpy(associations.extension[1], "nes");

@@ -133,14 +133,14 @@ void script_name_confirmed(const std::string& name) {
 
 TEST(Faults, TheCardFillsUpDuringACopy) {
   struct Case {
-    size_t size;    // bytes of the file copied
-    rlim_t limit;   // largest file the card takes
+    size_t size;  // bytes of the file copied
+    rlim_t limit; // largest file the card takes
     bool succeeds;
   } table[] = {
-      {10000, 0, false},           // not even the first byte
+      {10000, 0, false},             // not even the first byte
       {3 * 4096 + 100, 4096, false}, // after the first chunk
-      {20001, 20000, false},       // all but the last byte
-      {20000, 20000, true},        // exactly what fits
+      {20001, 20000, false},         // all but the last byte
+      {20000, 20000, true},          // exactly what fits
   };
   signal(SIGXFSZ, SIG_IGN);
   for (const Case& c : table) {
@@ -235,7 +235,11 @@ bool reads_can_be_refused() {
   return marked;
 }
 
-enum class CutOff { nothing, full_card, unreadable_source };
+enum class CutOff {
+  nothing,
+  full_card,
+  unreadable_source
+};
 
 // Copies a/big (300 000 new bytes) onto the taken name b/big, a file or a
 // link to c/target holding 200 000 old bytes; the replacement is confirmed
@@ -321,15 +325,17 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
   auto gone = [](Path f) { EXPECT_FALSE(exists(f)); };
   struct Case {
     const char* what;
-    int tool; // TOOL_CUT or TOOL_COPY
+    int tool;                         // TOOL_CUT or TOOL_COPY
     std::function<void(Path)> change; // given card/a/f
     int notice;                       // 0: the paste succeeds
     std::function<void(Path)> left;   // what is at card/a/f afterwards
   } table[] = {
       {"copy, removed", TOOL_COPY, removed, MSG_COPY_FAILED, gone},
-      {"copy, replaced by a folder", TOOL_COPY, folder, MSG_COPY_FAILED, [](Path f) { EXPECT_EQ(read_file(f + "/inner"), "i"); }},
+      {"copy, replaced by a folder", TOOL_COPY, folder, MSG_COPY_FAILED,
+       [](Path f) { EXPECT_EQ(read_file(f + "/inner"), "i"); }},
       {"copy, replaced by a named pipe", TOOL_COPY, pipe, MSG_COPY_FAILED, [](Path f) { EXPECT_TRUE(is_fifo(f)); }},
-      {"copy, replaced by a link to itself", TOOL_COPY, self_link, MSG_COPY_FAILED, [](Path f) { EXPECT_TRUE(is_link(f)); }},
+      {"copy, replaced by a link to itself", TOOL_COPY, self_link, MSG_COPY_FAILED,
+       [](Path f) { EXPECT_TRUE(is_link(f)); }},
       {"cut, removed", TOOL_CUT, removed, MSG_MOVE_FAILED, gone},
       // A move takes whatever has the recorded name, as a whole.
       {"cut, replaced by a folder", TOOL_CUT, folder, 0, gone},
@@ -402,8 +408,8 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    int notice;     // shown by a dialog that stays; 0: none
-    int32_t listed; // entries listed afterwards; 0: not looked at
+    int notice;        // shown by a dialog that stays; 0: none
+    int32_t listed;    // entries listed afterwards; 0: not looked at
     const char* shown; // the folder shown afterwards, below the card
   } table[] = {
       // Read again: only its "." and ".." are left, to read it again or go up.
@@ -412,20 +418,25 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
       // Not entered: the listing stays as it was.
       {"into a subfolder listed before", [] { open_entry("sub"); }, 0, 4, "x/"},
       {"up", [] { open_entry(".."); }, 0, 0, ""},
-      {"new folder", [] {
+      {"new folder",
+       [] {
          choose_tool(TOOL_NEW_FOLDER);
          script_name_confirmed("n");
          script_outcome_then_leave();
          run_frames(1);
-       }, MSG_NEW_FOLDER_FAILED, 0, "x/"},
-      {"rename", [] {
+       },
+       MSG_NEW_FOLDER_FAILED, 0, "x/"},
+      {"rename",
+       [] {
          choose_tool(TOOL_RENAME);
          cursor_to("file");
          script_name_confirmed("r");
          script_outcome_then_leave();
          run_frames(1);
-       }, MSG_RENAME_FAILED, 0, "x/"},
-      {"delete", [] {
+       },
+       MSG_RENAME_FAILED, 0, "x/"},
+      {"delete",
+       [] {
          choose_tool(TOOL_DELETE);
          cursor_to("file");
          script_tap(B);
@@ -433,7 +444,8 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
          script_tap(B);
          script_outcome_then_leave();
          run_frames(1);
-       }, MSG_DELETE_FILE_FAILED, 0, "x/"},
+       },
+       MSG_DELETE_FILE_FAILED, 0, "x/"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -501,7 +513,11 @@ void every_screen_then_save(const std::string& card) {
 
 TEST(Faults, AConfigurationFileThatIsNoFileLeavesTheDefaultsAndStaysAsItIs) {
   const BesideTheProgram table[] = {
-      {"a folder", [](const std::string& d) { make_dir(d + "vorpex.ini"); write_file(d + "vorpex.ini/inside", "i"); },
+      {"a folder",
+       [](const std::string& d) {
+         make_dir(d + "vorpex.ini");
+         write_file(d + "vorpex.ini/inside", "i");
+       },
        [](const std::string& d) { EXPECT_EQ(read_file(d + "vorpex.ini/inside"), "i"); }},
       {"a named pipe", [](const std::string& d) { mkfifo((d + "vorpex.ini").c_str(), 0644); },
        [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "vorpex.ini")); }},
@@ -538,7 +554,10 @@ TEST(Faults, ASaveCutOffLeavesTheOldSettingsFile) {
     rlim_t limit;      // largest file the card takes; RLIM_INFINITY: the save succeeds
     bool through_link; // vorpex.ini is a link to conf/vorpex.ini
   } table[] = {
-      {0, false}, {100, false}, {100, true}, {RLIM_INFINITY, true},
+      {0, false},
+      {100, false},
+      {100, true},
+      {RLIM_INFINITY, true},
   };
   signal(SIGXFSZ, SIG_IGN);
   for (const Case& c : table) {
@@ -608,35 +627,50 @@ TEST(Faults, NoDialogLeavesItsNoticeToTheBrowser) {
   } table[] = {
       {"copy", [](Path card) { paste_of_a_vanished_source(TOOL_COPY, card); }, MSG_COPY_FAILED, {BUTTON_UP, B}},
       {"move", [](Path card) { paste_of_a_vanished_source(TOOL_CUT, card); }, MSG_MOVE_FAILED, {BUTTON_UP, B}},
-      {"overwrite confirmation", [](Path card) {
+      {"overwrite confirmation",
+       [](Path card) {
          mkfifo((card + "b/f").c_str(), 0644);
          record_then_go_to_b(TOOL_COPY, "f");
          script_paste_confirmed();
          script_tap(BUTTON_DOWN); // replace the pipe: the copy fails
          script_tap(B);
-       }, MSG_COPY_FAILED, {B, B}},            // confirming again asks again; keep
-      {"delete", [](Path) {
+       },
+       MSG_COPY_FAILED,
+       {B, B}}, // confirming again asks again; keep
+      {"delete",
+       [](Path) {
          choose_tool(TOOL_DELETE);
          cursor_to("full");
          script_tap(B);
          script_tap(BUTTON_DOWN);
          script_tap(B);
-       }, MSG_DELETE_FOLDER_FAILED, {BUTTON_UP, B}},
-      {"rename", [](Path card) {
+       },
+       MSG_DELETE_FOLDER_FAILED,
+       {BUTTON_UP, B}},
+      {"rename",
+       [](Path card) {
          choose_tool(TOOL_RENAME);
          cursor_to("f");
          unlink((card + "f").c_str());
          script_name_confirmed("r");
-       }, MSG_RENAME_FAILED, {BUTTON_UP, B}},
-      {"new folder", [](Path) {
+       },
+       MSG_RENAME_FAILED,
+       {BUTTON_UP, B}},
+      {"new folder",
+       [](Path) {
          choose_tool(TOOL_NEW_FOLDER);
          script_name_confirmed("f");
-       }, MSG_NEW_FOLDER_FAILED, {BUTTON_UP, B}},
-      {"launcher", [](Path) {
+       },
+       MSG_NEW_FOLDER_FAILED,
+       {BUTTON_UP, B}},
+      {"launcher",
+       [](Path) {
          cursor_to("run.gpe");
          script_tap(A);
          script_tap(B);
-       }, MSG_START_FAILED, {BUTTON_DOWN, B}},
+       },
+       MSG_START_FAILED,
+       {BUTTON_DOWN, B}},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -711,28 +745,36 @@ TEST(Faults, ASkinThatCannotBeUsedFallsBackToTheBuiltInPictures) {
       "\x02\x10\x06\x00\x00\x00\x22\x26\xd1\x67\x00\x00\x00\x14\x74\x52\x4e\x53\x49\x44\x41\x54\x78"
       "\x9c\x63\xf8\xff\x9f\x81\x00\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfe\xfe\x82",
       64);
-  const std::string bad_xpm =
-      "/* XPM */\nstatic char *p[] = {\n\"2 2 2 1\",\n\"a c #FF00FF\",\n\"b c #00F\xba" "00\",\n\"PLTE\x0b\"ba\"};\n";
+  const std::string bad_xpm = "/* XPM */\nstatic char *p[] = {\n\"2 2 2 1\",\n\"a c #FF00FF\",\n\"b c #00F\xba"
+                              "00\",\n\"PLTE\x0b\"ba\"};\n";
   const BesideTheProgram table[] = {
       {"skin/ is a file", [](const std::string& d) { write_file(d + "skin", "not a folder"); },
        [](const std::string& d) { EXPECT_EQ(read_file(d + "skin"), "not a folder"); }},
-      {"the chosen skin is a file", [](const std::string& d) { make_dir(d + "skin"); write_file(d + "skin/fz", "x"); },
+      {"the chosen skin is a file",
+       [](const std::string& d) {
+         make_dir(d + "skin");
+         write_file(d + "skin/fz", "x");
+       },
        [](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz"), "x"); }},
-      {"its pictures are folders", [](const std::string& d) {
+      {"its pictures are folders",
+       [](const std::string& d) {
          make_dir(d + "skin");
          make_dir(d + "skin/fz");
          for (const char* p : {"bg.png", "fonte.png", "icones.png", "outils.png"}) make_dir(d + "skin/fz/" + p);
        },
        [](const std::string& d) { EXPECT_TRUE(is_folder(d + "skin/fz/fonte.png")); }},
-      {"its pictures are named pipes", [](const std::string& d) {
+      {"its pictures are named pipes",
+       [](const std::string& d) {
          make_dir(d + "skin");
          make_dir(d + "skin/fz");
-         for (const char* p : {"bg.png", "fonte.png", "icones.png", "outils.png"}) mkfifo((d + "skin/fz/" + p).c_str(), 0644);
+         for (const char* p : {"bg.png", "fonte.png", "icones.png", "outils.png"})
+           mkfifo((d + "skin/fz/" + p).c_str(), 0644);
        },
        [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "skin/fz/bg.png")); }},
       // A BMP file whose bit count (0x1801) does not fit a byte decodes to a
       // picture of 1 bit a pixel without a palette.
-      {"its background decodes without a palette", [](const std::string& d) {
+      {"its background decodes without a palette",
+       [](const std::string& d) {
          make_dir(d + "skin");
          make_dir(d + "skin/fz");
          write_file(d + "skin/fz/bg.png", std::string(no_palette_bmp, sizeof no_palette_bmp - 1));
@@ -740,7 +782,8 @@ TEST(Faults, ASkinThatCannotBeUsedFallsBackToTheBuiltInPictures) {
        [](const std::string& d) { EXPECT_EQ(read_file(d + "skin/fz/bg.png").size(), sizeof no_palette_bmp - 1); }},
       // A PNG file cut short in a tRNS chunk: read on past its end, libpng
       // would go through the same stale bytes for ever.
-      {"its background is a PNG file cut short", [&](const std::string& d) {
+      {"its background is a PNG file cut short",
+       [&](const std::string& d) {
          make_dir(d + "skin");
          make_dir(d + "skin/fz");
          write_file(d + "skin/fz/bg.png", short_png);
@@ -749,7 +792,8 @@ TEST(Faults, ASkinThatCannotBeUsedFallsBackToTheBuiltInPictures) {
       // An XPM picture whose rows use a colour it does not define makes
       // SDL_image's reader follow a null pointer: only PNG, BMP and JPEG
       // files are read.
-      {"its font is an XPM picture", [&](const std::string& d) {
+      {"its font is an XPM picture",
+       [&](const std::string& d) {
          make_dir(d + "skin");
          make_dir(d + "skin/fz");
          write_file(d + "skin/fz/fonte.png", bad_xpm);
@@ -792,11 +836,23 @@ TEST(Faults, ALanguageThatCannotBeReadLeavesTheMessagesEmpty) {
   }();
   // Each is the language chosen: english when no configuration names one.
   const BesideTheProgram table[] = {
-      {"english", [](const std::string& d) { make_dir(d + "lng"); make_dir(d + "lng/english.lng"); },
+      {"english",
+       [](const std::string& d) {
+         make_dir(d + "lng");
+         make_dir(d + "lng/english.lng");
+       },
        [](const std::string& d) { EXPECT_TRUE(is_folder(d + "lng/english.lng")); }},
-      {"pipe", [](const std::string& d) { make_dir(d + "lng"); mkfifo((d + "lng/pipe.lng").c_str(), 0644); },
+      {"pipe",
+       [](const std::string& d) {
+         make_dir(d + "lng");
+         mkfifo((d + "lng/pipe.lng").c_str(), 0644);
+       },
        [](const std::string& d) { EXPECT_TRUE(is_fifo(d + "lng/pipe.lng")); }},
-      {"garbage", [&](const std::string& d) { make_dir(d + "lng"); write_file(d + "lng/garbage.lng", garbage); },
+      {"garbage",
+       [&](const std::string& d) {
+         make_dir(d + "lng");
+         write_file(d + "lng/garbage.lng", garbage);
+       },
        [&](const std::string& d) { EXPECT_EQ(read_file(d + "lng/garbage.lng"), garbage); }},
   };
   for (const BesideTheProgram& c : table) {
@@ -826,13 +882,19 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
   struct Case {
     const char* what;
     std::function<void(const std::string&)> change; // given card/apps/
-    const char* opened;                              // entry opened in apps/
+    const char* opened;                             // entry opened in apps/
   } table[] = {
       {"removed", [](const std::string& apps) { unlink((apps + "run.gpe").c_str()); }, "run.gpe"},
-      {"replaced by a folder", [](const std::string& apps) { unlink((apps + "run.gpe").c_str()); make_dir(apps + "run.gpe"); }, "run.gpe"},
+      {"replaced by a folder",
+       [](const std::string& apps) {
+         unlink((apps + "run.gpe").c_str());
+         make_dir(apps + "run.gpe");
+       },
+       "run.gpe"},
       {"no longer executable", [](const std::string& apps) { chmod((apps + "run.gpe").c_str(), 0644); }, "run.gpe"},
       {"its folder removed", [](const std::string& apps) { remove_tree(apps); }, "run.gpe"},
-      {"the associated program removed", [](const std::string& apps) { unlink((apps + "view.gpe").c_str()); }, "doc.txt"},
+      {"the associated program removed", [](const std::string& apps) { unlink((apps + "view.gpe").c_str()); },
+       "doc.txt"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -855,7 +917,7 @@ TEST(Faults, AProgramThatVanishesBeforeItStartsLeavesTheDialogWithItsNotice) {
     set_cpu_clock(250);
     script_tap(A);
     script_tap(BUTTON_RIGHT); // 201 MHz chosen
-    script_tap(B);           // start
+    script_tap(B);            // start
     script_idle(1);
     script_snapshot();
     script_tap(BUTTON_DOWN);
@@ -1295,8 +1357,8 @@ TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   pull_out();
   testing::internal::CaptureStdout();
   cursor_to("f");
-  press(A);         // a file on a card that is gone: nothing opens
-  open_entry(".");  // read again: only "." and ".." are left
+  press(A);        // a file on a card that is gone: nothing opens
+  open_entry("."); // read again: only "." and ".." are left
   EXPECT_EQ(entries.count, 2);
   open_entry(".."); // the card root cannot be read: not entered
   EXPECT_EQ(current_path, card + "a/");

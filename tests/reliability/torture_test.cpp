@@ -22,8 +22,8 @@
 #include "support/screen_check.h"
 #include "ui/draw.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -86,17 +86,30 @@ void expect_ordered(uint8_t sort) {
   };
   auto sizes = [&](int32_t from, int32_t to, bool descending) {
     for (int32_t p = from + 1; p < to; p++)
-      EXPECT_TRUE(descending ? size_at(p - 1) >= size_at(p) : size_at(p - 1) <= size_at(p)) << "sort " << int(sort) << " at " << p;
+      EXPECT_TRUE(descending ? size_at(p - 1) >= size_at(p) : size_at(p - 1) <= size_at(p))
+          << "sort " << int(sort) << " at " << p;
   };
   if (n >= 2) {
     EXPECT_EQ(display_order[0], 0);
     EXPECT_EQ(display_order[1], 1);
   }
   switch (sort) {
-  case name_ascending: names(2, f, false); names(f, n, false); break;
-  case size_ascending: names(2, f, false); sizes(f, n, false); break;
-  case name_descending: names(2, g, true); names(g, n, true); break;
-  case size_descending: sizes(2, g, true); names(g, n, true); break;
+  case name_ascending:
+    names(2, f, false);
+    names(f, n, false);
+    break;
+  case size_ascending:
+    names(2, f, false);
+    sizes(f, n, false);
+    break;
+  case name_descending:
+    names(2, g, true);
+    names(g, n, true);
+    break;
+  case size_descending:
+    sizes(2, g, true);
+    names(g, n, true);
+    break;
   default:
     for (int32_t p = 0; p < n; p++) EXPECT_EQ(display_order[p], p);
     break;
@@ -139,17 +152,15 @@ struct TortureCard {
     open_entry("t");
     EXPECT_EQ(current_path, t);
   }
-  std::string chain() const {
-    return t + "long/" + long_name('A') + "/" + long_name('B') + "/" + long_name('C') + "/";
-  }
+  std::string chain() const { return t + "long/" + long_name('A') + "/" + long_name('B') + "/" + long_name('C') + "/"; }
 };
 
 TEST(TortureCard, EveryFolderListsWithinTheTableInEverySortMode) {
   TortureCard c;
   struct Case {
     std::vector<std::string> path; // entries opened from t/
-    int32_t count;                  // entries listed, "." and ".." included
-    int32_t longest;                // longest file name
+    int32_t count;                 // entries listed, "." and ".." included
+    int32_t longest;               // longest file name
   } table[] = {
       {{}, 0, 0},
       {{"bytes"}, 2 + 253 + 254 + 1, 254},
@@ -204,9 +215,14 @@ TEST(TortureCard, EntriesOfEveryKindAreDescribedFromTheirStatus) {
     EntryKind kind;
     uint32_t size;
   } table[] = {
-      {"pipe", kind_fifo, 0},         {"socket", kind_socket, 0},  {"self", kind_other, 0},
-      {"loop-a", kind_other, 0},      {"broken", kind_other, 0},   {"here", kind_folder, 0},
-      {"to-folder", kind_folder, 0},  {"to-file.txt", kind_file, 17},
+      {"pipe", kind_fifo, 0},
+      {"socket", kind_socket, 0},
+      {"self", kind_other, 0},
+      {"loop-a", kind_other, 0},
+      {"broken", kind_other, 0},
+      {"here", kind_folder, 0},
+      {"to-folder", kind_folder, 0},
+      {"to-file.txt", kind_file, 17},
       // A size beyond 32 bits shows as the largest they hold.
       {"sparse-over-4GiB.bin", kind_file, 4294967295u},
   };

@@ -16,8 +16,8 @@
 #include "support/screen_check.h"
 #include "ui/draw.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -133,8 +133,8 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
       {"sort text widest, though another is shown", "30: Sort:_largest_first,_then_files,_then_folders\n",
        [] { return msg(30); }},
       {"date row measured with a placeholder", "36: Order_of_the_parts_of_a_date:\n", [] { return date_measure(); }},
-      {"values not shown do not count",
-       "5: Date_of_the_last_change_to_the_file\n7: month,_then_day,_then_the_year\n", [] { return msg(28); }},
+      {"values not shown do not count", "5: Date_of_the_last_change_to_the_file\n7: month,_then_day,_then_the_year\n",
+       [] { return msg(28); }},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -175,16 +175,58 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
     std::function<void()> steps;
     int row;
   } table[] = {
-      {"eleven downs", [] { script_release(BUTTON_SELECT); taps(BUTTON_DOWN, 11); }, 12},
-      {"down stops at the last row", [] { script_release(BUTTON_SELECT); taps(BUTTON_DOWN, 15); }, 12},
-      {"up stops at the first row", [] { script_release(BUTTON_SELECT); taps(BUTTON_UP, 3); }, 1},
-      {"down and up", [] { script_release(BUTTON_SELECT); taps(BUTTON_DOWN, 5); taps(BUTTON_UP, 2); }, 4},
-      {"held down pauses for the delay", [] { script_release(BUTTON_SELECT); script_press(BUTTON_DOWN); script_idle(10); }, 2},
+      {"eleven downs",
+       [] {
+         script_release(BUTTON_SELECT);
+         taps(BUTTON_DOWN, 11);
+       },
+       12},
+      {"down stops at the last row",
+       [] {
+         script_release(BUTTON_SELECT);
+         taps(BUTTON_DOWN, 15);
+       },
+       12},
+      {"up stops at the first row",
+       [] {
+         script_release(BUTTON_SELECT);
+         taps(BUTTON_UP, 3);
+       },
+       1},
+      {"down and up",
+       [] {
+         script_release(BUTTON_SELECT);
+         taps(BUTTON_DOWN, 5);
+         taps(BUTTON_UP, 2);
+       },
+       4},
+      {"held down pauses for the delay",
+       [] {
+         script_release(BUTTON_SELECT);
+         script_press(BUTTON_DOWN);
+         script_idle(10);
+       },
+       2},
       {"held down repeats after the delay",
-       [] { script_release(BUTTON_SELECT); script_press(BUTTON_DOWN); script_idle(11); }, 3},
+       [] {
+         script_release(BUTTON_SELECT);
+         script_press(BUTTON_DOWN);
+         script_idle(11);
+       },
+       3},
       // The opening press, still down, has been seen once already.
-      {"opening press counts", [] { script_press(BUTTON_DOWN); script_idle(9); }, 1},
-      {"opening press counts, then repeats", [] { script_press(BUTTON_DOWN); script_idle(10); }, 2},
+      {"opening press counts",
+       [] {
+         script_press(BUTTON_DOWN);
+         script_idle(9);
+       },
+       1},
+      {"opening press counts, then repeats",
+       [] {
+         script_press(BUTTON_DOWN);
+         script_idle(10);
+       },
+       2},
   };
   const int w = width(msg(28)) + 4, x = (320 - w) / 2;
   for (const Case& c : table) {
@@ -234,7 +276,8 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
       {"speed text grows", [] { settings.speed = 99; }, 1, right, with(23, "100"), with(23, "99")},
       {"delay stops at 100", [] { settings.repetition_delay = 98; }, 2, times(BUTTON_RIGHT, 5), with(24, "100"),
        with(24, "98")},
-      {"delay stops at 1", [] { settings.repetition_delay = 3; }, 2, times(BUTTON_LEFT, 5), with(24, "1"), with(24, "3")},
+      {"delay stops at 1", [] { settings.repetition_delay = 3; }, 2, times(BUTTON_LEFT, 5), with(24, "1"),
+       with(24, "3")},
       {"gamma 29 down", [] {}, 3, times(BUTTON_LEFT, 29), with(25, "0.510000"), with(25, "0.800000")},
       {"gamma 30 down", [] {}, 3, times(BUTTON_LEFT, 30), with(25, "0.500000"), with(25, "0.800000")},
       {"gamma stops low", [] {}, 3, times(BUTTON_LEFT, 40), with(25, "0.500000"), with(25, "0.800000")},
@@ -246,10 +289,12 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
       {"sort stops at 4", [] {}, 4, times(BUTTON_RIGHT, 10), msg(30), msg(30)},
       {"sort stops at 0", [] {}, 4, times(BUTTON_LEFT, 10), msg(26), msg(26)},
       {"column stops at time", [] {}, 5, times(BUTTON_RIGHT, 5), with(31, msg(5)), with(31, msg(3))},
-      {"column stops at size", [] { settings.column_2 = 2; }, 5, times(BUTTON_LEFT, 5), with(31, msg(3)), with(31, msg(5))},
+      {"column stops at size", [] { settings.column_2 = 2; }, 5, times(BUTTON_LEFT, 5), with(31, msg(3)),
+       with(31, msg(5))},
       {"start here", [] {}, 6, right, msg(33), msg(33)},
       {"start here and back", [] {}, 6, {BUTTON_RIGHT, BUTTON_LEFT}, msg(32), msg(32)},
-      {"language stops at the last", [] {}, 7, times(BUTTON_RIGHT, 5), with(34, last_language), with(34, first_language)},
+      {"language stops at the last", [] {}, 7, times(BUTTON_RIGHT, 5), with(34, last_language),
+       with(34, first_language)},
       {"language stops at the first", [] { settings.language = 2; }, 7, times(BUTTON_LEFT, 5), with(34, first_language),
        with(34, last_language)},
       {"skin stops at the last", [] {}, 8, times(BUTTON_RIGHT, 5), with(35, skin_list[2]), with(35, "default")},
@@ -313,7 +358,12 @@ TEST(SettingsScreen, HeldValidateSavesOnceUntilReleasedOrTheCounterWraps) {
       {"one press", [] { script_tap(BUTTON_B); }, 1},
       {"held 255 frames", [] { script_tap(BUTTON_B, 255); }, 1},
       {"held 256 frames", [] { script_tap(BUTTON_B, 256); }, 2},
-      {"pressed twice", [] { script_tap(BUTTON_B); script_tap(BUTTON_B); }, 2},
+      {"pressed twice",
+       [] {
+         script_tap(BUTTON_B);
+         script_tap(BUTTON_B);
+       },
+       2},
   };
   ASSERT_EQ(settings.button_validate, BUTTON_B);
   for (const Case& c : table) {

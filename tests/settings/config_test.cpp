@@ -286,7 +286,8 @@ TEST(ConfigFile, ButtonNumbersAreWrittenAsLetters) {
   struct Case {
     uint8_t button;
     const char* letter;
-  } cases[] = {{BUTTON_A, "A"}, {BUTTON_B, "B"}, {BUTTON_X, "X"}, {BUTTON_Y, "Y"}, {BUTTON_UP, "Y"}, {BUTTON_VOLUME_UP, "Y"}, {255, "Y"}};
+  } cases[] = {{BUTTON_A, "A"},  {BUTTON_B, "B"},         {BUTTON_X, "X"}, {BUTTON_Y, "Y"},
+               {BUTTON_UP, "Y"}, {BUTTON_VOLUME_UP, "Y"}, {255, "Y"}};
   TempDir dir;
   enter(dir);
   load_settings();
@@ -295,8 +296,8 @@ TEST(ConfigFile, ButtonNumbersAreWrittenAsLetters) {
     settings.button_change_tool = settings.button_use_tool = c.button;
     save_settings();
     std::string text = read_file(dir.path + "vorpex.ini");
-    for (const char* key : {"button_navigate", "button_validate", "button_select_file", "button_change_tool",
-                            "button_use_tool"})
+    for (const char* key :
+         {"button_navigate", "button_validate", "button_select_file", "button_change_tool", "button_use_tool"})
       EXPECT_NE(std::string::npos, text.find("\n"s + key + ": " + c.letter + "\n")) << key << " " << int(c.button);
   }
 }
@@ -307,11 +308,8 @@ TEST(ConfigFile, QuitProgramIsSplitAfterTheLastSlash) {
     const char* dir;
     const char* file;
   } cases[] = {
-      {"/a/b/c", "/a/b/", "c"},
-      {"menu", "", "menu"},
-      {"/a/b/", "/a/b/", ""},
-      {"/menu", "/", "menu"},
-      {"a//b", "a//", "b"},
+      {"/a/b/c", "/a/b/", "c"}, {"menu", "", "menu"}, {"/a/b/", "/a/b/", ""},
+      {"/menu", "/", "menu"},   {"a//b", "a//", "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -330,11 +328,9 @@ TEST(ConfigFile, LanguageAndSkinNamesAreLookedUp) {
     const char* language; // name of the chosen entry
     const char* skin;
   } cases[] = {
-      {"language: deutsch\nskin: blue\n", "deutsch", "blue"},
-      {"language: francais\n", "francais", "default"},
+      {"language: deutsch\nskin: blue\n", "deutsch", "blue"},     {"language: francais\n", "francais", "default"},
       {"language: English\nskin: Blue\n", nullptr, "default"}, // names are case-sensitive
-      {"language: klingon\nskin: missing\n", nullptr, "default"},
-      {"", "english", "default"},
+      {"language: klingon\nskin: missing\n", nullptr, "default"}, {"", "english", "default"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -466,8 +462,14 @@ TEST(ConfigFile, AStartFolderTheFileCannotHoldAsOneWordIsNotSaved) {
       {"a newline and a setting", card + "x\nspeed: 200/", false},
       {"a tab", card + "a\tb/", false},
       {"a carriage return", card + "a\rb/", false},
-      {"a control byte", card + "a\x01" "b/", false},
-      {"a delete byte", card + "a\x7f" "b/", false},
+      {"a control byte",
+       card + "a\x01"
+              "b/",
+       false},
+      {"a delete byte",
+       card + "a\x7f"
+              "b/",
+       false},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -524,8 +526,18 @@ TEST(ConfigFile, UnwritableFileIsReportedAndChangesNothing) {
 // All three readers of settings files take hostile input without harm: what
 // they keep stays within the limits of the records.
 TEST(SettingsFiles, ReadersSurviveBadInput) {
-  enum Reader { ini, language, associations_file };
-  enum Input { garbage, no_final_newline, huge_line, folder, endless_device };
+  enum Reader {
+    ini,
+    language,
+    associations_file
+  };
+  enum Input {
+    garbage,
+    no_final_newline,
+    huge_line,
+    folder,
+    endless_device
+  };
   const char* const reader_names[] = {"vorpex.ini", "lng/english.lng", "vorpex.vqa"};
   const char* const first_line[] = {"speed: 150", "12: Launch", "txt /p"};
   for (Reader r : {ini, language, associations_file}) {

@@ -72,24 +72,23 @@ TEST(Messages, WellFormedKeysSetTheirText) {
     int n;
     const char* text;
   } expected[] = {
-      {0, "zero"},           {1, "Launch program"}, {2, "Launch"},        {3, "a  b"},
-      {4, " "},              {5, "second"},         {6, "Tabbed text"},   {7, "caf\xc3\xa9"},
-      {8, "split"},          {70, "last"},
+      {0, "zero"},   {1, "Launch program"}, {2, "Launch"},      {3, "a  b"},  {4, " "},
+      {5, "second"}, {6, "Tabbed text"},    {7, "caf\xc3\xa9"}, {8, "split"}, {70, "last"},
   };
   TempDir dir;
   enter(dir);
   make_dir(dir.path + "lng");
-  write_file(dir.path + "lng/test.lng",
-             "0: zero\n"
-             "1: Launch_program\n"
-             "2: Launch program\n"
-             "3: a__b\n"
-             "4: _\n"
-             "5: first\n5: second\n"
-             "  6:\tTabbed_text \r\n"
-             "7: caf\xc3\xa9\n" +
-                 std::string(255, ' ') + "8: split\n" // the rest of a long line is a line
-                 "70: last");
+  write_file(dir.path + "lng/test.lng", "0: zero\n"
+                                        "1: Launch_program\n"
+                                        "2: Launch program\n"
+                                        "3: a__b\n"
+                                        "4: _\n"
+                                        "5: first\n5: second\n"
+                                        "  6:\tTabbed_text \r\n"
+                                        "7: caf\xc3\xa9\n" +
+                                            std::string(255, ' ') +
+                                            "8: split\n" // the rest of a long line is a line
+                                            "70: last");
   load_language("test");
   for (int n = 0; n < MESSAGE_COUNT; n++) {
     const char* text = nullptr;

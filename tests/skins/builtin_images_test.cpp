@@ -25,7 +25,10 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 constexpr Rgb MAGENTA{255, 0, 255}, WHITE{255, 255, 255}, BLACK{0, 0, 0}, RED{255, 0, 0}, GREEN{0, 255, 0},
     GREY{192, 192, 192};
 
-enum class Kind { Png, Bmp };
+enum class Kind {
+  Png,
+  Bmp
+};
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -52,7 +55,9 @@ struct Pixels {
         switch (bpp) {
         case 1: value = *p; break;
         case 2: value = *reinterpret_cast<const Uint16*>(p); break;
-        case 3: value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16; break;
+        case 3:
+          value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16;
+          break;
         default: value = *reinterpret_cast<const Uint32*>(p); break;
         }
         Rgb c{};
@@ -137,10 +142,8 @@ TEST(BuiltinFont, SpaceIsBlankAndEveryOtherCharacterHasInk) {
     int ink = 0;
     for (int y = 0; y < GLYPH_H; ++y)
       for (int x = 0; x < GLYPH_W; ++x) ink += font.at(GLYPH_W * (code - 32) + x, y) == WHITE;
-    if (code == ' ')
-      EXPECT_EQ(ink, 0);
-    else
-      EXPECT_GT(ink, 0) << "no ink for '" << char(code) << "'";
+    if (code == ' ') EXPECT_EQ(ink, 0);
+    else EXPECT_GT(ink, 0) << "no ink for '" << char(code) << "'";
   }
 }
 
@@ -179,7 +182,7 @@ TEST(BuiltinImages, KeyedPicturesHoldTheirInkAndTheKeyOnly) {
     if (r.direction != 0) {
       // A triangle widens towards its base: away from where it points.
       for (size_t i = 1; i < ink_per_row.size(); ++i)
-        EXPECT_EQ(r.direction < 0, ink_per_row[i] > ink_per_row[i - 1]) << "row " << i;
+        EXPECT_EQ(r.direction<0, ink_per_row[i]> ink_per_row[i - 1]) << "row " << i;
     }
   }
 }

@@ -35,7 +35,11 @@ std::vector<std::string> after_default() {
   return names;
 }
 
-enum class Item { folder, file, link };
+enum class Item {
+  folder,
+  file,
+  link
+};
 struct Entry {
   Item item;
   std::string name;

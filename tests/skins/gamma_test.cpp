@@ -27,11 +27,10 @@ struct ScaleCase {
 };
 
 const ScaleCase scale_cases[] = {
-    {0.8f, 1, 0, 0},     {0.8f, 1, 1, 0},     {0.8f, 1, 2, 1},     {0.8f, 1, 3, 2},
-    {0.8f, 1, 5, 4},     {0.8f, 1, 255, 204}, {0.8f, 1, 200, 160}, {0.8f, 2, 200, 128},
-    {1.0f, 1, 0, 0},     {1.0f, 1, 1, 1},     {1.0f, 1, 128, 128}, {1.0f, 1, 255, 255},
-    {1.5f, 1, 0, 0},     {1.5f, 1, 169, 253}, {1.5f, 1, 170, 255}, {1.5f, 1, 255, 255},
-    {2.0f, 1, 0, 0},     {2.0f, 1, 100, 200}, {2.0f, 1, 127, 254}, {2.0f, 1, 128, 255},
+    {0.8f, 1, 0, 0},     {0.8f, 1, 1, 0},     {0.8f, 1, 2, 1},     {0.8f, 1, 3, 2},     {0.8f, 1, 5, 4},
+    {0.8f, 1, 255, 204}, {0.8f, 1, 200, 160}, {0.8f, 2, 200, 128}, {1.0f, 1, 0, 0},     {1.0f, 1, 1, 1},
+    {1.0f, 1, 128, 128}, {1.0f, 1, 255, 255}, {1.5f, 1, 0, 0},     {1.5f, 1, 169, 253}, {1.5f, 1, 170, 255},
+    {1.5f, 1, 255, 255}, {2.0f, 1, 0, 0},     {2.0f, 1, 100, 200}, {2.0f, 1, 127, 254}, {2.0f, 1, 128, 255},
     {0.5f, 1, 255, 127}, {-1.0f, 1, 200, 0},
 };
 
@@ -177,6 +176,7 @@ TEST_P(EveryValue, MatchesTheRulePixelByPixel) {
 void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Gamma, EveryValue,
-                         ::testing::Combine(::testing::ValuesIn(format_cases), ::testing::ValuesIn(every_value_gammas)));
+                         ::testing::Combine(::testing::ValuesIn(format_cases),
+                                            ::testing::ValuesIn(every_value_gammas)));
 
 } // namespace

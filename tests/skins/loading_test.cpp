@@ -108,12 +108,18 @@ struct SurfaceSize {
 };
 
 const SurfaceSize surface_sizes[] = {
-    {"background", &Skin::background, 320, 240, false}, {"backdrop", &Skin::backdrop, 320, 240, false},
-    {"canvas", &Skin::canvas, 320, 240, false},         {"panel_tile", &Skin::panel_tile, 320, 240, false},
-    {"header_tile", &Skin::header_tile, 320, 240, false}, {"font", &Skin::font, 570, 36, true},
-    {"icons", &Skin::icons, 12, 320, true},             {"tools", &Skin::tools, 136, 32, true},
-    {"button_glyphs", &Skin::button_glyphs, 80, 10, true}, {"logo", &Skin::logo, 88, 15, true},
-    {"sort_arrows", &Skin::sort_arrows, 14, 14, true},  {"version_label", &Skin::version_label, 19, 5, true},
+    {"background", &Skin::background, 320, 240, false},
+    {"backdrop", &Skin::backdrop, 320, 240, false},
+    {"canvas", &Skin::canvas, 320, 240, false},
+    {"panel_tile", &Skin::panel_tile, 320, 240, false},
+    {"header_tile", &Skin::header_tile, 320, 240, false},
+    {"font", &Skin::font, 570, 36, true},
+    {"icons", &Skin::icons, 12, 320, true},
+    {"tools", &Skin::tools, 136, 32, true},
+    {"button_glyphs", &Skin::button_glyphs, 80, 10, true},
+    {"logo", &Skin::logo, 88, 15, true},
+    {"sort_arrows", &Skin::sort_arrows, 14, 14, true},
+    {"version_label", &Skin::version_label, 19, 5, true},
 };
 
 TEST_F(SkinLoad, DefaultSkinHasEverySurfaceInTheScreenFormat) {
@@ -153,8 +159,15 @@ int role_index(const Role& role) {
   return k;
 }
 
-enum class Broken { missing, empty, garbage, truncated, folder, pipe };
-const Broken broken_kinds[] = {Broken::missing, Broken::empty,  Broken::garbage,
+enum class Broken {
+  missing,
+  empty,
+  garbage,
+  truncated,
+  folder,
+  pipe
+};
+const Broken broken_kinds[] = {Broken::missing,   Broken::empty,  Broken::garbage,
                                Broken::truncated, Broken::folder, Broken::pipe};
 
 void PrintTo(const Role& role, std::ostream* out) { *out << role.file; }
@@ -186,7 +199,8 @@ TEST_P(Fallback, UnusableFileGivesTheBuiltinPicture) {
   SDL_FreeSurface(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, Fallback, ::testing::Combine(::testing::ValuesIn(roles), ::testing::ValuesIn(broken_kinds)));
+INSTANTIATE_TEST_SUITE_P(Skins, Fallback,
+                         ::testing::Combine(::testing::ValuesIn(roles), ::testing::ValuesIn(broken_kinds)));
 
 TEST_F(SkinLoad, SkinIndexBeyondTheListGivesTheBuiltinPictures) {
   discover_skins();
@@ -268,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Skins, OtherSize, ::testing::ValuesIn(background_sizes)
 // picture as decoded, converted as it is (backdrop, canvas), after one pass
 // of the brightness rule (panel_tile) and after two (header_tile), for
 // pictures of every colour form the loader may get, of random colours.
-enum class PictureForm { builtin, true_colour, palette };
+enum class PictureForm {
+  builtin,
+  true_colour,
+  palette
+};
 void PrintTo(PictureForm form, std::ostream* out) {
   const char* names[] = {"builtin", "true_colour", "palette"};
   *out << names[static_cast<int>(form)];
@@ -293,7 +311,8 @@ TEST_P(BackgroundRule, PlainAndScaledSurfacesFollowTheRule) {
     ASSERT_NE(picture, nullptr);
     if (form == PictureForm::palette) {
       SDL_Color colours[256];
-      for (SDL_Color& c : colours) c = {static_cast<Uint8>(random()), static_cast<Uint8>(random()), static_cast<Uint8>(random()), 0};
+      for (SDL_Color& c : colours)
+        c = {static_cast<Uint8>(random()), static_cast<Uint8>(random()), static_cast<Uint8>(random()), 0};
       SDL_SetColors(picture, colours, 0, 256);
     }
     for (int y = 0; y < 240; y++)
@@ -337,30 +356,98 @@ struct Spot {
 };
 const Spot spots[] = {
     // the list
-    {100, 100, 'B'}, {100, 24, 'H'}, {100, 35, 'H'}, {100, 36, 'B'}, {100, 215, 'B'},
-    {2, 100, 'K'}, {257, 100, 'K'}, {100, 23, 'K'}, {100, 216, 'K'},
-    {2, 23, 'P'}, {257, 23, 'P'}, {2, 216, 'P'}, {257, 216, 'P'},
+    {100, 100, 'B'},
+    {100, 24, 'H'},
+    {100, 35, 'H'},
+    {100, 36, 'B'},
+    {100, 215, 'B'},
+    {2, 100, 'K'},
+    {257, 100, 'K'},
+    {100, 23, 'K'},
+    {100, 216, 'K'},
+    {2, 23, 'P'},
+    {257, 23, 'P'},
+    {2, 216, 'P'},
+    {257, 216, 'P'},
     // the second column
-    {300, 30, 'H'}, {300, 200, 'B'}, {313, 100, 'K'}, {314, 100, 'P'}, {313, 23, 'P'}, {313, 216, 'P'},
+    {300, 30, 'H'},
+    {300, 200, 'B'},
+    {313, 100, 'K'},
+    {314, 100, 'P'},
+    {313, 23, 'P'},
+    {313, 216, 'P'},
     // the vertical scroll bar
-    {316, 100, 'B'}, {317, 100, 'B'}, {315, 100, 'K'}, {318, 100, 'K'}, {319, 100, 'P'},
-    {316, 23, 'K'}, {316, 216, 'K'}, {318, 23, 'P'}, {318, 216, 'P'},
+    {316, 100, 'B'},
+    {317, 100, 'B'},
+    {315, 100, 'K'},
+    {318, 100, 'K'},
+    {319, 100, 'P'},
+    {316, 23, 'K'},
+    {316, 216, 'K'},
+    {318, 23, 'P'},
+    {318, 216, 'P'},
     // the horizontal scroll bar
-    {100, 220, 'B'}, {100, 221, 'B'}, {100, 219, 'K'}, {100, 222, 'K'}, {2, 220, 'K'}, {313, 221, 'K'},
-    {313, 219, 'P'}, {2, 219, 'P'}, {2, 222, 'P'}, {313, 222, 'P'},
+    {100, 220, 'B'},
+    {100, 221, 'B'},
+    {100, 219, 'K'},
+    {100, 222, 'K'},
+    {2, 220, 'K'},
+    {313, 221, 'K'},
+    {313, 219, 'P'},
+    {2, 219, 'P'},
+    {2, 222, 'P'},
+    {313, 222, 'P'},
     // the status line
-    {100, 230, 'B'}, {3, 236, 'B'}, {100, 225, 'K'}, {100, 237, 'K'}, {2, 230, 'K'}, {317, 230, 'K'},
-    {2, 225, 'P'}, {317, 225, 'P'}, {2, 237, 'P'}, {317, 237, 'P'}, {100, 223, 'P'}, {100, 239, 'P'},
+    {100, 230, 'B'},
+    {3, 236, 'B'},
+    {100, 225, 'K'},
+    {100, 237, 'K'},
+    {2, 230, 'K'},
+    {317, 230, 'K'},
+    {2, 225, 'P'},
+    {317, 225, 'P'},
+    {2, 237, 'P'},
+    {317, 237, 'P'},
+    {100, 223, 'P'},
+    {100, 239, 'P'},
     // behind the logo
-    {3, 3, 'B'}, {94, 19, 'B'}, {2, 10, 'K'}, {95, 10, 'K'}, {50, 2, 'K'}, {50, 20, 'K'},
-    {2, 2, 'P'}, {95, 2, 'P'}, {2, 20, 'P'}, {95, 20, 'P'}, {96, 10, 'P'}, {0, 0, 'P'},
+    {3, 3, 'B'},
+    {94, 19, 'B'},
+    {2, 10, 'K'},
+    {95, 10, 'K'},
+    {50, 2, 'K'},
+    {50, 20, 'K'},
+    {2, 2, 'P'},
+    {95, 2, 'P'},
+    {2, 20, 'P'},
+    {95, 20, 'P'},
+    {96, 10, 'P'},
+    {0, 0, 'P'},
     // the tools
-    {99, 3, 'B'}, {98, 10, 'K'}, {233, 3, 'K'}, {150, 2, 'K'}, {150, 20, 'K'}, {98, 2, 'P'}, {233, 2, 'P'},
+    {99, 3, 'B'},
+    {98, 10, 'K'},
+    {233, 3, 'K'},
+    {150, 2, 'K'},
+    {150, 20, 'K'},
+    {98, 2, 'P'},
+    {233, 2, 'P'},
     {98, 20, 'P'},
     // the two small panels at the top right
-    {300, 5, 'B'}, {300, 1, 'K'}, {300, 11, 'K'}, {237, 5, 'K'}, {318, 5, 'K'},
-    {237, 1, 'P'}, {318, 1, 'P'}, {318, 11, 'P'}, {319, 5, 'P'},
-    {300, 15, 'B'}, {300, 21, 'K'}, {257, 15, 'K'}, {313, 15, 'K'}, {313, 21, 'P'}, {257, 21, 'P'},
+    {300, 5, 'B'},
+    {300, 1, 'K'},
+    {300, 11, 'K'},
+    {237, 5, 'K'},
+    {318, 5, 'K'},
+    {237, 1, 'P'},
+    {318, 1, 'P'},
+    {318, 11, 'P'},
+    {319, 5, 'P'},
+    {300, 15, 'B'},
+    {300, 21, 'K'},
+    {257, 15, 'K'},
+    {313, 15, 'K'},
+    {313, 21, 'P'},
+    {257, 21, 'P'},
 };
 
 struct Composed : SkinLoad {
@@ -413,7 +500,7 @@ struct Composed : SkinLoad {
 
 TEST_F(Composed, PanelsSitWhereTheLayoutPutsThem) {
   for (const Spot& s : spots) {
-    Uint32 expected = s.colour == 'P' ? map(200, 100, 50)
+    Uint32 expected = s.colour == 'P'   ? map(200, 100, 50)
                       : s.colour == 'B' ? map(160, 80, 40)
                       : s.colour == 'H' ? map(128, 64, 32)
                                         : map(0, 0, 0);
@@ -467,7 +554,9 @@ std::string png_header(unsigned long w, unsigned long h) {
 std::string bmp_header(unsigned header_size, long w, long h) {
   std::string out = "BM" + le32(0) + le32(0) + le32(54) + le32(header_size);
   if (header_size == 12) out += le16(unsigned(w)) + le16(unsigned(h)) + le16(1) + le16(24);
-  else out += le32(static_cast<unsigned long>(w)) + le32(static_cast<unsigned long>(h)) + le16(1) + le16(24) + std::string(24, '\0');
+  else
+    out += le32(static_cast<unsigned long>(w)) + le32(static_cast<unsigned long>(h)) + le16(1) + le16(24) +
+           std::string(24, '\0');
   return out + std::string(600, '\x5a');
 }
 // SOI, an APP0 segment, fill bytes, the frame header (SOF0 or SOF2), then
@@ -475,8 +564,8 @@ std::string bmp_header(unsigned header_size, long w, long h) {
 // (the decoder skips them).
 std::string jpeg_header(unsigned w, unsigned h, char sof = '\xC0', bool stray = false) {
   return std::string("\xFF\xD8\xFF\xE0", 4) + be16(16) + "JFIF" + std::string(10, '\0') +
-         (stray ? std::string("\x12\x34\xFF\x00", 4) : std::string()) + std::string("\xFF\xFF\xFF", 3) + sof + be16(17) +
-         "\x08" + be16(h) + be16(w) + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10) +
+         (stray ? std::string("\x12\x34\xFF\x00", 4) : std::string()) + std::string("\xFF\xFF\xFF", 3) + sof +
+         be16(17) + "\x08" + be16(h) + be16(w) + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10) +
          std::string("\xFF\xDA", 2) + be16(12) + std::string("\x03\x01\0\x02\x11\x03\x11\0\x3f\0", 10) +
          std::string(600, '\x5a');
 }
@@ -491,7 +580,8 @@ struct DeclaredSize {
 const DeclaredSize declared_sizes[] = {
     {"png", png_header(16000, 30000), true, 16000, 30000},
     {"png beyond 2^31", png_header(0xFFFFFFFFUL, 1), true, 0x7FFFFFFFL, 1},
-    {"png whose first chunk is no header", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" + be32(1) + be32(1), false, 0, 0},
+    {"png whose first chunk is no header", std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IDAT" + be32(1) + be32(1),
+     false, 0, 0},
     {"png cut in its header", png_header(10, 10).substr(0, 20), false, 0, 0},
     {"bmp", bmp_header(40, 2600, 2600), true, 2600, 2600},
     {"bmp stored top row first", bmp_header(40, 320, -240), true, 320, 240},
@@ -501,7 +591,8 @@ const DeclaredSize declared_sizes[] = {
     {"jpeg", jpeg_header(16000, 30000), true, 16000, 30000},
     {"progressive jpeg", jpeg_header(2049, 7, '\xC2'), true, 2049, 7},
     {"jpeg with stray bytes before its frame header", jpeg_header(640, 480, '\xC0', true), true, 640, 480},
-    {"jpeg whose scan comes before a frame header", std::string("\xFF\xD8\xFF\xDA", 4) + be16(2) + jpeg_header(9000, 9000), false, 0, 0},
+    {"jpeg whose scan comes before a frame header",
+     std::string("\xFF\xD8\xFF\xDA", 4) + be16(2) + jpeg_header(9000, 9000), false, 0, 0},
     {"jpeg cut in its frame header", jpeg_header(100, 100).substr(0, 30), false, 0, 0},
     {"jpeg with a segment length past the end", std::string("\xFF\xD8\xFF\xE1\xFF\xFF", 6), false, 0, 0},
     {"no picture", "GIF89a" + std::string(40, '\0'), false, 0, 0},
@@ -536,7 +627,8 @@ const TooLarge too_large[] = {
     {"a bmp of 2600x2600", bmp_header(40, 2600, 2600), PICTURE_TOO_LARGE},
     {"a bmp of 2600 rows stored top first", bmp_header(40, 10, -2600), PICTURE_TOO_LARGE},
     {"a jpeg of 2049x2048", jpeg_header(2049, 2048, '\xC2'), PICTURE_TOO_LARGE},
-    {"a jpeg whose size cannot be read", std::string("\xFF\xD8\xFF\xD9", 4) + std::string(600, '\x5a'), PICTURE_UNDECODABLE},
+    {"a jpeg whose size cannot be read", std::string("\xFF\xD8\xFF\xD9", 4) + std::string(600, '\x5a'),
+     PICTURE_UNDECODABLE},
 };
 
 TEST_F(SkinLoad, PictureDeclaringTooMuchIsRefusedAndTheBuiltinOneShown) {

@@ -3,10 +3,9 @@
 // started by scripts/cross-check, which sets VORPEX_UNDER_EMULATION to the
 // emulator's command line where it cannot register qemu-arm with the kernel
 // for its run). There a test's process cannot start a program of the
-// emulated processor by itself: the kernel does not know its format. A test that starts one of the build's programs does it
-// through the emulator (program_command); a test whose program starts
-// another one in turn is skipped with GTEST_SKIP() and a reason, and the
-// script runs that program through the emulator instead.
+// emulated processor by itself: the kernel does not know its format. A test that starts one of the build's programs
+// does it through the emulator (program_command); a test whose program starts another one in turn is skipped with
+// GTEST_SKIP() and a reason, and the script runs that program through the emulator instead.
 #pragma once
 
 #include <string>

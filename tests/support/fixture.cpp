@@ -121,11 +121,13 @@ void run_frames(int extra) {
 
 uint16_t pixel(int x, int y) {
   if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-  uint16_t value = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch)[x];
+  uint16_t value =
+      reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch)[x];
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   return value;
 }
 
 uint16_t rgb(int r, int g, int b) {
-  return static_cast<uint16_t>(SDL_MapRGB(screen->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+  return static_cast<uint16_t>(
+      SDL_MapRGB(screen->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
 }

@@ -2,8 +2,8 @@
 // dummy video driver.
 #pragma once
 
-#include <stdint.h>
 #include <set>
+#include <stdint.h>
 #include <string>
 
 // A fresh temporary folder, removed with its content when the test ends.

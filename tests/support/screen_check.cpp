@@ -33,8 +33,15 @@ PixelColour surface_colour(SDL_Surface* s, int x, int y) {
   Uint32 value = 0;
   switch (s->format->BytesPerPixel) {
   case 1: value = *p; break;
-  case 2: { Uint16 v; memcpy(&v, p, 2); value = v; break; }
-  case 3: value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16; break;
+  case 2: {
+    Uint16 v;
+    memcpy(&v, p, 2);
+    value = v;
+    break;
+  }
+  case 3:
+    value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16;
+    break;
   default: memcpy(&value, p, 4); break;
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -103,8 +110,8 @@ bool tile_box_at(const Pixels& at, SDL_Surface* tile, int x, int y, int w, int h
   struct Point {
     int x, y;
     bool from_tile;
-  } points[] = {{x, inner_y, true},     {x + w - 1, inner_y, true}, {x - 1, inner_y, false}, {x + w, inner_y, false},
-                {left, y - 1, false},   {right, y - 1, false},      {left, y + h, false},    {right, y + h, false}};
+  } points[] = {{x, inner_y, true},   {x + w - 1, inner_y, true}, {x - 1, inner_y, false}, {x + w, inner_y, false},
+                {left, y - 1, false}, {right, y - 1, false},      {left, y + h, false},    {right, y + h, false}};
   int compared = 0;
   for (const Point& p : points) {
     if (!on_screen(p.x, p.y)) continue;

@@ -13,7 +13,7 @@
 // Where pixels are read: snapshot n of the script (a number converts), or
 // with live() the screen as it is now.
 struct Pixels {
-  int shot; // -1: the screen
+  int shot;                  // -1: the screen
   Pixels(int n) : shot(n) {} // implicit: a snapshot's number reads as its pixels
   uint16_t operator()(int x, int y) const;
 };

@@ -12,9 +12,9 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,8 +36,8 @@ struct CheckRun {
 
 // Runs vorpex-check in folder with the arguments (already quoted).
 CheckRun check(const std::string& folder, const std::string& arguments) {
-  const std::string command =
-      "cd '" + folder + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " + arguments + " 2>/dev/null";
+  const std::string command = "cd '" + folder + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " +
+                              arguments + " 2>/dev/null";
   CheckRun run{"", -1};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -123,7 +123,8 @@ TEST(Check, LanguageFileWithOneFault) {
        f + l7 + ": error: message 7 is too long for settings row 9", 1},
       {"no glyph", english_with("3:", "3: Gr\xc3\xb6sse"), f + l3 + ": error: message 3: byte \\xC3 has no glyph", 1},
       {"set twice", english_with("", "", "9: Ja\n"), f + end + ": warning: message 9 set again", 0},
-      {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number", 0},
+      {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number",
+       0},
       {"number out of range", english_with("", "", "71: Ja\n"), f + end + ": warning: skipped: '71:' is not", 0},
       {"no colon", english_with("", "", "9 Ja\n"), f + end + ": warning: skipped: '9' is not a message number", 0},
       {"key alone", english_with("", "", "9:\n"), f + end + ": warning: skipped: '9:' is a single word", 0},
@@ -220,8 +221,7 @@ void write_png_bytes(const std::string& path, int w, int h, bool indexed, const 
 struct Rgba {
   unsigned char r, g, b, a;
 };
-template <typename Colour>
-void write_png(const std::string& path, int w, int h, Colour colour) {
+template <typename Colour> void write_png(const std::string& path, int w, int h, Colour colour) {
   std::vector<unsigned char> pixels;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
@@ -289,9 +289,9 @@ TEST(Check, EveryShippedSkinHasNoFinding) {
 
 struct SkinFault {
   const char* name;
-  const char* file;                       // the picture changed
+  const char* file;                      // the picture changed
   void (*make)(const std::string& path); // writes it
-  const char* finding;                    // after "skin/s/FILE:1: "
+  const char* finding;                   // after "skin/s/FILE:1: "
   int status;
 };
 
@@ -395,7 +395,8 @@ TEST(Check, SkinWithOneFault) {
     CheckRun run = check(dir.path, "skin/s");
     EXPECT_EQ(run.status, fault.status) << fault.name << "\n" << run.output;
     EXPECT_NE(run.output.find(std::string("skin/s/") + fault.file + ":1: " + fault.finding), std::string::npos)
-        << fault.name << "\n" << run.output;
+        << fault.name << "\n"
+        << run.output;
   }
 }
 
@@ -448,8 +449,10 @@ TEST(Check, SkinFolderItself) {
     int status;
   };
   const Name names[] = {
-      {"a very long name of a skin", "error: the name holds ' ': vorpex.ini holds a name as one word, without blanks "
-                                     "or control bytes: the settings screen does not offer it", 1},
+      {"a very long name of a skin",
+       "error: the name holds ' ': vorpex.ini holds a name as one word, without blanks "
+       "or control bytes: the settings screen does not offer it",
+       1},
       {"two\nlines", "error: the name holds '\\x0A'", 1},
       {std::string(249, 'k'), "error: the name has 249 bytes, more than a line of vorpex.ini holds", 1},
       {std::string(248, 'k'), "warning: the name has 248 characters; the settings screen has room for 16", 0},

@@ -8,8 +8,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,7 +74,8 @@ TEST(Sheet, OneCellForEveryScreenOfTheTour) {
     for (int dy = 0; dy < 240 && !screen_drawn; dy += 7)
       for (int dx = 0; dx < 320; dx += 5) screen_drawn |= !(surface_colour(sheet, x + dx, y + dy) == gap);
     for (int dy = 242; dy < 251; dy++)
-      for (int dx = 0; dx < 320; dx++) name_drawn |= surface_colour(sheet, x + dx, y + dy) == PixelColour{255, 255, 255};
+      for (int dx = 0; dx < 320; dx++)
+        name_drawn |= surface_colour(sheet, x + dx, y + dy) == PixelColour{255, 255, 255};
     EXPECT_EQ(screen_drawn, k < cells) << "cell " << k;
     EXPECT_EQ(name_drawn, k < cells) << "cell " << k;
   }
@@ -96,7 +97,8 @@ TEST(Sheet, ShowsTheLanguageGiven) {
   const int x = 4 + (last % 4) * 324, y = 4 + (last / 4) * 257;
   int different = 0;
   for (int dy = 100; dy < 140; dy++)
-    for (int dx = 0; dx < 320; dx++) different += !(surface_colour(english, x + dx, y + dy) == surface_colour(italian, x + dx, y + dy));
+    for (int dx = 0; dx < 320; dx++)
+      different += !(surface_colour(english, x + dx, y + dy) == surface_colour(italian, x + dx, y + dy));
   EXPECT_GT(different, 100);
   SDL_FreeSurface(english);
   SDL_FreeSurface(italian);
@@ -127,8 +129,9 @@ TEST(Sheet, NamesTheProgramCannotUseAreRefused) {
   for (const auto& c : table) {
     EXPECT_EQ(folder.sheet(c.options), 2) << c.options;
     EXPECT_NE(read_file(folder.run + "replay.log").find(c.said), std::string::npos) << c.options;
-    const std::string command = "cd '" + folder.run + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") +
-                                " --card '" + folder.card + "' --contrast " + c.options + " >replay.log 2>&1";
+    const std::string command = "cd '" + folder.run + "' && " +
+                                program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --card '" + folder.card +
+                                "' --contrast " + c.options + " >replay.log 2>&1";
     const int status = system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.options;
   }

@@ -53,7 +53,11 @@ TEST(ToolDialogs, ButtonSequencesConfirmTheHighlightedChoice) {
       {"diagonals move nothing", false, {BUTTON_DOWN_LEFT, BUTTON_DOWN_RIGHT}, false, 0},
       {"diagonals move nothing back", false, {BUTTON_DOWN, BUTTON_UP_LEFT, BUTTON_UP_RIGHT}, true, 1},
       {"START does not confirm", false, {BUTTON_START, BUTTON_DOWN}, false, 1},
-      {"other buttons do not confirm", false, {A, X, Y, BUTTON_L, BUTTON_R, BUTTON_SELECT, BUTTON_CLICK, BUTTON_DOWN}, true, 1},
+      {"other buttons do not confirm",
+       false,
+       {A, X, Y, BUTTON_L, BUTTON_R, BUTTON_SELECT, BUTTON_CLICK, BUTTON_DOWN},
+       true,
+       1},
       {"a release of DOWN is no press", false, {RELEASE_ONLY + BUTTON_DOWN}, false, 0},
       {"START at once", true, {}, false, 0},
       {"validate does not confirm", true, {B, BUTTON_DOWN}, false, 1},
@@ -119,8 +123,8 @@ TEST(ToolDialogs, OverwritePictureLinesBoxesAndFooter) {
   ASSERT_EQ(confirm_overwrite("/a/bb/ccc/file.bin", "file.bin"), 0);
   const int shot = -1; // the screen as the last frame left it
   const uint16_t black = rgb(0, 0, 0);
-  const char* lines[] = {"Replace", "file.bin", "in folder", "/a/bb/ccc/", "which already exists?", "No, keep it",
-                         "Yes, replace it"};
+  const char* lines[] = {"Replace",     "file.bin",       "in folder", "/a/bb/ccc/", "which already exists?",
+                         "No, keep it", "Yes, replace it"};
   for (int k = 0; k < 7; k++)
     EXPECT_TRUE(text_at(shot, lines[k], ROW_WHITE, centred(lines[k]), OW_T + 2 + 12 * k)) << k;
 

@@ -99,7 +99,8 @@ void report_unopened(Findings* f, const char* path) {
   struct stat status;
   if (stat(path, &status) != 0) report(f, 1, true, "cannot be opened: %s", strerror(errno));
   else if (S_ISDIR(status.st_mode)) report(f, 1, true, "is a folder: the program reads no messages from it");
-  else if (!S_ISREG(status.st_mode)) report(f, 1, true, "is not a plain file (a pipe or a device): the program reads no messages from it");
+  else if (!S_ISREG(status.st_mode))
+    report(f, 1, true, "is not a plain file (a pipe or a device): the program reads no messages from it");
   else report(f, 1, true, "cannot be read: %s", strerror(errno));
 }
 
@@ -117,24 +118,25 @@ void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
   bool more;
   switch (read_language_line(line, &n, &key, &text, &more)) {
   case LANGUAGE_NO_WORD:
-  case LANGUAGE_COMMENT:
-    return;
+  case LANGUAGE_COMMENT: return;
   case LANGUAGE_ONE_WORD:
     report(f, number, false, "skipped: '%s' is a single word (a message is a number with a colon, then its text)",
            shown(key, true).c_str());
     return;
   case LANGUAGE_BAD_KEY:
     if (key[0] == '#')
-      report(f, number, false, "skipped: a comment begins with '#' as a word of its own, not '%s'", shown(key, true).c_str());
+      report(f, number, false, "skipped: a comment begins with '#' as a word of its own, not '%s'",
+             shown(key, true).c_str());
     else
       report(f, number, false, "skipped: '%s' is not a message number (0: to 70:, without sign or leading zero)",
              shown(key, true).c_str());
     return;
-  case LANGUAGE_MESSAGE:
-    break;
+  case LANGUAGE_MESSAGE: break;
   }
-  if (more) report(f, number, false, "message %d: only the first word after the number is read; write _ for a space", n);
-  if (seen[n].set) report(f, number, false, "message %d set again: this text replaces the one of line %d", n, seen[n].line);
+  if (more)
+    report(f, number, false, "message %d: only the first word after the number is read; write _ for a space", n);
+  if (seen[n].set)
+    report(f, number, false, "message %d set again: this text replaces the one of line %d", n, seen[n].line);
   if (!message_is_drawn(n)) report(f, number, false, "message %d is shown by no screen", n);
   seen[n].set = true;
   seen[n].line = number;
@@ -199,10 +201,19 @@ Uint32 pixel_value(const SDL_Surface* s, int x, int y) {
   const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
   switch (s->format->BytesPerPixel) {
   case 1: return *p;
-  case 2: { Uint16 v; memcpy(&v, p, 2); return v; }
-  case 3: return SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
-                                                 : (Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0]);
-  default: { Uint32 v; memcpy(&v, p, 4); return v; }
+  case 2: {
+    Uint16 v;
+    memcpy(&v, p, 2);
+    return v;
+  }
+  case 3:
+    return SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
+                                           : (Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0]);
+  default: {
+    Uint32 v;
+    memcpy(&v, p, 4);
+    return v;
+  }
   }
 }
 
@@ -238,7 +249,8 @@ void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface
   if (picture.keyed && see_through == 0)
     report(f, 1, false, "has no magenta (255, 0, 255) pixel: nothing of it is transparent on screen");
   if (near_magenta > 0)
-    report(f, 1, false, "%ld pixels close to magenta become transparent too (the screen has 16-bit colour)", near_magenta);
+    report(f, 1, false, "%ld pixels close to magenta become transparent too (the screen has 16-bit colour)",
+           near_magenta);
 }
 
 // The bytes of a file, up to the most the loader reads of a picture.
@@ -295,10 +307,10 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
       closedir(dir);
     }
     if (!similar.empty())
-      report(f, 1, false, "not in the skin (there is '%s', but names are case-sensitive): the built-in picture is shown",
+      report(f, 1, false,
+             "not in the skin (there is '%s', but names are case-sensitive): the built-in picture is shown",
              shown(similar, true).c_str());
-    else
-      report(f, 1, false, "not in the skin: the built-in picture is shown");
+    else report(f, 1, false, "not in the skin: the built-in picture is shown");
     break;
   }
   case PICTURE_NOT_A_FILE: report(f, 1, true, "is not a plain file: %s", instead); break;
@@ -430,7 +442,8 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
   }
   std::string name = folder.substr(0, folder.size() - 1);
   name = base_of(name);
-  if (name.size() > 16) report(&f, 1, false, "the name has %zu characters; the settings screen has room for 16", name.size());
+  if (name.size() > 16)
+    report(&f, 1, false, "the name has %zu characters; the settings screen has room for 16", name.size());
   if (!setting_word_fits("skin:", name)) {
     report(&f, 1, true, "%s: the settings screen does not offer it", unsaveable_name(name).c_str());
   } else {
@@ -441,7 +454,8 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
         break;
       }
   }
-  if (name == "default") report(&f, 1, false, "the folder 'default' is offered a second time, after the built-in default");
+  if (name == "default")
+    report(&f, 1, false, "the folder 'default' is offered a second time, after the built-in default");
 
   for (int k = 0; k < SKIN_PICTURE_COUNT; k++) {
     Findings picture{shown(folder + skin_pictures[k].file, false), out, count};

@@ -14,8 +14,8 @@
 #include "sources.h"
 #include "writers.h"
 
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +29,8 @@ const int FONT_ROW_INK[] = {4, 3, 2, 1}; // white, red, green, grey
 
 IndexedImage font_image(const FontSource& font) {
   std::vector<Rgb> palette(std::begin(FONT_PALETTE), std::end(FONT_PALETTE));
-  for (size_t band = 0; band < font.inks.size() && band < 4; ++band) palette[size_t(FONT_ROW_INK[band])] = font.inks[band];
+  for (size_t band = 0; band < font.inks.size() && band < 4; ++band)
+    palette[size_t(FONT_ROW_INK[band])] = font.inks[band];
   const GlyphSet& glyphs = font.glyphs;
   IndexedImage image(GLYPH_COUNT * GLYPH_WIDTH, 4 * GLYPH_HEIGHT, palette);
   for (int band = 0; band < 4; ++band)
@@ -84,7 +85,8 @@ void draw_pictures(const std::string& source_dir, const std::string& output_dir,
     check_size(path, image.width, image.height, job.width, job.height);
     const std::string out = output_dir + "/" + job.name;
     if (job.bmp) {
-      if (image.palette.size() > 16) throw std::runtime_error(path + ": a 16-colour picture has at most 16 legend colours");
+      if (image.palette.size() > 16)
+        throw std::runtime_error(path + ": a 16-colour picture has at most 16 legend colours");
       write_file(out + ".bmp", encode_bmp4(image));
       write_png(out + ".png", image);
     } else {
@@ -136,10 +138,8 @@ int main(int argc, char** argv) {
   try {
     if (args.size() >= 3 && args[0] == "images") {
       std::string preview;
-      if (args.size() == 5 && args[3] == "--preview")
-        preview = args[4];
-      else if (args.size() != 3)
-        return usage();
+      if (args.size() == 5 && args[3] == "--preview") preview = args[4];
+      else if (args.size() != 3) return usage();
       return make_images(args[1], args[2], preview);
     }
     if (args.size() == 3 && args[0] == "skin") {

@@ -82,8 +82,8 @@ void write_mock_screen(const std::string& path, const Artwork& art, int scale) {
   blit(screen, art.version_label, 0, 0, 96, 11, art.version_label.width, art.version_label.height);
   text(screen, art.font, "/mnt/sd/games", 140, 5, 0);
 
-  const char* names[] = {"Favourites", "..", "music", "readme-1.txt", "Game_0.gpe", "setup.ini",
-                         "Song (live).ogg", "clip.avi", "photo.png", "notes.txt", "sys@{x}", "jump-quickly.bin"};
+  const char* names[] = {"Favourites",      "..",       "music",     "readme-1.txt", "Game_0.gpe", "setup.ini",
+                         "Song (live).ogg", "clip.avi", "photo.png", "notes.txt",    "sys@{x}",    "jump-quickly.bin"};
   const int icon_cells[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 3};
   for (int i = 0; i < 12; ++i) {
     const int y = 25 + i * 14;
@@ -96,15 +96,16 @@ void write_mock_screen(const std::string& path, const Artwork& art, int scale) {
   blit(screen, art.sort_arrows, 0, 0, 190, 26, 7, 7);
   blit(screen, art.sort_arrows, 7, 7, 190, 36, 7, 7);
 
-  const char* lines[] = {"The quick brown", "fox jumps over", "the lazy dog.", "PACK MY BOX WITH",
-                         "FIVE DOZEN JUGS", "0O 1lI| 5S 2Z 8B", "gjpqy,;: \"'`", "~!@#$%^&*()_+-=", "[]{}<>?/\\"};
+  const char* lines[] = {"The quick brown",  "fox jumps over", "the lazy dog.",   "PACK MY BOX WITH", "FIVE DOZEN JUGS",
+                         "0O 1lI| 5S 2Z 8B", "gjpqy,;: \"'`",  "~!@#$%^&*()_+-=", "[]{}<>?/\\"};
   for (int i = 0; i < 9; ++i) text(screen, art.font, lines[i], 212, 26 + i * 11, i % 4 == 3 ? 9 : 0);
   text(screen, art.font, "Copy 3 files?", 212, 128, 18);
   text(screen, art.font, "12.4 MB free", 212, 140, 27);
 
   for (int i = 0; i < 8; ++i) blit(screen, art.tools, 17 * i, 0, 8 + 19 * i, 200, 17, 16);
   for (int i = 0; i < 8; ++i) blit(screen, art.tools, 17 * i, 16, 8 + 19 * i, 218, 17, 16);
-  for (int i = 0; i < 8; ++i) blit(screen, art.button_glyphs, 10 * i, 0, 170 + 12 * (i % 4), 202 + 14 * (i / 4), 10, 10);
+  for (int i = 0; i < 8; ++i)
+    blit(screen, art.button_glyphs, 10 * i, 0, 170 + 12 * (i % 4), 202 + 14 * (i / 4), 10, 10);
   text(screen, art.font, "Open", 222, 203, 0);
   text(screen, art.font, "Back", 270, 203, 0);
 

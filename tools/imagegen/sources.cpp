@@ -183,7 +183,8 @@ FontSource read_font(const std::string& path, int depth) {
     std::vector<int> codes;
     while (words >> name) {
       int code = name == "space" ? ' ' : name.size() == 1 ? static_cast<unsigned char>(name[0]) : -1;
-      if (code < GLYPH_FIRST || code > GLYPH_LAST) lines.fail("'" + name + "' is not a printable character or \"space\"");
+      if (code < GLYPH_FIRST || code > GLYPH_LAST)
+        lines.fail("'" + name + "' is not a printable character or \"space\"");
       if (drawn_here[size_t(code - GLYPH_FIRST)]) lines.fail("'" + name + "' is drawn twice");
       defined[size_t(code - GLYPH_FIRST)] = drawn_here[size_t(code - GLYPH_FIRST)] = true;
       codes.push_back(code);
@@ -196,7 +197,8 @@ FontSource read_font(const std::string& path, int depth) {
       const std::string& full = lines.text[lines.next++];
       size_t first = full.find_first_not_of(" \t");
       std::string art = first == std::string::npos ? std::string() : full.substr(first);
-      if (art.size() != row_chars) lines.fail("row should be " + std::to_string(row_chars) + " characters after the indent");
+      if (art.size() != row_chars)
+        lines.fail("row should be " + std::to_string(row_chars) + " characters after the indent");
       for (size_t g = 0; g < codes.size(); ++g) {
         for (int x = 0; x < GLYPH_WIDTH; ++x) {
           char c = art[g * (GLYPH_WIDTH + 1) + size_t(x)];

@@ -36,8 +36,8 @@ bool write_png_rows(FILE* file, int width, int height, int colour_type, const pn
   return true;
 }
 
-void write_png_file(const std::string& path, int width, int height, int colour_type, const std::vector<png_color>& palette,
-                    std::vector<png_byte>& data, size_t row_bytes) {
+void write_png_file(const std::string& path, int width, int height, int colour_type,
+                    const std::vector<png_color>& palette, std::vector<png_byte>& data, size_t row_bytes) {
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = data.data() + y * row_bytes;
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -71,7 +71,8 @@ void write_png(const std::string& path, const RgbImage& image) {
 }
 
 void write_png(const std::string& path, const IndexedImage& image) {
-  if (image.palette.empty() || image.palette.size() > 256) throw std::runtime_error(path + ": palette must hold 1 to 256 colours");
+  if (image.palette.empty() || image.palette.size() > 256)
+    throw std::runtime_error(path + ": palette must hold 1 to 256 colours");
   std::vector<png_color> palette;
   for (const Rgb& c : image.palette) palette.push_back(png_color{c.r, c.g, c.b});
   std::vector<png_byte> data(image.pixels.begin(), image.pixels.end());
@@ -95,9 +96,9 @@ std::vector<unsigned char> encode_bmp4(const IndexedImage& image) {
   put32(out, info_header);
   put32(out, static_cast<unsigned long>(image.width));
   put32(out, static_cast<unsigned long>(image.height)); // positive: rows stored bottom-up
-  put16(out, 1);                           // planes
-  put16(out, 4);                           // bits per pixel
-  put32(out, 0);                           // no compression
+  put16(out, 1);                                        // planes
+  put16(out, 4);                                        // bits per pixel
+  put32(out, 0);                                        // no compression
   put32(out, data_size);
   put32(out, 2835); // 72 dpi
   put32(out, 2835);

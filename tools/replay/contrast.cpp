@@ -90,7 +90,8 @@ double contrast_ratio(Rgb8 a, Rgb8 b) {
 ContrastFigures measure_contrast(const Screenshot& shown, const Screenshot& blank, const Screenshot& black_ink,
                                  const Screenshot& white_ink) {
   ContrastFigures f;
-  const size_t count = std::min({shown.pixels.size(), blank.pixels.size(), black_ink.pixels.size(), white_ink.pixels.size()});
+  const size_t count =
+      std::min({shown.pixels.size(), blank.pixels.size(), black_ink.pixels.size(), white_ink.pixels.size()});
   for (size_t k = 0; k < count; k++) {
     if (same(black_ink.pixels[k], white_ink.pixels[k])) continue;
     const double ratio = contrast_ratio(shown.pixels[k], blank.pixels[k]);

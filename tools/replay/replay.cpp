@@ -44,13 +44,13 @@
 
 #include <SDL_image.h>
 #include <dirent.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -341,8 +341,10 @@ bool usable_name(const std::string& name, const char* key) {
 bool skin_and_language_here(const Sheet& sheet) {
   struct stat status;
   if (!sheet.skin.empty() && !usable_name(sheet.skin, "skin:")) {
-    fprintf(stderr, "vorpex-replay: the skin name '%s' cannot be chosen: vorpex.ini holds it as one word, without "
-            "blanks, control bytes or \"/\"\n", sheet.skin.c_str());
+    fprintf(stderr,
+            "vorpex-replay: the skin name '%s' cannot be chosen: vorpex.ini holds it as one word, without "
+            "blanks, control bytes or \"/\"\n",
+            sheet.skin.c_str());
     return false;
   }
   if (!sheet.skin.empty() && sheet.skin != "default" &&
@@ -351,8 +353,10 @@ bool skin_and_language_here(const Sheet& sheet) {
     return false;
   }
   if (!sheet.language.empty() && !usable_name(sheet.language, "language:")) {
-    fprintf(stderr, "vorpex-replay: the language name '%s' cannot be chosen: vorpex.ini holds it as one word, "
-            "without blanks, control bytes or \"/\"\n", sheet.language.c_str());
+    fprintf(stderr,
+            "vorpex-replay: the language name '%s' cannot be chosen: vorpex.ini holds it as one word, "
+            "without blanks, control bytes or \"/\"\n",
+            sheet.language.c_str());
     return false;
   }
   if (!sheet.language.empty() && access(("lng/" + sheet.language + ".lng").c_str(), R_OK) != 0) {
@@ -582,7 +586,8 @@ bool read_screenshot(const std::string& path, Screenshot* shot) {
     for (int x = 0; x < rgb->w; x++) {
       Uint32 v;
       memcpy(&v, static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch + 4 * x, 4);
-      shot->pixels.push_back(Rgb8{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+      shot->pixels.push_back(
+          Rgb8{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
     }
   SDL_FreeSurface(rgb);
   return true;
