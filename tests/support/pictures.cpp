@@ -44,20 +44,27 @@ struct Bits {
   }
 };
 
-} // namespace
-
-std::string progressive_jpeg(int w, int h, int scans) {
+// The start of a progressive JPEG of one grey component up to its first
+// scan: quantisation, frame and the two tables. DC: one code, "0", for a
+// difference of nothing. AC: the runs of empty blocks of 2^r to
+// 2^(r+1)-1 (r = 0 to 14), each a code of four bits, r.
+std::string progressive_start(int w, int h) {
   std::string jpeg("\xFF\xD8", 2);
   jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
   jpeg +=
       segment(0xC2, std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
-  // DC: one code, "0", for a difference of nothing. AC: the runs of empty
-  // blocks of 2^r to 2^(r+1)-1 (r = 0 to 14), each a code of four bits, r.
   jpeg += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
   std::string ac("\x10\x00\x00\x00\x0F", 5);
   ac += std::string(12, '\0');
   for (int r = 0; r < 15; r++) ac += static_cast<char>(r << 4);
   jpeg += segment(0xC4, ac);
+  return jpeg;
+}
+
+} // namespace
+
+std::string progressive_jpeg(int w, int h, int scans) {
+  std::string jpeg = progressive_start(w, h);
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
   jpeg += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
   Bits dc;
@@ -158,15 +165,7 @@ std::string encoded_jpeg(const JpegRecipe& recipe) {
 std::string hidden_scans_jpeg(int w, int h, int scans) {
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
   const int first = blocks / 2, second = blocks - first;
-  std::string jpeg("\xFF\xD8", 2);
-  jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
-  jpeg +=
-      segment(0xC2, std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
-  jpeg += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
-  std::string ac("\x10\x00\x00\x00\x0F", 5);
-  ac += std::string(12, '\0');
-  for (int r = 0; r < 15; r++) ac += static_cast<char>(r << 4);
-  jpeg += segment(0xC4, ac);
+  std::string jpeg = progressive_start(w, h);
   jpeg += segment(0xDD, be16(size_t(first)));
   // The coded data of one restart interval of n blocks.
   auto dc_interval = [](int n) {
