@@ -35,31 +35,10 @@ long side_of(unsigned long field, bool is_signed) {
 
 const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The CRC-32 of PNG chunks (the polynomial 0xEDB88320, reflected), four
-// bytes at a time through four tables made on the first use: table[0] is
-// a byte's CRC, table[k] that of the byte followed by k zero bytes.
+// The CRC-32 of a PNG chunk's type and body, as zlib (which inflates the
+// pixels) computes it.
 uint32_t crc_of(const unsigned char* data, size_t size) {
-  static uint32_t table[4][256];
-  static bool made = false;
-  if (!made) {
-    for (uint32_t n = 0; n < 256; n++) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-      table[0][n] = c;
-    }
-    for (uint32_t n = 0; n < 256; n++)
-      for (int k = 1; k < 4; k++) table[k][n] = (table[k - 1][n] >> 8) ^ table[0][table[k - 1][n] & 0xFF];
-    made = true;
-  }
-  uint32_t crc = 0xFFFFFFFFU;
-  size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    crc ^= static_cast<uint32_t>(data[i]) | static_cast<uint32_t>(data[i + 1]) << 8 |
-           static_cast<uint32_t>(data[i + 2]) << 16 | static_cast<uint32_t>(data[i + 3]) << 24;
-    crc = table[3][crc & 0xFF] ^ table[2][crc >> 8 & 0xFF] ^ table[1][crc >> 16 & 0xFF] ^ table[0][crc >> 24];
-  }
-  for (; i < size; i++) crc = table[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFU;
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
 }
 
 bool is_chunk(const unsigned char* type, const char* name) { return memcmp(type, name, 4) == 0; }
