@@ -62,7 +62,13 @@ std::string text_with(const ScreenRow& r, const std::string& value) {
   return std::string(message(name_of(r))) + " " + value;
 }
 
-std::string row_text(const ScreenRow& r) { return text_with(r, value_text(r, field_value(r))); }
+// A row that does not fit its kind shows its own name, if it has one.
+std::string row_text(const ScreenRow& r) {
+  if (!row_fits_its_kind(r)) return message(r.name);
+  return text_with(r, value_text(r, field_value(r)));
+}
+
+bool measured_each_value(const ScreenRow& r) { return r.measure == MEASURE_EACH_VALUE && row_fits_its_kind(r); }
 
 int width_of(const std::string& text) { return GLYPH_W * static_cast<int>(text.size()); }
 int x_of(int width) { return (SCREEN_W - width) / 2; }
@@ -80,11 +86,12 @@ Layout measure() {
   l.title_x = x_of(widest);
   for (int row = 0; row < ROWS; row++) {
     const ScreenRow& r = screen_rows()[row];
-    const int values = r.measure == MEASURE_EACH_VALUE ? r.message_count : 1;
+    const bool each_value = measured_each_value(r);
+    const int values = each_value ? r.message_count : 1;
     for (int v = 0; v < values; v++) {
-      std::string text = r.measure == MEASURE_EACH_VALUE    ? text_with(r, value_text(r, v))
-                         : r.measure == MEASURE_WITH_SAMPLE ? text_with(r, r.sample)
-                                                            : row_text(r);
+      std::string text = each_value                                                 ? text_with(r, value_text(r, v))
+                         : r.measure == MEASURE_WITH_SAMPLE && row_fits_its_kind(r) ? text_with(r, r.sample)
+                                                                                    : row_text(r);
       const int w = width_of(text);
       l.row_x[row][v] = x_of(w);
       if (w > widest) widest = w;
@@ -97,12 +104,13 @@ Layout measure() {
 
 int row_x(const Layout& l, int row) {
   const ScreenRow& r = screen_rows()[row];
-  if (r.measure != MEASURE_EACH_VALUE) return l.row_x[row][0];
+  if (!measured_each_value(r)) return l.row_x[row][0];
   const int v = field_value(r);
   return l.row_x[row][v < r.message_count ? v : r.message_count - 1];
 }
 
 void step_right(const ScreenRow& r) {
+  if (!row_fits_its_kind(r)) return;
   uint8_t* byte = static_cast<uint8_t*>(r.field);
   switch (r.kind) {
   case ROW_SETTING: {
@@ -120,6 +128,7 @@ void step_right(const ScreenRow& r) {
 }
 
 void step_left(const ScreenRow& r) {
+  if (!row_fits_its_kind(r)) return;
   uint8_t* byte = static_cast<uint8_t*>(r.field);
   switch (r.kind) {
   case ROW_SETTING: {
@@ -199,6 +208,7 @@ void run_settings_screen() {
       case STEP_RIGHT: step_right(row); break;
       case STEP_LEFT: step_left(row); break;
       case CONFIRM_ROW:
+        if (!row_fits_its_kind(row)) break;
         switch (row.action) {
         case SAVE_AND_RESTART:
           save_settings();

@@ -4,6 +4,7 @@
 #include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/count_of.h"
+#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 
@@ -120,4 +121,19 @@ const ScreenRow* screen_rows() {
   typedef char one_row_each[sizeof rows / sizeof rows[0] == SCREEN_ROW_COUNT ? 1 : -1];
   (void)sizeof(one_row_each);
   return rows;
+}
+
+bool row_fits_its_kind(const ScreenRow& r) {
+  const bool value_fits = r.value == VALUE_MESSAGE     ? r.messages != NULL && r.message_count > 0
+                          : r.value == VALUE_NUMBER    ? r.kind == ROW_SETTING
+                          : r.value == VALUE_LIST_NAME ? r.kind == ROW_LIST
+                                                       : r.kind == ROW_ACTION;
+  if (!value_fits) return false;
+  switch (r.kind) {
+  case ROW_SETTING: return r.field != NULL && setting_row_of(r.field) != NULL && r.action == NO_ACTION;
+  case ROW_TOGGLE: return r.field != NULL && r.action == NO_ACTION;
+  case ROW_LIST: return r.field != NULL && r.list != NULL && r.list_count != NULL && r.action == NO_ACTION;
+  case ROW_ACTION: return r.field == NULL && r.action != NO_ACTION;
+  }
+  return false;
 }

@@ -76,3 +76,11 @@ struct ScreenRow {
 // call. A row's number on the screen is its place here, from 1.
 const int SCREEN_ROW_COUNT = 12;
 const ScreenRow* screen_rows();
+
+// Whether a row holds what its kind needs: a setting, a toggle or a list
+// has a field (a setting's in the settings table, a list's names and count)
+// and no action; an action has an action and no field; its value reads as
+// its kind can show one. The table is made at run time, where no compiler
+// sees it: the screen shows a row that does not fit by its name alone and
+// lets no button act on it, rather than write through a field it lacks.
+bool row_fits_its_kind(const ScreenRow& r);

@@ -9,12 +9,14 @@
 #include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/script.h"
+#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/button_event.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
+#include "ui/settings_rows.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -300,8 +302,17 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
       {"skin stops at the last", [] {}, 8, times(BUTTON_RIGHT, 5), with(35, skin_list[2]), with(35, "default")},
       {"skin stops at the first", [] { settings.skin = 2; }, 8, times(BUTTON_LEFT, 5), with(35, "default"),
        with(35, skin_list[2])},
+      {"start here stays", [] {}, 6, times(BUTTON_RIGHT, 3), msg(33), msg(33)},
+      {"keep start folder stays", [] {}, 6, times(BUTTON_LEFT, 3), msg(32), msg(32)},
       {"day first", [] {}, 9, right, with(36, msg(6)), date_measure()},
       {"month first", [] { settings.date_format = 1; }, 9, left, with(36, msg(7)), date_measure()},
+      {"day first stays", [] {}, 9, times(BUTTON_RIGHT, 3), with(36, msg(6)), date_measure()},
+      {"month first stays", [] { settings.date_format = 1; }, 9, times(BUTTON_LEFT, 3), with(36, msg(7)),
+       date_measure()},
+      // The actions have no value: the arrows leave their text as it is.
+      {"save and restart", [] {}, 10, {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}, msg(37), msg(37)},
+      {"save and return", [] {}, 11, {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}, msg(38), msg(38)},
+      {"return without saving", [] {}, 12, {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}, msg(39), msg(39)},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -315,6 +326,150 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
     leave_from(c.row);
     run_settings_screen();
     EXPECT_TRUE(text_at(live(), c.shown, ROW_WHITE, centred(c.measured), row_y(c.row)));
+  }
+}
+
+// What each row of the screen is, top to bottom: the kind its place needs,
+// the setting it edits and what validating it does.
+struct RowPlace {
+  const char* row;
+  RowKind kind;
+  const void* field; // NULL for an action
+  RowAction action;
+};
+const RowPlace row_places[] = {
+    {"speed", ROW_SETTING, &settings.speed, NO_ACTION},
+    {"repetition delay", ROW_SETTING, &settings.repetition_delay, NO_ACTION},
+    {"gamma", ROW_SETTING, &settings.gamma, NO_ACTION},
+    {"sort", ROW_SETTING, &settings.sort, NO_ACTION},
+    {"second column", ROW_SETTING, &settings.column_2, NO_ACTION},
+    {"start folder", ROW_TOGGLE, &settings.save_current_as_start, NO_ACTION},
+    {"language", ROW_LIST, &settings.language, NO_ACTION},
+    {"skin", ROW_LIST, &settings.skin, NO_ACTION},
+    {"date format", ROW_TOGGLE, &settings.date_format, NO_ACTION},
+    {"save and restart", ROW_ACTION, nullptr, SAVE_AND_RESTART},
+    {"save and return", ROW_ACTION, nullptr, SAVE_AND_RETURN},
+    {"return without saving", ROW_ACTION, nullptr, RETURN_WITHOUT_SAVING},
+};
+const int PLACES = static_cast<int>(sizeof row_places / sizeof row_places[0]);
+
+std::string row_name(int row) { return "row " + std::to_string(row) + " (" + row_places[row - 1].row + ")"; }
+
+TEST(SettingsScreen, EachRowIsOfTheKindItsPlaceNeeds) {
+  ASSERT_EQ(SCREEN_ROW_COUNT, PLACES);
+  for (int row = 1; row <= PLACES; row++) {
+    SCOPED_TRACE(row_name(row));
+    const RowPlace& place = row_places[row - 1];
+    const ScreenRow& r = screen_rows()[row - 1];
+    EXPECT_EQ(r.kind, place.kind);
+    EXPECT_EQ(r.action, place.action);
+    EXPECT_EQ(static_cast<const void*>(r.field), place.field);
+    if (place.kind != ROW_ACTION) {
+      EXPECT_NE(r.field, nullptr) << "a row with a value has no field";
+    }
+    EXPECT_TRUE(row_fits_its_kind(r));
+  }
+  // A row that does not hold what its kind needs is refused.
+  static int not_a_setting = 0;
+  const struct {
+    const char* what;
+    int row;
+    std::function<void(ScreenRow*)> make;
+  } wrong[] = {
+      {"save and return as a toggle", 11, [](ScreenRow* r) { r->kind = ROW_TOGGLE; }},
+      {"save and return as a setting", 11, [](ScreenRow* r) { r->kind = ROW_SETTING; }},
+      {"save and return as a list", 11, [](ScreenRow* r) { r->kind = ROW_LIST; }},
+      {"an action with a field", 12, [](ScreenRow* r) { r->field = &settings.speed; }},
+      {"an action that does nothing", 10, [](ScreenRow* r) { r->action = NO_ACTION; }},
+      {"a setting with no field", 1, [](ScreenRow* r) { r->field = nullptr; }},
+      {"a setting the settings table lacks", 2, [](ScreenRow* r) { r->field = &not_a_setting; }},
+      {"a setting that acts", 3, [](ScreenRow* r) { r->action = SAVE_AND_RETURN; }},
+      {"a setting as an action", 4, [](ScreenRow* r) { r->kind = ROW_ACTION; }},
+      {"values as messages with none", 5, [](ScreenRow* r) { r->messages = nullptr; }},
+      {"a toggle with no field", 6, [](ScreenRow* r) { r->field = nullptr; }},
+      {"a list with no field", 7, [](ScreenRow* r) { r->field = nullptr; }},
+      {"a list with no names", 8, [](ScreenRow* r) { r->list = nullptr; }},
+      {"a list with no count", 8, [](ScreenRow* r) { r->list_count = nullptr; }},
+      {"a toggle shown as a number", 9, [](ScreenRow* r) { r->value = VALUE_NUMBER; }},
+      {"a toggle that acts", 9, [](ScreenRow* r) { r->action = SAVE_AND_RESTART; }},
+  };
+  for (const auto& c : wrong) {
+    ScreenRow r = screen_rows()[c.row - 1];
+    c.make(&r);
+    EXPECT_FALSE(row_fits_its_kind(r)) << c.what;
+  }
+}
+
+// The settings as the screen shows and the file saves them.
+std::string settings_shown() {
+  return std::to_string(settings.speed) + " " + std::to_string(settings.repetition_delay) + " " +
+         std::to_string(settings.gamma) + " " + std::to_string(settings.sort) + " " +
+         std::to_string(settings.column_2) + " " + std::to_string(settings.save_current_as_start) + " " +
+         std::to_string(settings.language) + " " + std::to_string(settings.skin) + " " +
+         std::to_string(settings.date_format) + " " + settings.path_start;
+}
+
+// Plays a row in a child process, which a crash ends rather than this one:
+// right, left and right on it, then validate, then down to "Return without
+// saving" and validate. Says how the screen was left, what became of the
+// settings file and, for an action, whether a setting changed.
+std::string outcome_of_row(const TempDir& dir, int row) {
+  const std::string ini = dir.path + "vorpex.ini", saved_as_they_are = dir.path + "as-they-are.ini",
+                    report = dir.path + "report.txt";
+  unlink(report.c_str());
+  unlink(saved_as_they_are.c_str());
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    save_settings();
+    const std::string as_they_are = read_file(ini);
+    write_file(saved_as_they_are, as_they_are);
+    write_file(ini, as_they_are + "# not saved since\n");
+    const std::string before = settings_shown();
+    script_clear();
+    script_set_idle_limit(50);
+    hold_opening_press(BUTTON_SELECT);
+    script_release(BUTTON_SELECT);
+    taps(BUTTON_DOWN, row - 1);
+    for (int b : {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}) script_tap(b);
+    script_tap(settings.button_validate);
+    leave_from(row);
+    run_settings_screen();
+    std::string said = script_pending() == 1 ? "left by row 12" : "left on validate";
+    if (row_places[row - 1].kind == ROW_ACTION)
+      said += settings_shown() == before ? "; settings as they were" : "; settings changed: " + settings_shown();
+    write_file(report, said);
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return "lost the child";
+  std::string said;
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 42) said = "restarted";
+  else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) said = read_file(report);
+  else return "ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  const std::string as_they_are = read_file(saved_as_they_are), now = read_file(ini);
+  return said + (now == as_they_are + "# not saved since\n" ? "; file kept"
+                 : now == as_they_are                       ? "; file saved as it was"
+                                                            : "; file saved changed");
+}
+
+TEST(SettingsScreen, EveryRowTakesBothArrowsAndOnlyTheActionsActOnValidate) {
+  TempDir dir;
+  start_in(dir);
+  write_recorder(dir.path + "vorpex.gpe", dir.path + "record.txt");
+  for (int row = 1; row <= PLACES; row++) {
+    SCOPED_TRACE(row_name(row));
+    reset_settings();
+    std::string expected;
+    switch (row_places[row - 1].action) {
+    case NO_ACTION: expected = "left by row 12; file kept"; break;
+    case SAVE_AND_RESTART: expected = "restarted; file saved as it was"; break;
+    case SAVE_AND_RETURN: expected = "left on validate; settings as they were; file saved as it was"; break;
+    case RETURN_WITHOUT_SAVING: expected = "left on validate; settings as they were; file kept"; break;
+    }
+    EXPECT_EQ(outcome_of_row(dir, row), expected);
   }
 }
 
