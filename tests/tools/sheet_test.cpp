@@ -9,13 +9,19 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,54 +177,243 @@ void hand_to_nobody(RunFolder* folder) {
                  " --regid=" + std::to_string(NOBODY) + " --clear-groups " + program_command(tool);
 }
 
+// ---- where the tool is, as the test sees it ----
+
+// Entries below a folder, the folder left out (links not followed).
+int entries_under(const std::string& path) {
+  int n = 0;
+  for (const std::string& name : names_in(path)) {
+    struct stat status;
+    n++;
+    if (lstat((path + "/" + name).c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+      n += entries_under(path + "/" + name);
+  }
+  return n;
+}
+
+int shots_in(const std::string& folder) {
+  int n = 0;
+  for (const std::string& name : names_in(folder + "/shots"))
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) n++;
+  return n;
+}
+
+// The processes whose parent is pid: from the kernel's list of them where
+// it keeps one, else from every process's parent.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> children;
+  const std::string list = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  if (exists(list)) {
+    std::istringstream in(read_file(list));
+    for (pid_t p; in >> p;) children.push_back(p);
+    return children;
+  }
+  for (const std::string& name : names_in("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_file("/proc/" + name + "/stat");
+    const size_t end = stat.rfind(')');
+    int parent = 0;
+    char state = 0;
+    if (end != std::string::npos && sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 && parent == pid &&
+        state != 'Z')
+      children.push_back(atoi(name.c_str()));
+  }
+  return children;
+}
+
+// Whether the mount table of a process lists a mount at path.
+bool mounted_at(const std::string& process, const std::string& path) {
+  const std::string table = read_file("/proc/" + process + "/mountinfo");
+  for (size_t at = 0; at < table.size();) {
+    const size_t end = table.find('\n', at);
+    const std::string line = table.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    char point[4096];
+    if (sscanf(line.c_str(), "%*s %*s %*s %*s %4095s", point) == 1 && path == point) return true;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The run folders of the tool's plays in the folder of temporary files.
+std::set<std::string> run_folders(const std::string& temporary) {
+  std::set<std::string> folders;
+  for (const std::string& name : names_in(temporary))
+    if (name.compare(0, 13, "vorpex-sheet-") == 0) folders.insert(name);
+  return folders;
+}
+
+// Where a kill lands, timed from what the tool leaves in the folder of
+// temporary files: during the copy of the card of a play (before its first
+// screenshot), after a play's screenshot `shot` (before its last), or
+// between two plays of the contrast (once a play's run folder is removed).
+enum Moment {
+  DURING_THE_COPY,
+  AFTER_A_SHOT,
+  BETWEEN_PLAYS
+};
+struct Kill {
+  const char* mode;
+  Moment moment;
+  int shot;
+  std::string said() const {
+    return std::string("the tool (") + mode + ") " +
+           (moment == DURING_THE_COPY ? "killed during the copy of the card"
+            : moment == AFTER_A_SHOT  ? "killed after shot " + std::to_string(shot)
+                                      : "killed between two plays");
+  }
+};
+
+enum Landing {
+  LANDED, // stopped where it was to be, then killed
+  MISSED  // the moment passed before the tool stopped: another try
+};
+
+// The tool's contrast plays the sheet's script this many times.
+const int CONTRAST_PLAYS = 5;
+
+// Plays the tool in a process group of its own and watches it. When it
+// reaches the moment, every process of the group is stopped, the moment is
+// checked as it stands, and the group is killed. Fails when the tool ends
+// before (or never reaches the moment in two minutes).
+Landing play_and_kill(RunFolder* folder, const Kill& k, int card_entries) {
+  // What an earlier kill left there goes first: only this run's folders
+  // tell where it is.
+  const std::string temporary = folder->dir.path + "tmp";
+  make_dir(temporary);
+  for (const std::string& name : names_in(temporary)) remove_tree(temporary + "/" + name);
+  EXPECT_TRUE(names_in(temporary).empty()) << temporary;
+  fflush(nullptr);
+  const pid_t child = fork();
+  EXPECT_GE(child, 0);
+  if (child < 0) return LANDED;
+  if (child == 0) {
+    setpgid(0, 0);
+    // What the tool leaves when it is killed stays in the test's folder.
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const std::string command = "cd '" + folder->run + "' && exec " + folder->tool + " --card '" + folder->card + "' " +
+                                k.mode + " >/dev/null 2>&1";
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  const int shots = shots_in_sheet_script();
+  std::set<std::string> seen;
+  int removed = 0;
+  std::string reached; // what the tool was doing when it was stopped
+  Landing landing = LANDED;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (reached.empty()) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ADD_FAILURE() << k.said() << ": it had ended before";
+      return LANDED;
+    }
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(-child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << k.said() << ": it was not there after two minutes";
+      return LANDED;
+    }
+    const std::set<std::string> folders = run_folders(temporary);
+    for (const std::string& name : seen) removed += folders.count(name) == 0;
+    for (auto at = seen.begin(); at != seen.end();) at = folders.count(*at) ? std::next(at) : seen.erase(at);
+    seen.insert(folders.begin(), folders.end());
+    bool now = false;
+    std::string copy, play, run;
+    for (const std::string& name : folders) {
+      run = temporary + "/" + name;
+      if (k.moment == AFTER_A_SHOT && shots_in(run) >= k.shot) now = true;
+      // The copy as the play sees it: where the play has a mount namespace
+      // of its own, only there is the copy a tmpfs with the card in it.
+      for (pid_t p : children_of(child))
+        if (k.moment == DURING_THE_COPY && entries_under("/proc/" + std::to_string(p) + "/root" + run + "/card") > 0) {
+          now = true;
+          play = std::to_string(p);
+          copy = run + "/card";
+        }
+      if (now) break;
+    }
+    if (k.moment == BETWEEN_PLAYS && removed > 0) now = true;
+    if (!now) {
+      usleep(500);
+      continue;
+    }
+    kill(-child, SIGSTOP);
+    if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+      ADD_FAILURE() << k.said() << ": it had ended before it was stopped";
+      return LANDED;
+    }
+    // Where the tool stands, stopped.
+    switch (k.moment) {
+    case DURING_THE_COPY: {
+      const int copied = entries_under("/proc/" + play + "/root" + copy);
+      reached = "copied " + std::to_string(copied) + " of " + std::to_string(card_entries) + " entries, " +
+                std::to_string(shots_in(run)) + " shots";
+      if (copied >= card_entries || shots_in(run) > 0) landing = MISSED;
+      // A copy the play mounted is the play's alone.
+      if (mounted_at(play, copy)) {
+        reached += ", on a tmpfs of the play's own";
+        EXPECT_FALSE(mounted_at("self", copy)) << "the play's copy " << copy << " is mounted outside the play";
+      }
+      break;
+    }
+    case AFTER_A_SHOT:
+      reached = std::to_string(shots_in(run)) + " of " + std::to_string(shots) + " shots";
+      if (shots_in(run) >= shots) landing = MISSED;
+      break;
+    case BETWEEN_PLAYS:
+      reached = std::to_string(removed) + " of " + std::to_string(CONTRAST_PLAYS) + " plays over";
+      if (removed >= CONTRAST_PLAYS) landing = MISSED;
+      break;
+    }
+  }
+  kill(-child, SIGKILL);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the tool was not the one killed";
+  // What the tool started may still be ending.
+  for (int tries = 0; tries < 50 && kill(-child, 0) == 0; tries++) usleep(20000);
+  printf("%s: stopped with %s%s\n", k.said().c_str(), reached.c_str(), landing == MISSED ? " (too late)" : "");
+  return landing;
+}
+
 // The sheet and the contrast play on copies of the card of their own: the
 // card given is only read, whether the tool runs to its end or is killed
-// half way (between or during its plays, which copy, move, rename and
-// delete on the card they play on), and whatever the run folder's
-// vorpex.ini says: here its first folder is the card itself, as a first
-// start of the program there writes it. The contrast's four plays are the
-// sheet's play, four times. Without root the tool makes no mount namespace,
-// and the copies are folders beside the card.
+// half way (during the copy of the card, during a play, which copies,
+// moves, renames and deletes on the card it plays on, or between two plays),
+// and whatever the run folder's vorpex.ini says: here its first folder is
+// the card itself, as a first start of the program there writes it. The
+// contrast's five plays are the sheet's play, five times. Without root the
+// tool makes no mount namespace, and the copies are folders beside the card.
 void expect_card_only_read(bool as_nobody) {
   RunFolder folder;
   write_file(folder.run + "vorpex.ini", "path_start: " + folder.card + "\n");
   if (as_nobody) hand_to_nobody(&folder);
   if (::testing::Test::HasFatalFailure()) return;
   const std::string before = card_as_it_is(folder.card);
+  const int card_entries = entries_under(folder.card);
+  ASSERT_GT(card_entries, 100);
   ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
   EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
   EXPECT_EQ(read_file(folder.run + "vorpex.ini"), "path_start: " + folder.card + "\n");
-  const struct {
-    const char* mode;
-    int milliseconds;
-  } kills[] = {{"--sheet sheet.png", 400}, {"--contrast", 1500}, {"--contrast", 4000}};
-  for (const auto& kill_at : kills) {
-    const char* const mode = kill_at.mode;
-    const int milliseconds = kill_at.milliseconds;
-    {
-      SCOPED_TRACE(std::string(mode) + " killed after " + std::to_string(milliseconds) + " ms");
-      fflush(nullptr);
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        setpgid(0, 0);
-        // What the tool leaves when it is killed stays in the test's folder.
-        make_dir(folder.dir.path + "tmp");
-        setenv("TMPDIR", (folder.dir.path + "tmp").c_str(), 1);
-        const std::string command = "cd '" + folder.run + "' && exec " + folder.tool + " --card '" + folder.card +
-                                    "' " + mode + " >/dev/null 2>&1";
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      setpgid(child, child);
-      usleep(useconds_t(milliseconds) * 1000);
-      kill(-child, SIGKILL);
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      // What the tool started may still be ending.
-      for (int tries = 0; tries < 50 && kill(-child, 0) == 0; tries++) usleep(20000);
+  const int half = shots_in_sheet_script() / 2;
+  const Kill kills[] = {{"--sheet sheet.png", DURING_THE_COPY, 0},
+                        {"--sheet sheet.png", AFTER_A_SHOT, half},
+                        {"--contrast", AFTER_A_SHOT, half},
+                        {"--contrast", BETWEEN_PLAYS, 0}};
+  for (const Kill& k : kills) {
+    SCOPED_TRACE(k.said());
+    // The copy of the card takes a few milliseconds: a stop may come after
+    // it, and the kill is tried again.
+    const int TRIES = 20;
+    int tries = 0;
+    for (; tries < TRIES; tries++) {
+      const Landing landing = play_and_kill(&folder, k, card_entries);
       EXPECT_TRUE(card_as_it_is(folder.card) == before) << "the card " << folder.card << " changed";
+      if (landing == LANDED) break;
     }
+    EXPECT_LT(tries, TRIES) << k.said() << ": in " << TRIES << " tries, it was never stopped in time";
   }
 }
 
