@@ -385,7 +385,8 @@ Landing play_and_kill(RunFolder* folder, const Kill& k, int card_entries) {
 // and whatever the run folder's vorpex.ini says: here its first folder is
 // the card itself, as a first start of the program there writes it. The
 // contrast's five plays are the sheet's play, five times. Without root the
-// tool makes no mount namespace, and the copies are folders beside the card.
+// tool makes no mount namespace, and the copies are folders of its
+// temporary files.
 void expect_card_only_read(bool as_nobody) {
   RunFolder folder;
   write_file(folder.run + "vorpex.ini", "path_start: " + folder.card + "\n");
