@@ -152,8 +152,10 @@ SheetScreen keyboard_at(const char* shot, int own_lines, int choice) {
 } // namespace
 
 // The screenshots of scripts/sheet.txt, where its taps leave each mark:
-// the cursor on the first row, but on the file the prompt or the notice
-// is about; every dialog on its first choice.
+// the browser's cursor on the first row, but on hello.gpe behind the
+// prompt and the notice about it and on readme.txt behind the prompt to
+// choose its program; every dialog on its first choice; the settings
+// screen's cursor on its first row.
 const SheetScreen sheet_screens[] = {
     browser_at("01-browser.png", 0),
     browser_at("02-tool-launch.png", 0),
