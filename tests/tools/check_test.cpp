@@ -20,6 +20,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -34,9 +35,11 @@ struct CheckRun {
   int status;
 };
 
-// Runs vorpex-check in folder with the arguments (already quoted).
-CheckRun check(const std::string& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder + "' && " + program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " +
+// Runs vorpex-check in folder with the arguments (already quoted), or the
+// command given whole.
+CheckRun check(const std::string& folder, const std::string& arguments, bool checker = true) {
+  const std::string command = "cd '" + folder + "' && " +
+                              (checker ? program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " : "") +
                               arguments + " 2>/dev/null";
   CheckRun run{"", -1};
   FILE* pipe = popen(command.c_str(), "r");
@@ -47,6 +50,11 @@ CheckRun check(const std::string& folder, const std::string& arguments) {
   int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// A skin in a folder without lng/english.lng: its contrast is not measured.
+std::string not_measured_here(const std::string& skin) {
+  return skin + ":1: warning: the contrast is not measured: there is no lng/english.lng in ./\n";
 }
 
 int lines_with(const std::string& output, const std::string& part) {
@@ -262,7 +270,7 @@ TEST(Check, BuiltinPicturesAsASkinHaveNoFinding) {
   copy_builtin(dir.path + "skin/plain/");
   CheckRun run = check(dir.path, "skin/plain/");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "0 errors, 0 warnings\n");
+  EXPECT_EQ(run.output, not_measured_here("skin/plain/") + "0 errors, 1 warning\n");
 }
 
 // The skins shipped in skin/, as the build drew them.
@@ -283,8 +291,62 @@ TEST(Check, EveryShippedSkinHasNoFinding) {
       write_file(dir.path + "skin/" + name + "/" + picture, read_file(drawn + name + "/" + picture));
     CheckRun run = check(dir.path, "skin/" + name + "/");
     EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
-    EXPECT_EQ(run.output, "0 errors, 0 warnings\n") << name;
+    EXPECT_EQ(run.output, not_measured_here("skin/" + name + "/") + "0 errors, 1 warning\n") << name;
   }
+}
+
+// The contrast of a skin, measured by vorpex-replay beside vorpex-check on
+// the demo card at /mnt/sd/ (scripts/with-console-card) in the folder that
+// holds skin/: each goal that falls short is an error with its figure (the
+// built-in pictures' own figures), a skin that meets every goal has no
+// finding; and where the screens cannot be played, a warning says why.
+TEST(Check, ContrastOfASkin) {
+  if (under_emulation()) GTEST_SKIP() << "vorpex-check starts vorpex-replay, which the emulator does not start in turn";
+  if (system(("'" + source_dir + "/scripts/with-console-card' true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "scripts/with-console-card cannot make its mount namespace here";
+  TempDir dir;
+  make_dir(dir.path + "lng");
+  write_file(dir.path + "lng/english.lng", english);
+  write_file(dir.path + "vorpex.vqa", read_file(source_dir + "/assets/vorpex.vqa"));
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/plain");
+  copy_builtin(dir.path + "skin/plain/");
+  make_dir(dir.path + "skin/daylight");
+  for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"})
+    write_file(dir.path + "skin/daylight/" + picture,
+               read_file(VORPEX_BINARY_DIR "/assets/images/skins/daylight/" + std::string(picture)));
+  const struct {
+    const char* skin;
+    const char* output;
+    int status;
+  } skins[] = {
+      {"skin/plain/",
+       "skin/plain/:1: error: contrast: text at least 4.5:1: lowest 1.01 on prompt after cut or copy at (41, 126): "
+       "falls short\n"
+       "skin/plain/:1: error: contrast: inks at least 20 (CIEDE2000): lowest 13.4 (white/grey): falls short\n"
+       "2 errors, 0 warnings\n",
+       1},
+      {"skin/daylight/", "0 errors, 0 warnings\n", 0},
+  };
+  for (const auto& c : skins) {
+    const CheckRun measured = check(dir.path,
+                                    "'" + source_dir + "/scripts/with-console-card' " +
+                                        program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " + c.skin,
+                                    false);
+    EXPECT_EQ(measured.output, c.output) << c.skin;
+    EXPECT_EQ(measured.status, c.status) << c.skin << "\n" << measured.output;
+  }
+  // Without the card the screens are played on, and with no English beside
+  // skin/, nothing is measured, and the warning says why.
+  CheckRun unplayed = check(dir.path, "skin/daylight/");
+  if (access(VORPEX_BUILD_CARD_ROOT, F_OK) != 0) {
+    EXPECT_EQ(unplayed.output, "skin/daylight/:1: warning: the contrast is not measured: there is no card at " +
+                                   std::string(VORPEX_BUILD_CARD_ROOT) +
+                                   " to play the screens on\n0 errors, 1 warning\n");
+  }
+  remove((dir.path + "lng/english.lng").c_str());
+  unplayed = check(dir.path, "skin/daylight/");
+  EXPECT_EQ(unplayed.output, not_measured_here("skin/daylight/") + "0 errors, 1 warning\n");
 }
 
 struct SkinFault {

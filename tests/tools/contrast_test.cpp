@@ -124,63 +124,103 @@ const Rgb8 panel = {86, 98, 112}, darker = {60, 60, 60}, lighter = {130, 130, 13
 
 struct SelectionCase {
   const char* what;
+  SheetScreen own; // the screen's own marks, where the table puts them
   void (*make)(MadeUpScreen* s);
-  bool marked;        // a mark with ground beside it
-  Rgb8 mark;          // its colour
-  Rgb8 lowest_ground; // the ground the lowest figure is taken against
+  bool marked;         // a mark with ground beside it
+  Rgb8 mark;           // its colour
+  Rgb8 lowest_ground;  // the ground the lowest figure is taken against
+  const char* missing; // the own marks not found ("" when every one is)
 };
 
 void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.what; }
 
+// Where the made-up marks lie, from the screen's layout: a quit dialog of
+// three lines on a panel 240 wide (its body from y 114, its choices at 114
+// and 126), a name dialog of nine lines with its strip on line 6 (the
+// keyboard's cell at 156,139, its first choice at y 150).
+const int PANEL_X = 40, PANEL_W = 240, QUIT_BODY_Y = 114, CELL_X = 156, CELL_Y = 139, NAME_CHOICE_Y = 150;
+const SheetScreen browser_on(int row) { return SheetScreen{"made up", 1, {cursor_bar_at(row)}}; }
+const SheetScreen none = {"made up", 0, {}};
+const SheetScreen quit_choice(int choice) { return SheetScreen{"made up", 1, {dialog_choice_at(3, choice)}}; }
+const SheetScreen name_dialog = {"made up", 2, {keyboard_cell_at(9, 6), dialog_choice_at(9, 0)}};
+
 const SelectionCase selection_cases[] = {
-    {"a cursor bar on the list",
+    {"a cursor bar on the list", browser_on(3),
      [](MadeUpScreen* s) { s->draw(CURSOR_BAR_X, LIST_TOP + ROW_HEIGHT * 3, CURSOR_BAR_W, ROW_HEIGHT, black); }, true,
-     black, panel},
-    {"a dialog's bar against its outline below and the panel above",
+     black, panel, ""},
+    {"a cursor bar with an icon drawn over it", browser_on(2),
      [](MadeUpScreen* s) {
-       s->outline(40, 90, 240, 3 * ROW_HEIGHT);
-       s->draw(40, 90 + 2 * ROW_HEIGHT, 240, ROW_HEIGHT, black);
+       s->draw(CURSOR_BAR_X, LIST_TOP + ROW_HEIGHT * 2, CURSOR_BAR_W, ROW_HEIGHT, black);
+       s->draw(ICON_X, LIST_TOP + ROW_HEIGHT * 2, ICON_SIDE, ICON_SIDE, lighter);
      },
-     true, black, panel},
-    {"a bar under a header is seen against the panel, not the header",
+     true, black, panel, ""},
+    {"a dialog's bar against its outline below and the panel above", quit_choice(1),
      [](MadeUpScreen* s) {
-       s->header(40, 78, 240, 11, darker);
-       s->outline(40, 90, 240, 2 * ROW_HEIGHT);
-       s->draw(40, 90, 240, ROW_HEIGHT, black);
+       s->outline(PANEL_X, QUIT_BODY_Y, PANEL_W, 2 * ROW_HEIGHT);
+       s->draw(PANEL_X, QUIT_BODY_Y + ROW_HEIGHT, PANEL_W, ROW_HEIGHT, black);
      },
-     true, black, panel},
-    {"the bar's lowest figure is that of the darkest panel pixel beside it",
+     true, black, panel, ""},
+    {"a bar under a header is seen against the panel, not the header", quit_choice(0),
+     [](MadeUpScreen* s) {
+       s->header(PANEL_X, QUIT_BODY_Y - ROW_HEIGHT, PANEL_W, 11, darker);
+       s->outline(PANEL_X, QUIT_BODY_Y, PANEL_W, 2 * ROW_HEIGHT);
+       s->draw(PANEL_X, QUIT_BODY_Y, PANEL_W, ROW_HEIGHT, black);
+     },
+     true, black, panel, ""},
+    {"the bar's lowest figure is that of the darkest panel pixel beside it", browser_on(0),
      [](MadeUpScreen* s) {
        s->draw(CURSOR_BAR_X, LIST_TOP, CURSOR_BAR_W, ROW_HEIGHT, black);
        s->blank.pixels[size_t(LIST_TOP + ROW_HEIGHT) * SCREEN_W + 100] = darker;
        s->panels.pixels[size_t(LIST_TOP + ROW_HEIGHT) * SCREEN_W + 100] = darker;
      },
-     true, black, darker},
-    {"the keyboard's cell, touching the bar under it",
+     true, black, darker, ""},
+    {"the keyboard's cell, touching the bar under it", name_dialog,
      [](MadeUpScreen* s) {
-       s->draw(156, 133, GLYPH_W + 1, GLYPH_H + 2, black);
-       s->draw(5, 144, 310, ROW_HEIGHT, black);
+       s->draw(CELL_X, CELL_Y, GLYPH_W + 1, GLYPH_H + 2, black);
+       s->draw(5, NAME_CHOICE_Y, 310, ROW_HEIGHT, black);
      },
-     true, black, panel},
-    {"the selected tool's frame",
+     true, black, panel, ""},
+    {"the selected tool's frame", none,
      [](MadeUpScreen* s) {
        s->draw(TOOL_STRIP_X - 1 + TOOL_CELL_W * 2, TOOL_STRIP_Y - 1, TOOL_CELL_W + 1, TOOL_CELL_H + 1, black);
        s->draw(TOOL_STRIP_X + TOOL_CELL_W * 2, TOOL_STRIP_Y, TOOL_CELL_W, TOOL_CELL_H, lighter);
      },
-     true, black, panel},
-    {"a thumb on its track", [](MadeUpScreen* s) { s->draw(TRACK_X, TRACK_TOP + 40, TRACK_W, 20, white); }, true, white,
-     panel},
-    {"a thumb that fills its track has no track beside it",
-     [](MadeUpScreen* s) { s->draw(TRACK_X, TRACK_TOP, TRACK_W, TRACK_H, white); }, false, white, panel},
-    {"a panel's outline is no mark", [](MadeUpScreen* s) { s->outline(40, 60, 240, 120); }, false, black, panel},
-    {"a notice box is no mark",
+     true, black, panel, ""},
+    {"a thumb on its track", none, [](MadeUpScreen* s) { s->draw(TRACK_X, TRACK_TOP + 40, TRACK_W, 20, white); }, true,
+     white, panel, ""},
+    {"a thumb that fills its track has no track beside it", none,
+     [](MadeUpScreen* s) { s->draw(TRACK_X, TRACK_TOP, TRACK_W, TRACK_H, white); }, false, white, panel, ""},
+    {"a panel's outline is no mark", none, [](MadeUpScreen* s) { s->outline(40, 60, 240, 120); }, false, black, panel,
+     ""},
+    {"a notice box is no mark", none,
      [](MadeUpScreen* s) {
        s->draw(60, NOTICE_TOP, 200, NOTICE_H + 2, white);
        s->draw(61, NOTICE_TOP + 1, 198, NOTICE_H, black);
      },
-     false, black, panel},
-    {"a black rectangle higher than a row is no bar",
-     [](MadeUpScreen* s) { s->draw(40, 60, 100, ROW_HEIGHT + 2, black); }, false, black, panel},
+     false, black, panel, ""},
+    {"a black bar where the screen has no mark of its own is no mark", none,
+     [](MadeUpScreen* s) { s->draw(CURSOR_BAR_X, LIST_TOP, CURSOR_BAR_W, ROW_HEIGHT, black); }, false, black, panel,
+     ""},
+    // The screen's own mark is missing, whatever other marks it shows.
+    {"a cursor bar in the panel's colour, while the tool frame shows", browser_on(0),
+     [](MadeUpScreen* s) {
+       s->draw(CURSOR_BAR_X, LIST_TOP, CURSOR_BAR_W, ROW_HEIGHT, panel);
+       s->draw(TOOL_STRIP_X - 1, TOOL_STRIP_Y - 1, TOOL_CELL_W + 1, TOOL_CELL_H + 1, black);
+       s->draw(TOOL_STRIP_X, TOOL_STRIP_Y, TOOL_CELL_W, TOOL_CELL_H, lighter);
+     },
+     true, black, panel, "the browser's cursor bar"},
+    {"a cursor bar on another row than the screen's", browser_on(3),
+     [](MadeUpScreen* s) { s->draw(CURSOR_BAR_X, LIST_TOP + ROW_HEIGHT * 5, CURSOR_BAR_W, ROW_HEIGHT, black); }, false,
+     black, panel, "the browser's cursor bar"},
+    {"a dialog's bar off the middle of the screen", quit_choice(0),
+     [](MadeUpScreen* s) {
+       s->outline(PANEL_X + 20, QUIT_BODY_Y, PANEL_W, 2 * ROW_HEIGHT);
+       s->draw(PANEL_X + 20, QUIT_BODY_Y, PANEL_W, ROW_HEIGHT, black);
+     },
+     false, black, panel, "the dialog's chosen answer"},
+    {"a name dialog's chosen answer without the keyboard's cell", name_dialog,
+     [](MadeUpScreen* s) { s->draw(5, NAME_CHOICE_Y, 310, ROW_HEIGHT, black); }, true, black, panel,
+     "the keyboard's chosen cell"},
 };
 
 struct Selection : ::testing::TestWithParam<SelectionCase> {};
@@ -189,7 +229,8 @@ TEST_P(Selection, MarksAgainstThePanelBesideThem) {
   const SelectionCase& c = GetParam();
   MadeUpScreen s(panel);
   c.make(&s);
-  const SelectionFigures f = measure_selection(s.blank, s.far, s.panels);
+  const SelectionFigures f = measure_selection(s.blank, s.far, s.panels, c.own);
+  EXPECT_EQ(f.missing, c.missing);
   if (!c.marked) {
     EXPECT_EQ(f.mark_pixels, 0);
     EXPECT_DOUBLE_EQ(f.lowest, 21);
@@ -206,11 +247,31 @@ TEST(Contrast, SelectionOfScreensOfAnotherSizeIsNone) {
   s.draw(CURSOR_BAR_X, LIST_TOP, CURSOR_BAR_W, ROW_HEIGHT, black);
   Screenshot small = s.panels;
   small.pixels.pop_back();
-  EXPECT_EQ(measure_selection(s.blank, s.far, small).mark_pixels, 0);
-  SelectionFigures total = measure_selection(s.blank, s.far, s.panels);
+  const SelectionFigures unmeasured = measure_selection(s.blank, s.far, small, browser_on(0));
+  EXPECT_EQ(unmeasured.mark_pixels, 0);
+  EXPECT_FALSE(unmeasured.missing.empty());
+  SelectionFigures total = measure_selection(s.blank, s.far, s.panels, browser_on(0));
+  EXPECT_EQ(total.missing, "");
   const double one = total.lowest;
   add_selection(&total, SelectionFigures());
   EXPECT_DOUBLE_EQ(total.lowest, one);
+}
+
+// The table of the sheet's screens names every screenshot its script takes,
+// in the script's order, and no other.
+TEST(Contrast, TheTableOfMarksHoldsEveryShotOfTheSheet) {
+  std::istringstream script(read_file(std::string(VORPEX_SOURCE_DIR) + "/scripts/sheet.txt"));
+  std::vector<std::string> shots;
+  std::string line;
+  while (getline(script, line))
+    if (line.compare(0, 11, "shot shots/") == 0) shots.push_back(line.substr(11));
+  ASSERT_EQ(shots.size(), size_t(SHEET_SCREEN_COUNT));
+  for (size_t k = 0; k < shots.size(); k++) {
+    EXPECT_EQ(shots[k], sheet_screens[k].shot);
+    EXPECT_EQ(sheet_screen_of(shots[k]), &sheet_screens[k]);
+    EXPECT_GE(sheet_screens[k].mark_count, 1) << shots[k];
+  }
+  EXPECT_EQ(sheet_screen_of("99-nothing.png"), nullptr);
 }
 
 // ---- the inks ----
@@ -301,8 +362,8 @@ const std::string source = VORPEX_SOURCE_DIR;
 // The goals every shipped skin meets on every screen in every shipped
 // language: text at least 4.5:1 against its ground, a selection mark at
 // least 3:1 against the panel beside it, and the inks of a list at least
-// 20 apart (CIEDE2000).
-const double TEXT_GOAL = 4.5, SELECTION_GOAL = 3.0, INK_GOAL = 20.0;
+// 20 apart (CIEDE2000); the tool's own figures for them, the same.
+static_assert(TEXT_GOAL == 4.5 && SELECTION_GOAL == 3.0 && INK_GOAL == 20.0, "the goals the tool holds a skin to");
 
 struct Shipped {
   std::string skin, language;
@@ -342,50 +403,74 @@ bool console_card_can_be_made() {
 }
 
 // The whole contact sheet on the demo card at /mnt/sd/ of a 1 GB card of
-// its own (so that no figure on screen changes between the renders). Where
-// no mount namespace can be made here (a chroot, a container without the
-// right), the test runs in the user-mode kernel, which can make one; where
-// that kernel cannot run either, it skips: the tool's copies of the card
-// would then be folders, and the renders show their free space, which other
-// programs change. The line of every screen holds the lowest text ratio and
-// the lowest selection ratio, and the last line the lowest difference of
-// the inks.
-TEST_P(ShippedSkinContrast, EveryScreenMeetsTheGoals) {
-  const Shipped& goal = GetParam();
+// its own (so that no figure on screen changes between the renders), with
+// the skin given (the build's drawing of a shipped one, or none: the
+// built-in skin) and a shipped language. Where no mount namespace can be
+// made here (a chroot, a container without the right), the test runs in
+// the user-mode kernel, which can make one; where that kernel cannot run
+// either, it skips: the tool's copies of the card would then be folders,
+// and the renders show their free space, which other programs change.
+// Says whether the tool played here (with what it printed and its exit
+// status), or the test ran in the kernel, or why it can run nowhere.
+enum Played {
+  PLAYED_HERE,
+  PLAYED_IN_THE_KERNEL,
+  PLAYED_NOWHERE
+};
+Played play_contrast(const std::string& skin, const std::string& language, std::string* figures, int* status) {
   TempDir dir;
   const std::string run = dir.path + "run/";
   make_dir(run);
   make_dir(run + "lng");
   make_dir(run + "skin");
-  make_dir(run + "skin/" + goal.skin);
-  write_file(run + "lng/" + goal.language + ".lng", read_file(source + "/assets/lng/" + goal.language + ".lng"));
+  write_file(run + "lng/" + language + ".lng", read_file(source + "/assets/lng/" + language + ".lng"));
   write_file(run + "vorpex.vqa", read_file(source + "/assets/vorpex.vqa"));
-  for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"}) {
-    const std::string drawn =
-        read_file(std::string(VORPEX_BINARY_DIR "/assets/images/skins/") + goal.skin + "/" + picture);
-    ASSERT_FALSE(drawn.empty()) << "the build drew no " << picture << " of " << goal.skin;
-    write_file(run + "skin/" + goal.skin + "/" + picture, drawn);
+  if (skin != "default") {
+    make_dir(run + "skin/" + skin);
+    for (const char* picture : {"bg.png", "fonte.png", "icones.png", "outils.png"}) {
+      const std::string drawn =
+          read_file(std::string(VORPEX_BINARY_DIR "/assets/images/skins/") + skin + "/" + picture);
+      EXPECT_FALSE(drawn.empty()) << "the build drew no " << picture << " of " << skin;
+      if (drawn.empty()) return PLAYED_IN_THE_KERNEL;
+      write_file(run + "skin/" + skin + "/" + picture, drawn);
+    }
   }
   const std::string tool = program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --contrast --language " +
-                           goal.language + " --skin " + goal.skin;
+                           language + " --skin " + skin;
   if (!console_card_can_be_made() && kernel_card_mount_point().empty()) {
     // The user-mode kernel, whose root this process is, can make the mount
     // namespace that cannot be made here: the test runs there.
     KernelCard kernel(dir.path);
-    if (!kernel.ready()) GTEST_SKIP() << "no mount namespace can be made here, and " << kernel.skip_reason;
+    *figures = "no mount namespace can be made here, and " + kernel.skip_reason;
+    if (!kernel.ready()) return PLAYED_NOWHERE;
     const KernelRun inside = kernel.run(this_test_inside_the_kernel(), 600000);
-    if (kernel.never_started()) GTEST_SKIP() << "no mount namespace can be made here, and " << kernel.skip_reason;
-    ASSERT_TRUE(inside.finished) << inside.output << inside.console;
+    if (kernel.never_started()) return PLAYED_NOWHERE;
+    EXPECT_TRUE(inside.finished) << inside.output << inside.console;
     EXPECT_EQ(inside.status, 0) << inside.output;
-    return;
+    return PLAYED_IN_THE_KERNEL;
   }
   const std::string command =
       "cd '" + run + "' && '" + source + "/scripts/with-console-card' " + tool + " --card /mnt/sd/ >figures.txt 2>&1";
-  const int status = system(command.c_str());
-  const std::string figures = read_file(run + "figures.txt");
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << figures;
-  int screens = 0;
-  bool inks = false;
+  const int played = system(command.c_str());
+  *figures = read_file(run + "figures.txt");
+  *status = WIFEXITED(played) ? WEXITSTATUS(played) : -1;
+  return PLAYED_HERE;
+}
+
+// The line of every screen holds the lowest text ratio and the lowest
+// selection ratio, each at its goal, and "meets"; the line of the inks their
+// lowest difference; then a line for each goal, beside its figure, that it
+// meets, and the skin's verdict. The tool exits with 0.
+TEST_P(ShippedSkinContrast, EveryScreenMeetsTheGoals) {
+  const Shipped& goal = GetParam();
+  std::string figures;
+  int status = -1;
+  const Played played = play_contrast(goal.skin, goal.language, &figures, &status);
+  if (played == PLAYED_NOWHERE) GTEST_SKIP() << figures;
+  if (played != PLAYED_HERE) return;
+  ASSERT_EQ(status, 0) << figures;
+  int screens = 0, goals = 0;
+  bool inks = false, summed = false, verdict = false;
   std::istringstream lines(figures);
   std::string line;
   getline(lines, line); // the heading
@@ -398,24 +483,70 @@ TEST_P(ShippedSkinContrast, EveryScreenMeetsTheGoals) {
       inks = true;
       continue;
     }
-    // "name of the screen   text-pixels lowest under-4.5% under-7% selection"
+    if (line.compare(0, 5, "goal ") == 0) {
+      // "goal text at least 4.5:1: lowest F on SCREEN at (X, Y): meets"
+      static const char* const goal_lines[] = {"goal text at least 4.5:1: lowest ",
+                                               "goal selection at least 3:1: lowest ",
+                                               "goal inks at least 20 (CIEDE2000): lowest "};
+      ASSERT_LT(goals, 3) << line;
+      EXPECT_EQ(line.compare(0, strlen(goal_lines[goals]), goal_lines[goals]), 0) << line;
+      EXPECT_EQ(line.substr(line.size() - 7), ": meets") << line;
+      goals++;
+      continue;
+    }
+    if (line.compare(0, 9, "the skin ") == 0) {
+      EXPECT_EQ(line, "the skin " + goal.skin + " meets every goal");
+      verdict = true;
+      continue;
+    }
+    // "name of the screen   text-pixels lowest under-4.5% under-7% selection  meets"
     long text_pixels = 0;
     double lowest = 0, under_4_5 = 0, under_7 = 0, selection = 0;
-    ASSERT_TRUE(line.size() > 28 && sscanf(line.c_str() + 28, "%ld %lf %lf%% %lf%% %lf", &text_pixels, &lowest,
-                                           &under_4_5, &under_7, &selection) == 5)
+    char said[16] = "";
+    ASSERT_TRUE(line.size() > 28 && sscanf(line.c_str() + 28, "%ld %lf %lf%% %lf%% %lf %15s", &text_pixels, &lowest,
+                                           &under_4_5, &under_7, &selection, said) == 6)
         << "a screen without text or without a selection mark: " << line;
     EXPECT_GT(text_pixels, 0) << line;
     EXPECT_GE(lowest, TEXT_GOAL) << line;
     EXPECT_GE(selection, SELECTION_GOAL) << line;
-    screens++;
+    EXPECT_EQ(line.substr(line.size() - 7), "  meets") << line;
+    if (line.compare(0, 12, "every screen") == 0) summed = true;
+    else screens++;
   }
   EXPECT_TRUE(inks) << figures;
-  EXPECT_GE(screens, 20) << figures;
+  EXPECT_TRUE(summed) << figures;
+  EXPECT_EQ(goals, 3) << figures;
+  EXPECT_TRUE(verdict) << figures;
+  EXPECT_EQ(screens, SHEET_SCREEN_COUNT) << figures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkinContrast, ::testing::ValuesIn(every_shipped_skin_and_language()),
                          [](const ::testing::TestParamInfo<Shipped>& tested) {
                            return tested.param.skin + "_" + tested.param.language;
                          });
+
+// The built-in skin's figures are its own: its white text on light blue
+// panels falls short of the text goal, its grey ink is close to white, and
+// its black bars stand out. The tool says so, goal by goal, and exits with
+// 1; every screen's own mark is found.
+TEST(Contrast, TheBuiltInSkinFallsShortAndTheToolSaysSo) {
+  std::string figures;
+  int status = -1;
+  const Played played = play_contrast("default", "english", &figures, &status);
+  if (played == PLAYED_NOWHERE) GTEST_SKIP() << figures;
+  if (played != PLAYED_HERE) return;
+  EXPECT_EQ(status, 1) << figures;
+  for (const char* said :
+       {"\nbrowser                         1438     1.77      99.72%     99.72%       8.30  "
+        "falls short: text\n",
+        "\nevery screen                   30835     1.01      89.85%     89.85%       8.30  "
+        "falls short: text\n",
+        "\ngoal text at least 4.5:1: lowest 1.01 on prompt after cut or copy at (41, 126): falls short\n",
+        "\ngoal selection at least 3:1: lowest 8.30 on browser: meets\n",
+        "\ngoal inks at least 20 (CIEDE2000): lowest 13.4 (white/grey): falls short\n",
+        "\nthe skin default falls short of 2 goals\n"})
+    EXPECT_NE(figures.find(said), std::string::npos) << said << figures;
+  EXPECT_EQ(figures.find("not found"), std::string::npos) << figures;
+}
 
 } // namespace

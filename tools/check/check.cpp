@@ -3,6 +3,7 @@
 // conversion, so that what is reported is what the console would do.
 #include "check.h"
 
+#include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
 #include "settings/lines.h"
@@ -16,6 +17,8 @@
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -469,4 +472,63 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
     }
     closedir(dir);
   }
+}
+
+// ---- contrast ----
+
+namespace {
+
+// A word for sh -c: in single quotes, each quote of its own written '\''.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+} // namespace
+
+void check_skin_contrast(const char* path, const char* measure, FILE* out, CheckCount* count) {
+  std::string folder = path;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  Findings f{shown(folder, false), out, count};
+  const std::string name = base_of(folder.substr(0, folder.size() - 1)),
+                    skins = folder_of(folder.substr(0, folder.size() - 1));
+  const std::string run = folder_of(skins.substr(0, skins.size() - 1));
+  std::string not_measured;
+  if (base_of(skins.substr(0, skins.size() - 1)) != "skin") not_measured = "the skin is not in a folder skin/";
+  else if (access(measure, X_OK) != 0)
+    not_measured = "vorpex-replay, which plays the screens, is not beside vorpex-check";
+  else if (access((run + "lng/english.lng").c_str(), R_OK) != 0) not_measured = "there is no lng/english.lng in " + run;
+  else if (access(platform_card_root(), R_OK) != 0)
+    not_measured = "there is no card at " + std::string(platform_card_root()) + " to play the screens on";
+  if (!not_measured.empty()) {
+    report(&f, 1, false, "the contrast is not measured: %s", shown(not_measured, false).c_str());
+    return;
+  }
+  // The measure of vorpex-replay --contrast, in English, in the folder of
+  // skin/: each goal that falls short is an error, with its figure.
+  const std::string command = "cd " + quoted(run) + " && " + quoted(measure) +
+                              " --contrast --language english --skin " + quoted(name) + " 2>&1";
+  fflush(nullptr);
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string printed, line;
+  char chunk[4096];
+  size_t got;
+  while (pipe && (got = fread(chunk, 1, sizeof chunk, pipe)) > 0) printed.append(chunk, got);
+  const int status = pipe ? pclose(pipe) : -1;
+  int goals = 0;
+  for (size_t at = 0, end; at < printed.size(); at = end + 1) {
+    end = printed.find('\n', at);
+    if (end == std::string::npos) end = printed.size();
+    line = printed.substr(at, end - at);
+    if (line.compare(0, 5, "goal ") != 0) continue;
+    goals++;
+    const std::string verdict = ": falls short";
+    if (line.size() > verdict.size() && line.compare(line.size() - verdict.size(), verdict.size(), verdict) == 0)
+      report(&f, 1, true, "contrast: %s", shown(line.substr(5), false).c_str());
+  }
+  const bool measured = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) && goals == 3;
+  if (!measured)
+    report(&f, 1, true, "the contrast could not be measured: %s",
+           shown(printed.empty() ? "vorpex-replay printed nothing" : line, false).c_str());
 }

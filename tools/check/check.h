@@ -19,3 +19,10 @@ void check_language_file(const char* path, FILE* out, CheckCount* count);
 // the program shows it or the built-in one, its size against the size the
 // screens use, and its transparent colour. Needs the video mode set.
 void check_skin_folder(const char* path, FILE* out, CheckCount* count);
+
+// The contrast of a skin folder (skin/NAME/), measured by the tool given
+// (vorpex-replay) on every screen of the contact sheet, in English, in the
+// folder that holds skin/, on the card the program plays on: each goal that
+// falls short is an error with its figure. Where it cannot be measured (no
+// such tool, no lng/english.lng, no card) a warning says why.
+void check_skin_contrast(const char* path, const char* measure, FILE* out, CheckCount* count);

@@ -2,6 +2,7 @@
 // folders the way the program reads them. One finding a line,
 // "FILE:LINE: error: text" or "FILE:LINE: warning: text", then a summary
 // line; the exit status is 1 when there were errors, 2 for a wrong call.
+// A skin's contrast is measured by vorpex-replay beside this program.
 // A folder is judged as a skin, anything else as a language file.
 #include "check.h"
 
@@ -12,6 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -35,6 +39,14 @@ bool open_video() {
   return screen != nullptr;
 }
 
+// A program in the folder of this one.
+std::string beside_this_program(const char* name) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +62,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       check_skin_folder(argv[k], stdout, &count);
+      check_skin_contrast(argv[k], beside_this_program("vorpex-replay").c_str(), stdout, &count);
     } else {
       check_language_file(argv[k], stdout, &count);
     }

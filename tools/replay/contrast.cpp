@@ -2,6 +2,8 @@
 
 #include "core/browsing.h"
 #include "core/layout.h"
+#include "platform/count_of.h"
+#include "ui/keyboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,21 +34,6 @@ struct Layers {
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
   size_t at(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x); }
 };
-
-// The length of the run of pixels of a layer through each pixel, along
-// rows (across) or columns.
-std::vector<int> runs(const Layers& l, const std::vector<char>& layer, bool across) {
-  std::vector<int> length(layer.size(), 0);
-  const int lines = across ? l.h : l.w, along = across ? l.w : l.h;
-  for (int line = 0; line < lines; line++)
-    for (int start = 0; start < along;) {
-      int end = start;
-      while (end < along && layer[across ? l.at(end, line) : l.at(line, end)]) end++;
-      for (int k = start; k < end; k++) length[across ? l.at(k, line) : l.at(line, k)] = end - start;
-      start = end > start ? end : start + 1;
-    }
-  return length;
-}
 
 // Every pair of a mark pixel and a ground pixel beside it, side by side;
 // the ground pixel lies in the rectangle given (the whole screen, or a
@@ -96,7 +83,11 @@ ContrastFigures measure_contrast(const Screenshot& shown, const Screenshot& blan
     if (same(black_ink.pixels[k], white_ink.pixels[k])) continue;
     const double ratio = contrast_ratio(shown.pixels[k], blank.pixels[k]);
     f.text_pixels++;
-    f.lowest = std::min(f.lowest, ratio);
+    if (ratio < f.lowest && shown.w > 0) {
+      f.lowest = ratio;
+      f.lowest_x = static_cast<int>(k % static_cast<size_t>(shown.w));
+      f.lowest_y = static_cast<int>(k / static_cast<size_t>(shown.w));
+    }
     if (ratio < 4.5) f.under_4_5++;
     if (ratio < 7) f.under_7++;
   }
@@ -105,17 +96,139 @@ ContrastFigures measure_contrast(const Screenshot& shown, const Screenshot& blan
 
 void add_figures(ContrastFigures* total, const ContrastFigures& one) {
   total->text_pixels += one.text_pixels;
-  total->lowest = std::min(total->lowest, one.lowest);
+  if (one.lowest < total->lowest) {
+    total->lowest = one.lowest;
+    total->lowest_x = one.lowest_x;
+    total->lowest_y = one.lowest_y;
+  }
   total->under_4_5 += one.under_4_5;
   total->under_7 += one.under_7;
 }
 
-SelectionFigures measure_selection(const Screenshot& blank, const Screenshot& far, const Screenshot& panels) {
+MarkPlace cursor_bar_at(int row) {
+  return MarkPlace{CURSOR_BAR, CURSOR_BAR_X, LIST_TOP + ROW_HEIGHT * row, CURSOR_BAR_W, ROW_HEIGHT};
+}
+
+MarkPlace settings_bar_at(int row) {
+  return MarkPlace{SETTINGS_BAR, 0, SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * row, 0, ROW_HEIGHT};
+}
+
+// A dialog's title bar stands as high above the middle as its lines are
+// high; the two choices are its last two lines.
+int dialog_top(int lines) { return DIALOG_MIDDLE_Y - ROW_HEIGHT * lines / 2; }
+
+MarkPlace dialog_choice_at(int lines, int choice) {
+  return MarkPlace{DIALOG_CHOICE, 0, dialog_top(lines) + ROW_HEIGHT * (lines - 2 + choice), 0, ROW_HEIGHT};
+}
+
+// The strip is centred, its chosen cell framed one pixel around the glyph.
+MarkPlace keyboard_cell_at(int lines, int strip_line) {
+  return MarkPlace{KEYBOARD_CELL, (SCREEN_W - STRIP_CELLS * GLYPH_W) / 2 + SELECTED_CELL * GLYPH_W - 1,
+                   dialog_top(lines) + TEXT_DY + ROW_HEIGHT * strip_line - 1, GLYPH_W + 1, GLYPH_H + 2};
+}
+
+const char* mark_name(MarkKind kind) {
+  switch (kind) {
+  case CURSOR_BAR: return "the browser's cursor bar";
+  case SETTINGS_BAR: return "the settings screen's cursor bar";
+  case DIALOG_CHOICE: return "the dialog's chosen answer";
+  case KEYBOARD_CELL: return "the keyboard's chosen cell";
+  }
+  return "a mark";
+}
+
+namespace {
+
+SheetScreen browser_at(const char* shot, int row) { return SheetScreen{shot, 1, {cursor_bar_at(row)}}; }
+SheetScreen dialog_at(const char* shot, int lines, int choice) {
+  return SheetScreen{shot, 1, {dialog_choice_at(lines, choice)}};
+}
+// A name dialog: its own lines, the name, the strip and the two choices.
+SheetScreen keyboard_at(const char* shot, int own_lines, int choice) {
+  const int lines = own_lines + 4;
+  return SheetScreen{shot, 2, {keyboard_cell_at(lines, own_lines + 1), dialog_choice_at(lines, choice)}};
+}
+
+} // namespace
+
+// The screenshots of scripts/sheet.txt, where its taps leave each mark:
+// the browser's cursor on the first row, but on hello.gpe behind the
+// prompt and the notice about it and on readme.txt behind the prompt to
+// choose its program; every dialog on its first choice; the settings
+// screen's cursor on its first row.
+const SheetScreen sheet_screens[] = {
+    browser_at("01-browser.png", 0),
+    browser_at("02-tool-launch.png", 0),
+    browser_at("03-tool-rename.png", 0),
+    browser_at("04-tool-cut.png", 0),
+    browser_at("05-tool-copy.png", 0),
+    browser_at("06-tool-delete.png", 0),
+    browser_at("07-tool-new-folder.png", 0),
+    browser_at("08-tool-explore.png", 0),
+    dialog_at("09-launcher.png", 7, 0),
+    browser_at("10-prompt-after-cut-or-copy.png", 3), // behind the prompt
+    browser_at("11-notice-paste-elsewhere.png", 3),   // behind the notice
+    dialog_at("12-copy-dialog.png", 8, 0),
+    dialog_at("13-overwrite.png", 7, 0),
+    keyboard_at("14-rename-keyboard.png", 5, 0),
+    dialog_at("15-delete.png", 6, 0),
+    keyboard_at("16-new-folder-keyboard.png", 4, 0),
+    browser_at("17-notice-folder-into-itself.png", 0),
+    dialog_at("18-move-dialog.png", 8, 0),
+    dialog_at("19-associated-program.png", 7, 0),
+    browser_at("20-prompt-choose-program.png", 3),
+    dialog_at("21-open-with.png", 9, 0),
+    SheetScreen{"22-settings.png", 1, {settings_bar_at(0)}},
+    dialog_at("23-quit.png", 3, 0),
+};
+const int SHEET_SCREEN_COUNT = static_cast<int>(count_of(sheet_screens));
+
+const SheetScreen* sheet_screen_of(const std::string& shot) {
+  for (const SheetScreen& s : sheet_screens)
+    if (shot == s.shot) return &s;
+  return nullptr;
+}
+
+namespace {
+
+// Finds an own mark at its place, black there, and adds its pixels to mark:
+// the cursor bar less the icon drawn over it; a bar centred on the screen
+// as wide as the black run through the middle of its row.
+bool find_mark(const Layers& l, const MarkPlace& place, std::vector<char>* mark) {
+  int x = place.x, w = place.w;
+  if (w == 0) {
+    const int y = place.y + place.h / 2;
+    int left = l.w / 2, right = l.w / 2;
+    if (!l.inside(left, y) || !l.black[l.at(left, y)]) return false;
+    while (l.inside(left - 1, y) && l.black[l.at(left - 1, y)]) left--;
+    while (l.inside(right + 1, y) && l.black[l.at(right + 1, y)]) right++;
+    x = left;
+    w = right - left + 1;
+    if (x != (l.w - w) / 2) return false;
+  }
+  for (int y = place.y; y < place.y + place.h; y++)
+    for (int px = x; px < x + w; px++) {
+      const bool under_icon =
+          place.kind == CURSOR_BAR && px >= ICON_X && px < ICON_X + ICON_SIDE && y < place.y + ICON_SIDE;
+      if (!l.inside(px, y) || (!under_icon && !l.black[l.at(px, y)])) return false;
+    }
+  for (int y = place.y; y < place.y + place.h; y++)
+    for (int px = x; px < x + w; px++)
+      if (l.black[l.at(px, y)]) (*mark)[l.at(px, y)] = 1;
+  return true;
+}
+
+} // namespace
+
+SelectionFigures measure_selection(const Screenshot& blank, const Screenshot& far, const Screenshot& panels,
+                                   const SheetScreen& shot) {
   SelectionFigures f;
   const size_t size = static_cast<size_t>(blank.w) * static_cast<size_t>(blank.h);
   if (blank.w != far.w || blank.h != far.h || blank.w != panels.w || blank.h != panels.h ||
-      blank.pixels.size() != size || far.pixels.size() != size || panels.pixels.size() != size)
+      blank.pixels.size() != size || far.pixels.size() != size || panels.pixels.size() != size) {
+    f.missing = "every mark (the renders differ in size)";
     return f;
+  }
   Layers l;
   l.w = blank.w;
   l.h = blank.h;
@@ -129,20 +242,18 @@ SelectionFigures measure_selection(const Screenshot& blank, const Screenshot& fa
     l.black[k] = drawn && grey_of(blank.pixels[k], 0);
     l.white[k] = drawn && grey_of(blank.pixels[k], 255);
   }
-  // The bars: black runs as high as a row (one more where a panel's
-  // outline lies beside the bar, and no less than the keyboard's cell) and
-  // at least as wide as the cell; the keyboard's cell: a black run as wide
-  // as the cell and at least as high (more where a bar touches it). A
-  // panel's outline is one pixel thin, a notice box has white lines on
-  // every side.
-  const int cell_w = GLYPH_W + 1, cell_h = GLYPH_H + 2;
-  const std::vector<int> across = runs(l, l.black, true), down = runs(l, l.black, false);
-  std::vector<char> mark(count, 0);
-  for (size_t k = 0; k < count; k++)
-    mark[k] = l.black[k] && ((across[k] >= cell_w && down[k] >= cell_h && down[k] <= ROW_HEIGHT + 1) ||
-                             (across[k] == cell_w && down[k] >= cell_h));
+  // The screen's own marks, each measured on its own: one not there, or
+  // with no panel beside it, is missing whatever else the screen shows.
+  for (int m = 0; m < shot.mark_count && m < SCREEN_MARKS_MAX; m++) {
+    std::vector<char> own(count, 0);
+    SelectionFigures one;
+    if (find_mark(l, shot.marks[m], &own)) measure_marks(blank, l, own, 0, 0, l.w, l.h, &one);
+    if (one.mark_pixels == 0) f.missing += (f.missing.empty() ? "" : ", ") + std::string(mark_name(shot.marks[m].kind));
+    add_selection(&f, one);
+  }
   // The selected tool: the black cell behind its picture, seen at its left
   // and top edges and through the picture's transparent pixels.
+  std::vector<char> mark(count, 0);
   for (int t = 0; t < TOOL_COUNT; t++) {
     const int x = TOOL_STRIP_X - 1 + TOOL_CELL_W * t, y = TOOL_STRIP_Y - 1;
     bool framed = l.inside(x, y + TOOL_CELL_H);

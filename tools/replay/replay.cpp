@@ -19,10 +19,15 @@
 // vorpex-replay [--card FOLDER] --contrast [--skin NAME] [--language NAME] [SCRIPT]:
 // what a person must see on every screen of the contact sheet (see
 // contrast.h), one line a screen: its text pixels, the lowest contrast
-// ratio among them, the share of them under 4.5:1 and under 7:1, and the
-// lowest contrast of a selection mark against the ground beside it; then
-// the CIEDE2000 differences between the inks of the font's rows. The skin
-// is "default" unless one is given.
+// ratio among them, the share of them under 4.5:1 and under 7:1, the
+// lowest contrast of a selection mark against the ground beside it, and
+// whether the screen meets the goals of text and selection (or what falls
+// short, and which of its own marks was not found); then the CIEDE2000
+// differences between the inks of the font's rows; then each goal beside
+// its lowest figure and where it is (the screen and the position of the
+// lowest text), "meets" or "falls short", and the skin's verdict. The
+// exit status is 1 when a goal falls short. The skin is "default" unless
+// one is given.
 //
 // The sheet and the contrast play on a copy of the card of their own, made
 // anew for every play, from its root whatever this folder's vorpex.ini
@@ -62,6 +67,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builtin_images.h"
@@ -593,12 +599,29 @@ bool read_screenshot(const std::string& path, Screenshot* shot) {
   return true;
 }
 
+// Whether a screen (or every screen) meets the goals of text and
+// selection: "meets", or what falls short.
+std::string screen_verdict(const ContrastFigures& f, const SelectionFigures& s) {
+  std::string short_of;
+  if (f.lowest < TEXT_GOAL) short_of = "text";
+  if (s.lowest < SELECTION_GOAL || !s.missing.empty()) short_of += short_of.empty() ? "selection" : ", selection";
+  if (!s.missing.empty()) short_of += " (not found: " + s.missing + ")";
+  return short_of.empty() ? "meets" : "falls short: " + short_of;
+}
+
 void print_figures(const std::string& name, const ContrastFigures& f, const SelectionFigures& s) {
   const double share = f.text_pixels > 0 ? 100.0 / static_cast<double>(f.text_pixels) : 0;
   printf("%-28s %7ld %8.2f %10.2f%% %9.2f%%", name.c_str(), f.text_pixels, f.lowest, f.under_4_5 * share,
          f.under_7 * share);
-  if (s.mark_pixels > 0) printf(" %10.2f\n", s.lowest);
-  else printf(" %10s\n", "-");
+  if (s.mark_pixels > 0) printf(" %10.2f", s.lowest);
+  else printf(" %10s", "-");
+  printf("  %s\n", screen_verdict(f, s).c_str());
+}
+
+// A goal's line: the goal, the lowest figure, where it is, the verdict.
+bool print_goal(const char* goal, const std::string& figure, bool meets) {
+  printf("goal %s: %s: %s\n", goal, figure.c_str(), meets ? "meets" : "falls short");
+  return meets;
 }
 
 // The renders of the sheet's script: as the skin is, with its font blank,
@@ -684,30 +707,80 @@ int measure_sheet_contrast(Sheet* sheet) {
   rmdir(stage.data());
   if (status != 0) return status;
 
-  printf("%-28s %7s %8s %11s %10s %10s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1", "selection");
+  // Every screen has its own marks in the table of the sheet's screens;
+  // the sheet's own script takes each of them once.
+  if (sheet->script.empty() && names.size() != static_cast<size_t>(SHEET_SCREEN_COUNT)) {
+    fprintf(stderr, "vorpex-replay: the sheet took %zu screenshots, and its table of marks has %d screens\n",
+            names.size(), SHEET_SCREEN_COUNT);
+    return 1;
+  }
+  printf("%-28s %7s %8s %11s %10s %10s  %s\n", "screen", "text px", "lowest", "under 4.5:1", "under 7:1", "selection",
+         "verdict");
   ContrastFigures total;
   SelectionFigures selection_total;
+  std::string lowest_text_on, lowest_selection_on;
+  // The own marks not found, each with the screens it is missing on.
+  std::vector<std::pair<std::string, std::string>> missing_marks;
+  int screens_missing = 0;
   for (size_t k = 0; k < names.size(); k++) {
+    const std::string name = caption_of(names[k]);
     const ContrastFigures f =
         measure_contrast(renders[AS_IT_IS][k], renders[BLANK_FONT][k], renders[BLACK_INK][k], renders[WHITE_INK][k]);
-    const SelectionFigures s = measure_selection(renders[BLANK_FONT][k], renders[FAR_BACKGROUND][k], panels);
+    const SheetScreen* own = sheet_screen_of(names[k]);
+    const SheetScreen unknown = {"", 0, {}};
+    SelectionFigures s =
+        measure_selection(renders[BLANK_FONT][k], renders[FAR_BACKGROUND][k], panels, own ? *own : unknown);
+    if (!own) s.missing = "its own mark (the table of the sheet's screens has no " + names[k] + ")";
+    if (f.lowest < total.lowest) lowest_text_on = name;
+    if (s.mark_pixels > 0 && s.lowest < selection_total.lowest) lowest_selection_on = name;
+    if (!s.missing.empty()) {
+      screens_missing++;
+      size_t m = 0;
+      while (m < missing_marks.size() && missing_marks[m].first != s.missing) m++;
+      if (m == missing_marks.size()) missing_marks.push_back({s.missing, name});
+      else missing_marks[m].second += ", " + name;
+    }
     add_figures(&total, f);
     add_selection(&selection_total, s);
-    print_figures(caption_of(names[k]), f, s);
+    print_figures(name, f, s);
   }
+  if (screens_missing > 0)
+    selection_total.missing =
+        "the own marks of " + std::to_string(screens_missing) + " screen" + (screens_missing == 1 ? "" : "s");
   print_figures("every screen", total, selection_total);
   // The inks, two by two; the same on every screen, for a glyph's pixels
   // cover what lies behind them.
   printf("inks (CIEDE2000)");
   double lowest = -1;
+  std::string lowest_pair;
   for (size_t a = 0; a < count_of(inks); a++)
     for (size_t b = a + 1; b < count_of(inks); b++) {
       const double d = lowest_difference(ink_colours[a], ink_colours[b]);
       printf(" %s/%s %.1f", inks[a].name, inks[b].name, d);
-      if (lowest < 0 || d < lowest) lowest = d;
+      if (lowest < 0 || d < lowest) {
+        lowest = d;
+        lowest_pair = std::string(inks[a].name) + "/" + inks[b].name;
+      }
     }
   printf("; lowest %.1f\n", lowest);
-  return 0;
+  // The verdict: each goal beside its figure.
+  char figure[128];
+  snprintf(figure, sizeof figure, "lowest %.2f on %s at (%d, %d)", total.lowest, lowest_text_on.c_str(), total.lowest_x,
+           total.lowest_y);
+  int short_goals = 0;
+  short_goals += !print_goal("text at least 4.5:1", total.text_pixels > 0 ? figure : "no text on any screen",
+                             total.text_pixels > 0 && total.lowest >= TEXT_GOAL);
+  snprintf(figure, sizeof figure, "lowest %.2f on %s", selection_total.lowest, lowest_selection_on.c_str());
+  std::string selection = selection_total.mark_pixels > 0 ? figure : "no mark on any screen";
+  for (const auto& mark : missing_marks) selection += "; not found: " + mark.first + " on " + mark.second;
+  short_goals +=
+      !print_goal("selection at least 3:1", selection,
+                  selection_total.mark_pixels > 0 && selection_total.lowest >= SELECTION_GOAL && missing_marks.empty());
+  snprintf(figure, sizeof figure, "lowest %.1f (%s)", lowest, lowest_pair.c_str());
+  short_goals += !print_goal("inks at least 20 (CIEDE2000)", figure, lowest >= INK_GOAL);
+  if (short_goals == 0) printf("the skin %s meets every goal\n", sheet->skin.c_str());
+  else printf("the skin %s falls short of %d goal%s\n", sheet->skin.c_str(), short_goals, short_goals == 1 ? "" : "s");
+  return short_goals == 0 ? 0 : 1;
 }
 
 const char* const usage =
