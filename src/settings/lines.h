@@ -15,7 +15,7 @@
 // file whose every line a reader can use (128 pairs of 255-byte lines in
 // "vorpex.vqa", 32,640 bytes), a language file of 71 messages of 255 bytes
 // 1.8 times, the largest "vorpex.ini" a save could write (every key at its
-// longest value, a 4096-byte path_start and quit_program among them: 9,031
+// longest value, a 4096-byte path_start and quit_program among them: 9,033
 // bytes) 3.6 times and the largest language file shipped (english.lng,
 // 2,806 bytes) 11 times. Reading that much of any content costs the start
 // at most about 5 million instructions (some 150 a byte), a fortieth of a
