@@ -238,9 +238,9 @@ TEST(SettingsFileBound, LargeFilesStayAsTheyWereAfterAStartAndAQuit) {
     // 3 when what lies past the bound was read, 4 when what lies before
     // it was not.
     if (settings.speed == 170 || settings.sort == 0 || strcmp(message(MSG_TOOL_LAUNCH), "Other") == 0 ||
-        associations.count != 1)
+        associations.count > 1)
       _exit(3);
-    if (settings.speed != 150 || strcmp(message(MSG_TOOL_LAUNCH), "Launch") != 0) _exit(4);
+    if (settings.speed != 150 || strcmp(message(MSG_TOOL_LAUNCH), "Launch") != 0 || associations.count != 1) _exit(4);
     script_tap(BUTTON_START);
     script_tap(BUTTON_START);
     script_idle(5);
@@ -312,7 +312,7 @@ const double LARGE_FILES_INSTRUCTIONS_MAX = 20e6;
 // most a byte (measured: a vorpex.ini of "a b" lines, a language file of
 // "#" lines, an association file of empty lines), against the same files
 // without them: the start costs at most 20 million instructions more.
-// Before the bound, such a vorpex.ini alone added 4,348 million.
+// Before the bound, such a vorpex.ini alone added 11,829 million.
 TEST(SettingsFileBound, LargeFilesAddLittleToTheStart) {
   const std::string unusable = valgrind_unusable();
   if (!unusable.empty()) GTEST_SKIP() << unusable;
