@@ -41,14 +41,15 @@ const char* const reader_file[] = {"vorpex.ini", "lng/english.lng", "vorpex.vqa"
 const char* const setting_line[] = {"speed: 150\n", "12: Launch\n", "txt /p\n"};
 const char* const later_line[] = {"speed: 170\n", "12: Other\n", "txt /q\n"};
 
-// Comment lines of exactly bytes bytes, none longer than 80: a reader skips
-// them all.
+// Comment lines of exactly bytes bytes, none longer than 80, the first with
+// a NUL byte after its "#": a reader skips them all.
 std::string comments(size_t bytes) {
   std::string text;
   while (text.size() < bytes) {
     const size_t line = std::min<size_t>(bytes - text.size(), 80);
     text += line == 1 ? "\n" : "#" + std::string(line - 2, ' ') + "\n";
   }
+  if (bytes > 2 && text[1] == ' ') text[1] = '\0';
   return text;
 }
 

@@ -113,8 +113,9 @@ void report_past_bound(Findings* f, int number, const SettingsFile& file) {
            SETTINGS_FILE_BYTES);
 }
 
-// The number of bytes next_settings_line put in line, NUL bytes of the file included:
-// the buffer is filled with non-zero bytes first, so its last NUL is the end.
+// The number of bytes next_settings_line put in line, NUL bytes of the file
+// included: the buffer is filled with non-zero bytes first, so its last NUL
+// is the end.
 size_t bytes_read(const char* line, size_t size) {
   size_t end = size - 1;
   while (end > 0 && line[end] != '\0') end--;
@@ -447,11 +448,8 @@ void check_settings_file(const char* path, FILE* out, CheckCount* count) {
     report_unopened(&f, path, base_of(path) == "vorpex.vqa" ? "pairs" : "settings");
     return;
   }
-  char line[SETTINGS_LINE_BYTES];
-  int number = 1;
-  while (next_settings_line(&file, line))
-    if (strchr(line, '\n')) number++;
-  report_past_bound(&f, number, file);
+  // The lines read are whole: the first one ignored follows the last of them.
+  report_past_bound(&f, 1 + static_cast<int>(std::count(file.bytes.begin(), file.bytes.end(), '\n')), file);
 }
 
 void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
