@@ -165,6 +165,56 @@ TEST(SettingsFileBound, OnlyWholeLinesWithinTheBoundAreRead) {
   }
 }
 
+// Within the bound a file gives its readers the very pieces fgets gave
+// them into the same buffer: random files of short and long lines, NUL
+// bytes, blanks of every kind, with and without a last line end, up to
+// the bound itself.
+TEST(SettingsFileBound, WithinTheBoundLinesAreThePiecesFgetsGives) {
+  TempDir dir;
+  uint32_t state = 2024;
+  const auto next = [&state](uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  };
+  const char bytes[] = {'a', ' ', '\t', '\r', '\v', '\0', '#', ':', '_', '\xff'};
+  int files = 0;
+  for (size_t size : {size_t(0), size_t(1), size_t(254), size_t(255), size_t(256), size_t(5000), BOUND - 1, BOUND}) {
+    for (int round = 0; round < 6; round++) {
+      std::string content;
+      while (content.size() < size) {
+        // Lines of up to 20 bytes, or of up to 700.
+        const size_t line = next(round % 2 ? 700 : 20);
+        for (size_t k = 0; k < line && content.size() + 1 < size; k++) content += bytes[next(sizeof bytes)];
+        content += round % 3 == 2 && content.size() + 1 == size ? 'z' : '\n';
+      }
+      const std::string path = dir.path + "file" + std::to_string(files++);
+      write_file(path, content);
+      SCOPED_TRACE(path + " of " + std::to_string(content.size()) + " bytes");
+      FILE* reference = fopen(path.c_str(), "r");
+      ASSERT_NE(reference, nullptr);
+      SettingsFile file;
+      ASSERT_TRUE(read_settings_file(path.c_str(), &file));
+      EXPECT_FALSE(file.cut);
+      int pieces = 0;
+      for (;;) {
+        char expected[SETTINGS_LINE_BYTES], got[SETTINGS_LINE_BYTES];
+        memset(expected, 'x', sizeof expected);
+        memset(got, 'x', sizeof got);
+        const bool more = fgets(expected, sizeof expected, reference) != NULL;
+        ASSERT_EQ(more, next_settings_line(&file, got)) << "piece " << pieces;
+        if (!more) break;
+        ASSERT_EQ(0, memcmp(expected, got, sizeof got)) << "piece " << pieces;
+        pieces++;
+      }
+      fclose(reference);
+      if (size > 0) {
+        EXPECT_GT(pieces, 0);
+      }
+    }
+  }
+  EXPECT_EQ(48, files);
+}
+
 // The largest files the program writes or ships are read whole, the bound
 // more than three times over.
 TEST(SettingsFileBound, HoldsTheLargestFilesTheProgramWritesAndShips) {
