@@ -4,19 +4,18 @@
 
 #include "settings/lines.h"
 
-#include <stdio.h>
 #include <string.h>
 
 AssociationTable associations;
 
 void load_associations() {
   associations.count = 0;
-  FILE* file = open_settings_file("vorpex.vqa");
-  if (!file) return;
+  SettingsFile file;
+  if (!read_settings_file("vorpex.vqa", &file)) return;
   char line[SETTINGS_LINE_BYTES];
   std::string ending, program;
   // Pairs beyond the table's capacity are left out, the file read no further.
-  while (associations.count < ASSOCIATION_CAPACITY && fgets(line, sizeof line, file)) {
+  while (associations.count < ASSOCIATION_CAPACITY && next_settings_line(&file, line)) {
     if (first_two_words(line, &ending, &program) < 2 || ending == "#") continue;
     // The browser compares the last three bytes of a name with the ending,
     // so a longer one could never match: such a line is skipped instead of
@@ -26,5 +25,4 @@ void load_associations() {
     associations.program[associations.count] = program;
     associations.count++;
   }
-  fclose(file);
 }

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -150,8 +151,11 @@ void set_defaults() {
 // their field holds.
 void apply_line(const std::string& key, const std::string& value) {
   const SettingRow* row = NULL;
+  // The first byte decides most keys at once: a file of unknown keys, as
+  // many as its bound holds, would otherwise cost a comparison with every
+  // key for every line.
   for (size_t k = 0; k < count_of(setting_rows) && !row; k++)
-    if (key == setting_rows[k].key) row = &setting_rows[k];
+    if (key[0] == setting_rows[k].key[0] && key == setting_rows[k].key) row = &setting_rows[k];
   if (!row) return;
   long long n = 0;
   switch (row->kind) {
@@ -244,18 +248,19 @@ std::string path_from_start_dir(const std::string& path) {
 
 void load_settings() {
   set_defaults();
-  FILE* file = open_settings_file(ini_name);
-  const bool had_file = file != NULL;
+  // A file too large to be read whole is still the settings file: its
+  // lines within the bound count, and it is never written over for its size.
+  SettingsFile file;
+  const bool had_file = read_settings_file(ini_name, &file);
   if (had_file) {
     char line[SETTINGS_LINE_BYTES];
     std::string key, value;
-    while (fgets(line, sizeof line, file)) {
+    while (next_settings_line(&file, line)) {
       // Only a key and its value count; a key without a value is ignored
       // like a comment.
       if (first_two_words(line, &key, &value) < 2 || key == "#") continue;
       apply_line(key, value);
     }
-    fclose(file);
     // The start folder and the file system browsed take effect at once.
     // The start folder is made whole once, with its "." and ".." taken
     // out, before it is tested: the folder tested is the folder shown.

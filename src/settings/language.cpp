@@ -67,8 +67,8 @@ void load_language(const std::string& name) {
     messages.set[n] = false;
   }
   const std::string path = "lng/" + name + ".lng";
-  FILE* file = open_settings_file(path.c_str());
-  if (!file) {
+  SettingsFile file;
+  if (!read_settings_file(path.c_str(), &file)) {
     printf("erreur %s inexistant !\n", path.c_str());
     return;
   }
@@ -76,12 +76,11 @@ void load_language(const std::string& name) {
   std::string key, text;
   Message n;
   bool more;
-  while (fgets(line, sizeof line, file)) {
+  while (next_settings_line(&file, line)) {
     if (read_language_line(line, &n, &key, &text, &more) != LANGUAGE_MESSAGE) continue;
     messages.text[n] = text;
     messages.set[n] = true;
   }
-  fclose(file);
 }
 
 LanguageLine read_language_line(const char* line, Message* number, std::string* key, std::string* text, bool* more) {

@@ -524,7 +524,9 @@ TEST(ConfigFile, UnwritableFileIsReportedAndChangesNothing) {
 }
 
 // All three readers of settings files take hostile input without harm: what
-// they keep stays within the limits of the records.
+// they keep stays within the limits of the records. A line longer than 255
+// bytes is read as several; one that goes on past the bound of the file is
+// not read at all.
 TEST(SettingsFiles, ReadersSurviveBadInput) {
   enum Reader {
     ini,
@@ -534,6 +536,7 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
   enum Input {
     garbage,
     no_final_newline,
+    long_line,
     huge_line,
     folder,
     endless_device
@@ -541,7 +544,7 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
   const char* const reader_names[] = {"vorpex.ini", "lng/english.lng", "vorpex.vqa"};
   const char* const first_line[] = {"speed: 150", "12: Launch", "txt /p"};
   for (Reader r : {ini, language, associations_file}) {
-    for (Input in : {garbage, no_final_newline, huge_line, folder, endless_device}) {
+    for (Input in : {garbage, no_final_newline, long_line, huge_line, folder, endless_device}) {
       SCOPED_TRACE(std::string(reader_names[r]) + " input " + std::to_string(in));
       TempDir dir;
       std::string card = enter(dir);
@@ -557,6 +560,8 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
         }
       } else if (in == no_final_newline) {
         content = "# comment\n"s + first_line[r];
+      } else if (in == long_line) {
+        content = first_line[r] + std::string(600, 'x') + "\n";
       } else if (in == huge_line) {
         content = first_line[r] + std::string(10 * 1024 * 1024, 'x');
       }
@@ -589,8 +594,11 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
         EXPECT_LE(settings.column_2, 2);
         EXPECT_TRUE(settings.folder_size == 0 || settings.folder_size == 1);
         EXPECT_EQ('/', current_path.back());
-        if (in == no_final_newline || in == huge_line) {
+        if (in == no_final_newline || in == long_line) {
           EXPECT_EQ(150, settings.speed);
+        }
+        if (in == huge_line) {
+          EXPECT_EQ(66, settings.speed);
         }
         break;
       case language:
@@ -599,19 +607,22 @@ TEST(SettingsFiles, ReadersSurviveBadInput) {
         if (in == no_final_newline) {
           EXPECT_STREQ("Launch", message(MSG_TOOL_LAUNCH));
         }
-        if (in == huge_line) {
+        if (in == long_line) {
           EXPECT_EQ(0, strncmp("Launchxxx", message(MSG_TOOL_LAUNCH), 9));
+        }
+        if (in == huge_line) {
+          EXPECT_FALSE(message_is_set(MSG_TOOL_LAUNCH));
         }
         break;
       case associations_file:
         EXPECT_EQ("", printed);
         EXPECT_LE(associations.count, ASSOCIATION_CAPACITY);
         for (int i = 0; i < associations.count; i++) EXPECT_LE(strlen(associations.extension[i]), 3u);
-        if (in == no_final_newline || in == huge_line) {
+        if (in == no_final_newline || in == long_line) {
           ASSERT_EQ(1, associations.count);
           EXPECT_STREQ("txt", associations.extension[0]);
         }
-        if (in == folder || in == endless_device) {
+        if (in == huge_line || in == folder || in == endless_device) {
           EXPECT_EQ(0, associations.count);
         }
         break;

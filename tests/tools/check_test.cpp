@@ -186,7 +186,7 @@ TEST(Check, WhatIsNoLanguageFile) {
       {"lng/pipe.lng", "lng/pipe.lng:1: error: is not a plain file", 1},
       {"lng/missing.lng", "lng/missing.lng:1: error: cannot be opened", 1},
       {"lng/empty.lng", "lng/empty.lng:1: error: message 0 is not set", 69},
-      {"lng/noise.lng", "lng/noise.lng:2: warning: longer than 255 bytes", 69},
+      {"lng/noise.lng", "lng/noise.lng:2: warning: the program reads 32768 bytes of the file, in whole lines", 69},
   };
   for (const Case& c : cases) {
     CheckRun run = check(dir.path, c.argument);

@@ -97,18 +97,28 @@ struct MessageSeen {
   std::string text; // as the program holds it
 };
 
-// Why the program reads nothing from the file.
-void report_unopened(Findings* f, const char* path) {
+// Why the program reads nothing (no messages, settings or pairs) from the file.
+void report_unopened(Findings* f, const char* path, const char* what = "messages") {
   struct stat status;
   if (stat(path, &status) != 0) report(f, 1, true, "cannot be opened: %s", strerror(errno));
-  else if (S_ISDIR(status.st_mode)) report(f, 1, true, "is a folder: the program reads no messages from it");
+  else if (S_ISDIR(status.st_mode)) report(f, 1, true, "is a folder: the program reads no %s from it", what);
   else if (!S_ISREG(status.st_mode))
-    report(f, 1, true, "is not a plain file (a pipe or a device): the program reads no messages from it");
+    report(f, 1, true, "is not a plain file (a pipe or a device): the program reads no %s from it", what);
   else report(f, 1, true, "cannot be read: %s", strerror(errno));
 }
 
-// The number of bytes fgets put in line, NUL bytes of the file included:
-// the buffer is filled with non-zero bytes first, so its last NUL is the end.
+// A settings file larger than the program reads: the first line it
+// ignores, and why.
+void report_past_bound(Findings* f, int number, const SettingsFile& file) {
+  if (file.cut)
+    report(f, number, false,
+           "the program reads %ld bytes of the file, in whole lines: this line and the rest are ignored",
+           SETTINGS_FILE_BYTES);
+}
+
+// The number of bytes next_settings_line put in line, NUL bytes of the file
+// included: the buffer is filled with non-zero bytes first, so its last NUL
+// is the end.
 size_t bytes_read(const char* line, size_t size) {
   size_t end = size - 1;
   while (end > 0 && line[end] != '\0') end--;
@@ -409,8 +419,8 @@ void check_language_file(const char* path, FILE* out, CheckCount* count) {
   else if (!setting_word_fits("language:", name.substr(0, name.size() - 4)))
     report(&f, 1, true, "%s: the settings screen does not offer it",
            unsaveable_name(name.substr(0, name.size() - 4)).c_str());
-  FILE* file = open_settings_file(path);
-  if (!file) {
+  SettingsFile file;
+  if (!read_settings_file(path, &file)) {
     report_unopened(&f, path);
     return;
   }
@@ -420,7 +430,7 @@ void check_language_file(const char* path, FILE* out, CheckCount* count) {
   bool continued = false; // the last piece did not end its line
   for (;;) {
     memset(line, 'x', sizeof line);
-    if (!fgets(line, sizeof line, file)) break;
+    if (!next_settings_line(&file, line)) break;
     const size_t length = bytes_read(line, sizeof line);
     const bool ends = length > 0 && line[length - 1] == '\n';
     if (!continued && !ends && length == sizeof line - 1)
@@ -430,8 +440,19 @@ void check_language_file(const char* path, FILE* out, CheckCount* count) {
     continued = !ends;
     if (ends) number++;
   }
-  fclose(file);
+  report_past_bound(&f, number, file);
   judge_messages(&f, path, seen);
+}
+
+void check_settings_file(const char* path, FILE* out, CheckCount* count) {
+  Findings f{shown(path, false), out, count};
+  SettingsFile file;
+  if (!read_settings_file(path, &file)) {
+    report_unopened(&f, path, base_of(path) == "vorpex.vqa" ? "pairs" : "settings");
+    return;
+  }
+  // The lines read are whole: the first one ignored follows the last of them.
+  report_past_bound(&f, 1 + static_cast<int>(std::count(file.bytes.begin(), file.bytes.end(), '\n')), file);
 }
 
 void check_skin_folder(const char* path, FILE* out, CheckCount* count) {

@@ -1,6 +1,6 @@
-// The checks of vorpex-check: a language file or a skin folder judged the
-// way the program reads it, each finding printed as one line in the
-// compilers' form "FILE:LINE: error: text" or "FILE:LINE: warning: text".
+// The checks of vorpex-check: a language file, a settings file or a skin
+// folder judged the way the program reads it, each finding printed as one
+// line in the compilers' form "FILE:LINE: error: text" or "FILE:LINE: warning: text".
 #pragma once
 
 #include <stdio.h>
@@ -14,6 +14,9 @@ struct CheckCount {
 // unset, texts too long for their place, characters without a glyph,
 // numbers set twice, and the lines the reader skips.
 void check_language_file(const char* path, FILE* out, CheckCount* count);
+
+// "vorpex.ini" or "vorpex.vqa": whether the program reads all of it.
+void check_settings_file(const char* path, FILE* out, CheckCount* count);
 
 // A skin folder (skin/NAME/): for each picture the loader looks for, whether
 // the program shows it or the built-in one, its size against the size the

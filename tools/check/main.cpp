@@ -1,9 +1,11 @@
-// vorpex-check FILE.lng | SKIN_FOLDER/ ...: judges language files and skin
-// folders the way the program reads them. One finding a line,
-// "FILE:LINE: error: text" or "FILE:LINE: warning: text", then a summary
-// line; the exit status is 1 when there were errors, 2 for a wrong call.
-// A skin's contrast is measured by vorpex-replay beside this program.
-// A folder is judged as a skin, anything else as a language file.
+// vorpex-check FILE.lng | SKIN_FOLDER/ | vorpex.ini | vorpex.vqa ...: judges
+// language files, skin folders and the settings files the way the program
+// reads them. One finding a line, "FILE:LINE: error: text" or
+// "FILE:LINE: warning: text", then a summary line; the exit status is 1
+// when there were errors, 2 for a wrong call. A folder is judged as a skin,
+// a file named vorpex.ini or vorpex.vqa as a settings file, anything else
+// as a language file. A skin's contrast is measured by vorpex-replay beside
+// this program.
 #include "check.h"
 
 #include "core/frame.h"
@@ -22,6 +24,12 @@ namespace {
 bool is_folder(const char* path) {
   struct stat status;
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// "vorpex.ini" and "vorpex.vqa", by their names beside the program.
+bool is_settings_file(const char* path) {
+  const char* name = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+  return strcmp(name, "vorpex.ini") == 0 || strcmp(name, "vorpex.vqa") == 0;
 }
 
 bool ends_in_lng(const char* path) {
@@ -51,7 +59,7 @@ std::string beside_this_program(const char* name) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || strcmp(argv[1], "--help") == 0) {
-    fprintf(stderr, "usage: vorpex-check lng/NAME.lng | skin/NAME/ ...\n");
+    fprintf(stderr, "usage: vorpex-check lng/NAME.lng | skin/NAME/ | vorpex.ini | vorpex.vqa ...\n");
     return 2;
   }
   CheckCount count = {0, 0};
@@ -63,6 +71,8 @@ int main(int argc, char** argv) {
       }
       check_skin_folder(argv[k], stdout, &count);
       check_skin_contrast(argv[k], beside_this_program("vorpex-replay").c_str(), stdout, &count);
+    } else if (is_settings_file(argv[k])) {
+      check_settings_file(argv[k], stdout, &count);
     } else {
       check_language_file(argv[k], stdout, &count);
     }
