@@ -139,13 +139,16 @@ class Qmp:
         while True:
             line = self.file.readline()
             if not line:
-                fail("QEMU closed its monitor")
+                fail("QEMU has ended (the guest halted)")
             reply = json.loads(line)
             if "event" not in reply:
                 return reply
 
     def call(self, command, **arguments):
-        self.sock.sendall(json.dumps({"execute": command, "arguments": arguments}).encode() + b"\n")
+        try:
+            self.sock.sendall(json.dumps({"execute": command, "arguments": arguments}).encode() + b"\n")
+        except OSError:
+            fail("QEMU has ended (the guest halted) before its %s" % command)
         reply = self.answer()
         if "error" in reply:
             fail("QEMU's %s: %s" % (command, reply["error"]))
