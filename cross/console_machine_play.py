@@ -158,17 +158,31 @@ class Qmp:
 class Pad:
     def __init__(self, path):
         self.sock = connect(path, time.time() + 30)
-        self.sock.settimeout(60)
         self.pending = b""
-        line = self.line()
-        if line != "pad: ready":
-            fail("the guest's pad said %r, not that it is ready" % line)
+        # It says so when it starts, and again when asked: what the guest
+        # sends before this end is connected is lost. Until the pad has set
+        # its serial port up, the port echoes what it is sent.
+        deadline = time.time() + FIRST_SCREEN_S
+        while True:
+            line = self.line(1.0, deadline)
+            if line == "pad: ready":
+                break
+            if line is None:
+                self.sock.sendall(b"\nready?\n")
+        # A piece of a line that reached the port before the pad ends here.
+        self.sock.sendall(b"\n")
+        self.sock.settimeout(60)
 
-    def line(self):
+    def line(self, wait=None, deadline=None):
+        """The next line; with wait, None when none came in that time."""
+        if wait is not None:
+            self.sock.settimeout(wait)
         while b"\n" not in self.pending:
             try:
                 more = self.sock.recv(4096)
             except socket.timeout:
+                if wait is not None and time.time() < deadline:
+                    return None
                 fail("the guest's pad did not answer")
             if not more:
                 fail("the guest's pad closed the serial port")
@@ -178,9 +192,13 @@ class Pad:
 
     def send(self, command):
         self.sock.sendall(command.encode() + b"\n")
-        answer = self.line()
-        if answer != "pad: done " + command:
-            fail("the guest's pad answered %r to %r" % (answer, command))
+        # What the port echoed, and the answers to "ready?", come before.
+        while True:
+            answer = self.line()
+            if answer == "pad: done " + command:
+                break
+            if answer == "pad: refused " + command:
+                fail("the guest's pad refused %r" % command)
         time.sleep(PACE_S)
 
 

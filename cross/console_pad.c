@@ -4,13 +4,14 @@
  * ABS_X and ABS_Y that make it a joystick), and presses and releases its
  * buttons as the host says on a serial port, one command a line:
  *
- *   press N | release N | tap N
+ *   press N | release N | tap N | ready?
  *
  * A tap is a press and its release written in one go: the program takes one
  * event a frame, so the press is the current event of one frame and the
  * release of the next, as the desktop's script player gives them. After a
  * command has reached the kernel the pad answers "pad: done COMMAND"; a line
- * it cannot read gets "pad: refused LINE".
+ * it cannot read gets "pad: refused LINE". It says "pad: ready" when it has
+ * made the joystick and to "ready?", for a host that came after that.
  *
  *   console_pad SERIAL_DEVICE */
 #include <fcntl.h>
@@ -120,6 +121,11 @@ int main(int argc, char** argv) {
     char end = 0;
     line[strcspn(line, "\r\n")] = 0;
     if (line[0] == 0) continue;
+    if (strcmp(line, "ready?") == 0) {
+      fprintf(serial_out, "pad: ready\n");
+      fflush(serial_out);
+      continue;
+    }
     if (sscanf(line, "%15s %d %c", command, &button, &end) != 2 || button < 0 || button >= PAD_BUTTONS ||
         send_command(pad, command, button) < 0) {
       fprintf(serial_out, "pad: refused %s\n", line);
