@@ -230,4 +230,22 @@ TEST(Sheet, TheCardGivenIsOnlyReadWithoutRoot) {
   expect_card_only_read(true);
 }
 
+// Where no mount namespace can be made (here: as the user nobody, or as
+// any user but root), the screens show the paths of the copy of the card,
+// and the tool names that copy.
+TEST(Sheet, WithoutAMountNamespaceTheCopyIsNamed) {
+  RunFolder folder;
+  if (geteuid() == 0) hand_to_nobody(&folder);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
+  const std::string log = read_file(folder.run + "replay.log");
+  const std::string said =
+      "vorpex-replay: no mount namespace can be made here: playing on a copy of the card " + folder.card + " in ";
+  const size_t at = log.find(said);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string copy = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
+  EXPECT_NE(copy.find("/vorpex-sheet-"), std::string::npos) << copy;
+  EXPECT_EQ(copy.substr(copy.size() - 6), "/card/") << copy;
+}
+
 } // namespace
