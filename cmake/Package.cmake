@@ -9,9 +9,10 @@
 #   vorpex/readme.txt   the buttons, the files, translating and skins
 #                       (assets/readme.txt)
 #
-# It is the install tree without skin-template/ and vorpex-check: those are
-# for translators and skin authors on a computer and have no use on the card
-# (`cmake --install` still lays them out), and with the readme.
+# It is the install tree without skin-template/, vorpex-check and
+# vorpex-replay: those are for translators and skin authors on a computer and
+# have no use on the card (`cmake --install` still lays them out), and with
+# the readme.
 #
 # A desktop build's program cannot run on the console: there the same target
 # writes BUILD/vorpex-desktop-preview.zip, the same folder with the desktop's
@@ -48,8 +49,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "Installing into ${STAGE} failed:\n${output}")
   endif()
   file(REMOVE_RECURSE "${STAGE}/vorpex/skin-template")
-  # The checker of language files and skins runs on the author's computer.
-  file(REMOVE "${STAGE}/vorpex/vorpex-check")
+  # The checker of language files and skins and the replay tool, with its
+  # sheet and contrast, run on the author's computer.
+  file(REMOVE "${STAGE}/vorpex/vorpex-check" "${STAGE}/vorpex/vorpex-replay")
   configure_file("${SOURCE_DIR}/assets/readme.txt" "${STAGE}/vorpex/readme.txt" COPYONLY)
   if(STAND_IN)
     file(READ "${STAGE}/vorpex/readme.txt" readme)
