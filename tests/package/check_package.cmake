@@ -3,7 +3,10 @@
 # every shipped skin in vorpex/skin/<name>/, vorpex/vorpex.vqa and
 # vorpex/readme.txt, with the shipped files unchanged. CTest runs it on the
 # desktop build (vorpex-desktop-preview.zip); scripts/cross-check on the
-# console's (vorpex.zip).
+# console configuration built by Debian's EABI compiler
+# (vorpex-standin-eabi.zip, whose readme.txt begins with a line saying where
+# it runs, and whose program is an EABI one). A vorpex.zip's ARM program is
+# one of the old ABI, the console's.
 # Run by CTest: cmake -DBUILD_DIR=.. -DSOURCE_DIR=.. -DZIP=.. [-DCONFIG=..] -P check_package.cmake
 
 set(config_args)
@@ -69,8 +72,28 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Unpacking ${ZIP} failed:\n${error}")
 endif()
-set(pairs "${SOURCE_DIR}/assets/vorpex.vqa=vorpex/vorpex.vqa" "${SOURCE_DIR}/assets/readme.txt=vorpex/readme.txt"
-          ${skin_pairs})
+get_filename_component(zip_name "${ZIP}" NAME)
+set(stand_in_line "This build runs on ARM Linux 3.2 with EABI, not on the console.")
+file(STRINGS "${unpacked}/vorpex/readme.txt" first_line LIMIT_COUNT 1)
+if(zip_name STREQUAL "vorpex-standin-eabi.zip")
+  if(NOT first_line STREQUAL stand_in_line)
+    message(FATAL_ERROR "vorpex/readme.txt of ${zip_name} begins with '${first_line}', not '${stand_in_line}'")
+  endif()
+  # After its own lines, the shipped readme as it is.
+  file(READ "${unpacked}/vorpex/readme.txt" readme)
+  file(READ "${SOURCE_DIR}/assets/readme.txt" shipped_readme)
+  string(FIND "${readme}" "\n\n${shipped_readme}" at)
+  string(LENGTH "${readme}" readme_length)
+  string(LENGTH "\n\n${shipped_readme}" tail_length)
+  math(EXPR tail_at "${readme_length} - ${tail_length}")
+  if(at LESS 0 OR NOT at EQUAL tail_at)
+    message(FATAL_ERROR "vorpex/readme.txt of ${zip_name} does not end with ${SOURCE_DIR}/assets/readme.txt")
+  endif()
+  set(pairs)
+else()
+  set(pairs "${SOURCE_DIR}/assets/readme.txt=vorpex/readme.txt")
+endif()
+list(APPEND pairs "${SOURCE_DIR}/assets/vorpex.vqa=vorpex/vorpex.vqa" ${skin_pairs})
 foreach(language IN LISTS languages)
   list(APPEND pairs "${SOURCE_DIR}/assets/lng/${language}=vorpex/lng/${language}")
 endforeach()
@@ -87,6 +110,24 @@ endforeach()
 file(READ "${unpacked}/vorpex/vorpex.gpe" magic LIMIT 4 HEX)
 if(NOT magic STREQUAL "7f454c46")
   message(FATAL_ERROR "vorpex/vorpex.gpe in the package is no ELF program")
+endif()
+# A 32-bit little-endian ARM program (machine 40 at byte 18) keeps its ABI's
+# version in the top byte of its flags (byte 39): 0 for the old ABI, 5 for
+# the EABI of today's compilers.
+file(READ "${unpacked}/vorpex/vorpex.gpe" header LIMIT 40 HEX)
+string(SUBSTRING "${header}" 8 4 class_and_order)
+string(SUBSTRING "${header}" 36 4 machine)
+string(SUBSTRING "${header}" 78 2 abi_version)
+set(arm OFF)
+if(class_and_order STREQUAL "0101" AND machine STREQUAL "2800")
+  set(arm ON)
+endif()
+if(zip_name STREQUAL "vorpex-standin-eabi.zip" AND (NOT arm OR abi_version STREQUAL "00"))
+  message(FATAL_ERROR "vorpex/vorpex.gpe of ${zip_name} is no ARM program of the EABI")
+endif()
+if(zip_name STREQUAL "vorpex.zip" AND (NOT arm OR NOT abi_version STREQUAL "00"))
+  message(FATAL_ERROR "vorpex/vorpex.gpe of vorpex.zip is no ARM program of the old ABI (ABI version 0x${abi_version}): "
+                      "a compiler of the EABI makes vorpex-standin-eabi.zip")
 endif()
 file(REMOVE_RECURSE "${unpacked}")
 list(LENGTH found count)

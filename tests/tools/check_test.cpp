@@ -129,12 +129,22 @@ TEST(Check, LanguageFileWithOneFault) {
        f + l44 + ": error: message 44 is too long for the confirm footer", 1},
       {"date format too long", english_with("7:", "7: " + std::string(60, 'm')),
        f + l7 + ": error: message 7 is too long for settings row 9", 1},
-      {"no glyph", english_with("3:", "3: Gr\xc3\xb6sse"), f + l3 + ": error: message 3: byte \\xC3 has no glyph", 1},
+      {"a letter of UTF-8", english_with("3:", "3: Gr\xc3\xb6sse"),
+       f + l3 +
+           ": error: message 3: byte \\xC3 has no glyph: it begins the letter '\xc3\xb6' written in UTF-8, but the "
+           "program reads the file as Latin-1, one byte a character",
+       1},
+      {"a letter of Latin-1", english_with("3:", "3: Caf\xe9"),
+       f + l3 + ": error: message 3: byte \\xE9 has no glyph: it is the letter '\xc3\xa9' in Latin-1", 1},
+      {"a byte of no letter", english_with("3:", "3: Tab\x7f"),
+       f + l3 + ": error: message 3: byte \\x7F has no glyph (the font", 1},
       {"set twice", english_with("", "", "9: Ja\n"), f + end + ": warning: message 9 set again", 0},
       {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number",
        0},
       {"number out of range", english_with("", "", "71: Ja\n"), f + end + ": warning: skipped: '71:' is not", 0},
-      {"no colon", english_with("", "", "9 Ja\n"), f + end + ": warning: skipped: '9' is not a message number", 0},
+      {"no colon", english_with("", "", "57 Ja\n"),
+       f + end + ": warning: skipped: '57' has no colon: write '57:' and then the text", 0},
+      {"no number", english_with("", "", "99 Ja\n"), f + end + ": warning: skipped: '99' is not a message number", 0},
       {"key alone", english_with("", "", "9:\n"), f + end + ": warning: skipped: '9:' is a single word", 0},
       {"comment glued to its text", english_with("", "", "#note here\n"), f + end + ": warning: skipped: a comment", 0},
       {"blank inside a text", english_with("9:", "9: Oh yes"), f + l9 + ": warning: message 9: only the first word", 0},
@@ -438,7 +448,12 @@ const SkinFault skin_faults[] = {
      [](const std::string& p) {
        write_png(p, 136, 32, [](int x, int) { return Rgba{255, 0, 255, static_cast<unsigned char>(x ? 255 : 0)}; });
      },
-     "warning: 32 pixels are partly transparent", 0},
+     "warning: 32 pixels are fully transparent, but transparency in the file is ignored: paint them magenta", 0},
+    {"half see-through", "outils.png",
+     [](const std::string& p) {
+       write_png(p, 136, 32, [](int x, int) { return Rgba{255, 0, 255, static_cast<unsigned char>(x ? 255 : 128)}; });
+     },
+     "warning: 32 pixels are partly transparent, but transparency in the file is ignored", 0},
     {"transparent colour of the file", "outils.png",
      [](const std::string& p) { write_png_transparent_index(p, 136, 32); },
      "warning: its transparent colour (0, 255, 0) is ignored", 0},
@@ -459,6 +474,60 @@ TEST(Check, SkinWithOneFault) {
     EXPECT_NE(run.output.find(std::string("skin/s/") + fault.file + ":1: " + fault.finding), std::string::npos)
         << fault.name << "\n"
         << run.output;
+  }
+}
+
+// A file of the skin folder that the program never reads, and what to do
+// with it: a picture in another form keeps the PNG name.
+TEST(Check, FileThatIsNotReadSaysWhatToDo) {
+  struct Other {
+    const char* file;
+    const char* finding; // after "skin/s/FILE:1: warning: not read: a skin holds only ... outils.png"
+  };
+  const Other others[] = {
+      {"bg.jpg", "; a JPEG or a BMP picture is read under the PNG name: rename it bg.png\n"},
+      {"Icones.BMP", "; a JPEG or a BMP picture is read under the PNG name: rename it icones.png\n"},
+      {"photo.jpeg", "; a JPEG or a BMP picture is read under one of these PNG names\n"},
+      {"notes.txt", "\n"},
+  };
+  for (const Other& other : others) {
+    TempDir dir;
+    make_dir(dir.path + "skin");
+    make_dir(dir.path + "skin/s");
+    copy_builtin(dir.path + "skin/s/");
+    write_file(dir.path + "skin/s/" + other.file, dense_jpeg(32, 24, 1));
+    CheckRun run = check(dir.path, "skin/s/");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, std::string("skin/s/") + other.file +
+                              ":1: warning: not read: a skin holds only bg.png, fonte.png, icones.png and outils.png" +
+                              other.finding + "0 errors, 1 warning\n");
+  }
+}
+
+// A skin folder that is not there is named as such, with the skins beside
+// it, also without its closing slash; a language file that is not there
+// stays one.
+TEST(Check, MistypedSkinFolder) {
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/dusk");
+  make_dir(dir.path + "skin/daylight");
+  make_dir(dir.path + "lng");
+  const std::string no_such =
+      ":1: error: no such skin: there is no folder of this name (skin/ holds daylight, dusk)\n1 error, 0 warnings\n";
+  const struct {
+    const char* arguments;
+    std::string output;
+  } calls[] = {
+      {"skin/nothere/", "skin/nothere/" + no_such},
+      {"skin/nothere", "skin/nothere/" + no_such},
+      {"lng/nothere.lng",
+       "lng/nothere.lng:1: error: cannot be opened: No such file or directory\n1 error, 0 warnings\n"},
+  };
+  for (const auto& call : calls) {
+    CheckRun run = check(dir.path, call.arguments);
+    EXPECT_EQ(run.status, 1) << call.arguments;
+    EXPECT_EQ(run.output, call.output) << call.arguments;
   }
 }
 

@@ -426,4 +426,38 @@ TEST(Sheet, TheCardGivenIsOnlyReadWithoutRoot) {
   expect_card_only_read(true);
 }
 
+// Where no mount namespace can be made (here: as the user nobody, or as
+// any user but root), the screens show the paths of the copy of the card,
+// and the tool names that copy; a document's program, named by the
+// associations on the card, is started from the copy too, with the copy's
+// document (the program writes what it was started with).
+TEST(Sheet, WithoutAMountNamespaceTheCopyIsNamed) {
+  RunFolder folder;
+  const std::string started = folder.dir.path + "started.txt";
+  write_file(folder.card + "apps/textview.gpe", "#!/bin/sh\necho \"$0 $1\" >'" + started + "'\n");
+  ASSERT_EQ(chmod((folder.card + "apps/textview.gpe").c_str(), 0755), 0);
+  // From the card's root to docs/readme.txt, opened in its program.
+  const std::string open_it = "wait 2\ntap down\ntap down\ntap down\ntap down\ntap down\ntap a\nwait 2\n"
+                              "tap down\ntap down\ntap down\ntap a\nwait 2\ntap b\nwait 2\nend\n";
+  write_file(folder.dir.path + "open.txt", open_it);
+  if (geteuid() == 0) hand_to_nobody(&folder);
+  if (::testing::Test::HasFatalFailure()) return;
+  folder.sheet("'" + folder.dir.path + "open.txt'");
+  const std::string line = read_file(started);
+  const size_t cut = line.find("/card/apps/textview.gpe ");
+  ASSERT_NE(cut, std::string::npos) << "started with: " << line;
+  const std::string played_in = line.substr(0, cut);
+  EXPECT_EQ(line, played_in + "/card/apps/textview.gpe " + played_in + "/card/docs/readme.txt\n");
+  EXPECT_NE(played_in + "/card/", folder.card);
+  ASSERT_EQ(folder.sheet("--language english"), 0) << read_file(folder.run + "replay.log");
+  const std::string log = read_file(folder.run + "replay.log");
+  const std::string said =
+      "vorpex-replay: no mount namespace can be made here: playing on a copy of the card " + folder.card + " in ";
+  const size_t at = log.find(said);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string copy = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
+  EXPECT_NE(copy.find("/vorpex-sheet-"), std::string::npos) << copy;
+  EXPECT_EQ(copy.substr(copy.size() - 6), "/card/") << copy;
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,29 @@ std::string unsaveable_name(const std::string& name) {
 
 // ---- language files ----
 
+// Whether a word is a message number as the key writes it, without its
+// colon: the decimal number 0 to 70, without sign or leading zero.
+bool is_message_number(const std::string& word) {
+  if (word.empty() || word.size() > 2 || (word.size() == 2 && word[0] == '0')) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  return std::stoi(word) < MESSAGE_COUNT;
+}
+
+// The letter that a byte without a glyph stands for, in UTF-8 for the
+// finding: a translator's editor often writes UTF-8, where a letter with an
+// accent takes two bytes, while the program reads the file one byte a
+// character, as Latin-1. "" when the bytes from at are no letter of either.
+std::string letter_at(const std::string& text, size_t at, bool* utf8) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const unsigned char next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+  *utf8 = lead >= 0xC2 && lead <= 0xDF && (next & 0xC0) == 0x80;
+  if (*utf8) return text.substr(at, 2);
+  if (lead >= 0xC0 && lead != 0xD7 && lead != 0xF7) // a Latin-1 letter
+    return std::string(1, static_cast<char>(0xC0 | lead >> 6)) + static_cast<char>(0x80 | (lead & 0x3F));
+  return "";
+}
+
 struct MessageSeen {
   bool set;
   int line;         // line of the text that wins
@@ -140,6 +164,9 @@ void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
     if (key[0] == '#')
       report(f, number, false, "skipped: a comment begins with '#' as a word of its own, not '%s'",
              shown(key, true).c_str());
+    else if (is_message_number(key))
+      report(f, number, false, "skipped: '%s' has no colon: write '%s:' and then the text", shown(key, true).c_str(),
+             shown(key, true).c_str());
     else
       report(f, number, false, "skipped: '%s' is not a message number (0: to 70:, without sign or leading zero)",
              shown(key, true).c_str());
@@ -174,14 +201,23 @@ void judge_messages(Findings* f, const std::string& path, const MessageSeen* see
         report(f, 1, true, "message %d is not set: its place on screen stays empty (english.lng has every one)", n);
       continue;
     }
-    for (char c : seen[n].text)
-      if (!has_glyph(static_cast<unsigned char>(c))) {
-        report(f, seen[n].line, true,
-               "message %d: byte \\x%02X has no glyph (the font has the characters 0x20 to 0x7E; write letters without "
-               "accents)",
-               n, static_cast<unsigned char>(c));
-        break;
-      }
+    const std::string& text = seen[n].text;
+    for (size_t k = 0; k < text.size(); k++) {
+      const unsigned char c = static_cast<unsigned char>(text[k]);
+      if (has_glyph(c)) continue;
+      bool utf8 = false;
+      const std::string letter = letter_at(text, k, &utf8);
+      std::string why;
+      if (utf8)
+        why = ": it begins the letter '" + letter +
+              "' written in UTF-8, but the program reads the file as Latin-1, one byte a character";
+      else if (!letter.empty()) why = ": it is the letter '" + letter + "' in Latin-1";
+      report(f, seen[n].line, true,
+             "message %d: byte \\x%02X has no glyph%s (the font has the characters 0x20 to 0x7E; write letters "
+             "without accents)",
+             n, c, why.c_str());
+      break;
+    }
   }
 
   size_t lengths[MESSAGE_COUNT];
@@ -234,7 +270,7 @@ Uint32 pixel_value(const SDL_Surface* s, int x, int y) {
 // surface against the pixels of the decoded picture.
 void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface, const SkinPicture& picture) {
   const int w = std::min(decoded->w, shown_surface->w), h = std::min(decoded->h, shown_surface->h);
-  long see_through = 0, near_magenta = 0, translucent = 0;
+  long see_through = 0, near_magenta = 0, clear = 0, translucent = 0;
   const bool keyed = (shown_surface->flags & SDL_SRCCOLORKEY) != 0;
   const Uint32 key = shown_surface->format->colorkey;
   SDL_LockSurface(decoded);
@@ -243,7 +279,7 @@ void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface
     for (int x = 0; x < w; x++) {
       Uint8 r, g, b, a;
       SDL_GetRGBA(pixel_value(decoded, x, y), decoded->format, &r, &g, &b, &a);
-      if (a != 255 && decoded->format->Amask) translucent++;
+      if (a != 255 && decoded->format->Amask) (a == 0 ? clear : translucent)++;
       if (keyed && pixel_value(shown_surface, x, y) == key) {
         see_through++;
         if (!(r == 255 && g == 0 && b == 255)) near_magenta++;
@@ -256,9 +292,13 @@ void judge_colours(Findings* f, SDL_Surface* decoded, SDL_Surface* shown_surface
   if ((decoded->flags & SDL_SRCCOLORKEY) && !(kr == 255 && kg == 0 && kb == 255))
     report(f, 1, false, "its transparent colour (%d, %d, %d) is ignored%s", kr, kg, kb,
            picture.keyed ? ": only magenta (255, 0, 255) is transparent" : ": the background is opaque");
+  const char* ignored =
+      picture.keyed ? ": paint them magenta (255, 0, 255) to see through them" : ": the background is opaque";
+  if (clear > 0)
+    report(f, 1, false, "%ld pixels are fully transparent, but transparency in the file is ignored%s", clear, ignored);
   if (translucent > 0)
     report(f, 1, false, "%ld pixels are partly transparent, but transparency in the file is ignored%s", translucent,
-           picture.keyed ? ": paint them magenta (255, 0, 255) to see through them" : ": the background is opaque");
+           ignored);
   if (picture.keyed && see_through == 0)
     report(f, 1, false, "has no magenta (255, 0, 255) pixel: nothing of it is transparent on screen");
   if (near_magenta > 0)
@@ -409,6 +449,48 @@ bool is_skin_picture(const char* name) {
   return false;
 }
 
+// A name without its ending, and its ending from the dot on.
+std::string stem_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+std::string ending_of(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// What a file that the program never reads could be renamed to: a picture
+// in another form than PNG keeps the PNG name, as the loader knows a
+// picture by its bytes.
+std::string rename_hint(const std::string& name) {
+  const std::string ending = ending_of(name);
+  const bool picture = strcasecmp(ending.c_str(), ".jpg") == 0 || strcasecmp(ending.c_str(), ".jpeg") == 0 ||
+                       strcasecmp(ending.c_str(), ".bmp") == 0 || strcasecmp(ending.c_str(), ".png") == 0;
+  if (!picture) return "";
+  for (const SkinPicture& p : skin_pictures)
+    if (strcasecmp(stem_of(name).c_str(), stem_of(p.file).c_str()) == 0)
+      return std::string("; a JPEG or a BMP picture is read under the PNG name: rename it ") + p.file;
+  return "; a JPEG or a BMP picture is read under one of these PNG names";
+}
+
+// The skin folders beside a folder that is not there, for a mistyped name.
+std::string skins_beside(const std::string& folder) {
+  std::string parent = folder.substr(0, folder.size() - 1);
+  parent = folder_of(parent);
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(parent.c_str())) {
+    while (struct dirent* e = readdir(dir)) {
+      struct stat status;
+      if (e->d_name[0] != '.' && stat((parent + e->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        names.push_back(shown(e->d_name, true));
+    }
+    closedir(dir);
+  }
+  if (names.empty()) return "";
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return " (" + shown(parent, false) + " holds " + list + ")";
+}
+
 } // namespace
 
 void check_language_file(const char* path, FILE* out, CheckCount* count) {
@@ -460,7 +542,11 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   Findings f{shown(folder, false), out, count};
   struct stat status;
-  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (stat(folder.c_str(), &status) != 0) {
+    report(&f, 1, true, "no such skin: there is no folder of this name%s", skins_beside(folder).c_str());
+    return;
+  }
+  if (!S_ISDIR(status.st_mode)) {
     report(&f, 1, true, "is not a folder: a skin is a folder skin/NAME/ beside the program");
     return;
   }
@@ -489,7 +575,8 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
     while (struct dirent* e = readdir(dir)) {
       if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0 || is_skin_picture(e->d_name)) continue;
       Findings other{shown(folder + e->d_name, false), out, count};
-      report(&other, 1, false, "not read: a skin holds only bg.png, fonte.png, icones.png and outils.png");
+      report(&other, 1, false, "not read: a skin holds only bg.png, fonte.png, icones.png and outils.png%s",
+             rename_hint(e->d_name).c_str());
     }
     closedir(dir);
   }

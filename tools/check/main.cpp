@@ -3,9 +3,10 @@
 // reads them. One finding a line, "FILE:LINE: error: text" or
 // "FILE:LINE: warning: text", then a summary line; the exit status is 1
 // when there were errors, 2 for a wrong call. A folder is judged as a skin,
-// a file named vorpex.ini or vorpex.vqa as a settings file, anything else
-// as a language file. A skin's contrast is measured by vorpex-replay beside
-// this program.
+// and so is a path that names nothing and ends in "/" or stands in skin/
+// ("no such skin"); a file named vorpex.ini or vorpex.vqa as a settings
+// file; anything else as a language file. A skin's contrast is measured by
+// vorpex-replay beside this program.
 #include "check.h"
 
 #include "core/frame.h"
@@ -35,6 +36,20 @@ bool is_settings_file(const char* path) {
 bool ends_in_lng(const char* path) {
   size_t length = strlen(path);
   return length >= 4 && strcmp(path + length - 4, ".lng") == 0;
+}
+
+// A path that names no file is meant as a skin when it ends in "/" or
+// stands in a folder skin/, as a language file otherwise.
+bool meant_as_skin(const char* path) {
+  struct stat status;
+  if (stat(path, &status) == 0 || ends_in_lng(path)) return false;
+  std::string folder = path;
+  if (!folder.empty() && folder.back() == '/') return true;
+  const size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return false;
+  folder.resize(slash);
+  const size_t before = folder.rfind('/');
+  return folder.substr(before == std::string::npos ? 0 : before + 1) == "skin";
 }
 
 // The skin pictures are converted to the screen's format, as on the
@@ -73,6 +88,8 @@ int main(int argc, char** argv) {
       check_skin_contrast(argv[k], beside_this_program("vorpex-replay").c_str(), stdout, &count);
     } else if (is_settings_file(argv[k])) {
       check_settings_file(argv[k], stdout, &count);
+    } else if (meant_as_skin(argv[k])) {
+      check_skin_folder(argv[k], stdout, &count);
     } else {
       check_language_file(argv[k], stdout, &count);
     }

@@ -65,6 +65,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -416,9 +417,10 @@ bool copy_tree(const std::string& from, const std::string& to) {
 // itself is only read. Where the child may have a mount namespace of its
 // own, the copy is a tmpfs of the card's size put in the card's place, so
 // that every play shows the same paths and the same free space as the card
-// would; elsewhere it is the folder given, named as the card. A play killed
-// half way leaves the card as it was.
-bool play_on_a_copy_of_the_card(const std::string& copy) {
+// would; elsewhere it is the folder given, named as the card (*in_place
+// false). A play killed half way leaves the card as it was.
+bool play_on_a_copy_of_the_card(const std::string& copy, bool* in_place) {
+  *in_place = true;
   std::string card = platform_card_root();
   struct stat status;
   if (lstat(card.c_str(), &status) != 0) return true; // no card: nothing to keep
@@ -434,8 +436,27 @@ bool play_on_a_copy_of_the_card(const std::string& copy) {
   } else if (!copy_tree(card, copy)) {
     return false;
   }
+  *in_place = false;
   platform_set_card_root((copy + "/").c_str());
   return true;
+}
+
+// Where the copy of the card is a folder of its own, the programs that the
+// run folder's associations name on the card are named in the copy, as the
+// files they open are: every screen shows the one folder. The run folder's
+// vorpex.vqa, a link to the current folder's, becomes a file of its own.
+bool associate_in_the_copy(const Sheet& sheet, const std::string& card, const std::string& copy) {
+  const std::string path = sheet.folder + "vorpex.vqa";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true; // no associations
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (size_t at = 0; (at = text.find(card, at)) != std::string::npos; at += copy.size())
+    text.replace(at, card.size(), copy);
+  if (unlink(path.c_str()) != 0) return false;
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
 }
 
 // Makes the run folder and plays the script there in a child process (the
@@ -452,10 +473,19 @@ int play_sheet_script(Sheet* sheet) {
   if (child == 0) {
     // The play ends with this tool.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (!play_on_a_copy_of_the_card(sheet->card.empty() ? sheet->folder + "card" : sheet->card)) {
+    const std::string card = platform_card_root();
+    const std::string copy = sheet->card.empty() ? sheet->folder + "card" : sheet->card;
+    bool in_place = true;
+    if (!play_on_a_copy_of_the_card(copy, &in_place)) {
       fprintf(stderr, "vorpex-replay: cannot copy the card %s to play on\n", platform_card_root());
       _Exit(1);
     }
+    if (!in_place && !associate_in_the_copy(*sheet, card, copy + "/")) _Exit(1);
+    // The sheet's screens show the copy's paths: it is named. (The
+    // contrast, which plays several times, shows no screen.)
+    if (!in_place && sheet->card.empty())
+      fprintf(stderr, "vorpex-replay: no mount namespace can be made here: playing on a copy of the card %s in %s/\n",
+              card.c_str(), copy.c_str());
     if (chdir(sheet->folder.c_str()) != 0) _Exit(1);
     // The program's own lines would mix with the sheet's.
     if (!freopen("/dev/null", "w", stdout)) _Exit(1);
