@@ -500,7 +500,7 @@ TEST(Check, FileThatIsNotReadSaysWhatToDo) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, std::string("skin/s/") + other.file +
                               ":1: warning: not read: a skin holds only bg.png, fonte.png, icones.png and outils.png" +
-                              other.finding + "0 errors, 1 warning\n");
+                              other.finding + not_measured_here("skin/s/") + "0 errors, 2 warnings\n");
   }
 }
 
