@@ -14,6 +14,8 @@
 // of the positions left takes its entries from left to right.
 #include "model/entries.h"
 
+#include "platform/count_of.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -164,7 +166,8 @@ void order_entries(uint8_t sort, int32_t count, int32_t file_count, int32_t fold
   }
 }
 
-const Message sort_messages[SORT_MODE_COUNT] = {MSG_SORT_NONE, MSG_SORT_NAME_UP, MSG_SORT_SIZE_UP, MSG_SORT_NAME_DOWN,
-                                                MSG_SORT_SIZE_DOWN};
+const Message sort_messages[] = {MSG_SORT_NONE, MSG_SORT_NAME_UP, MSG_SORT_SIZE_UP, MSG_SORT_NAME_DOWN,
+                                 MSG_SORT_SIZE_DOWN};
+TABLE_HOLDS_ONE_ROW_EACH(sort_messages, SORT_MODE_COUNT);
 
 Message sort_message(SortMode sort) { return sort >= 0 && sort < SORT_MODE_COUNT ? sort_messages[sort] : NO_MESSAGE; }

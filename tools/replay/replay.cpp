@@ -658,7 +658,8 @@ int measure_sheet_contrast(Sheet* sheet) {
   int status = written && panels_read ? 0 : 1;
   for (int v = 0; v < RENDER_COUNT && status == 0; v++) {
     Sheet run = *sheet;
-    static const char* const fonts[RENDER_COUNT] = {"", "blank.png", "black.png", "white.png", "blank.png"};
+    static const char* const fonts[] = {"", "blank.png", "black.png", "white.png", "blank.png"};
+    static_assert(sizeof fonts / sizeof fonts[0] == RENDER_COUNT, "a font for every render");
     if (fonts[v][0]) run.font = pictures + fonts[v];
     if (v == FAR_BACKGROUND) run.background = pictures + "far.png";
     // Every play's copy at one place: where the copy is a folder in place
