@@ -61,11 +61,6 @@ void script_outcome_then_leave() {
   script_tap(B);
 }
 
-bool is_folder(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool is_fifo(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);

@@ -39,6 +39,8 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "settings/config.h"
+#include "shared/files.h"
+#include "shared/screen.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
 
@@ -222,22 +224,6 @@ bool make_run_folder(Sheet* sheet) {
   return static_cast<bool>(ini);
 }
 
-// Removes a folder and everything in it (links are removed, not followed).
-void remove_tree(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    if (DIR* dir = opendir(path.c_str())) {
-      while (struct dirent* e = readdir(dir))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) remove_tree(path + "/" + e->d_name);
-      closedir(dir);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
 void remove_run_folder(const Sheet& sheet) {
   if (varied(sheet)) remove_tree(sheet.folder + "skin");
   if (DIR* dir = opendir((sheet.folder + "shots").c_str())) {
@@ -290,9 +276,7 @@ int compose(const Sheet& sheet) {
     fprintf(stderr, "vorpex-replay: the script took no screenshot\n");
     return 1;
   }
-  if (chdir(sheet.folder.c_str()) != 0 || SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-  if (!screen) return 1;
+  if (chdir(sheet.folder.c_str()) != 0 || !open_screen()) return 1;
   load_settings();
   load_skin();
   build_glyph_x();
