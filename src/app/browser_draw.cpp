@@ -155,14 +155,6 @@ void draw_sort_arrow() {
 
 } // namespace
 
-namespace {
-
-void draw_button_glyph(SDL_Surface* target, int button, int x, int y) {
-  blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
-}
-
-} // namespace
-
 void compose_browser_background() {
   SDL_Surface* back = skin.background;
   if (!back) return;

@@ -4,6 +4,7 @@
 #include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/count_of.h"
+#include "settings/config.h"
 #include "settings/language.h"
 #include "skins/skin.h"
 
@@ -121,3 +122,5 @@ const ScreenRow* screen_rows() {
   (void)sizeof(one_row_each);
   return rows;
 }
+
+Message row_name(const ScreenRow& r) { return r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name; }

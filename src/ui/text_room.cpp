@@ -176,7 +176,7 @@ void make_rooms() {
   for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
     const ScreenRow& r = rows[row];
     const int number = row + 1;
-    const Message name = r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name;
+    const Message name = row_name(r);
     if (r.value == VALUE_MESSAGE && !r.sample) {
       for (int v = 0; v < r.message_count; v++)
         add_row_room(number, r.where,
