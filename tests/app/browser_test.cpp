@@ -712,6 +712,7 @@ TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
 TEST(Browser, WithNoEntryOnlyTheNewFolderToolActs) {
   TempDir dir;
   std::string card = start_in(dir, "sort: 1\n");
+  tool_state.clip_pending = 0; // whatever an earlier test of this process left
   for (Tool tool = TOOL_EXPLORE; tool < TOOL_COUNT; tool = static_cast<Tool>(tool + 1)) {
     SCOPED_TRACE(tool);
     choose_tool(tool);
