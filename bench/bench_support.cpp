@@ -45,67 +45,6 @@ void fill_random_table(uint32_t seed) {
   }
 }
 
-namespace {
-
-// The plain selection sort: position i receives the leftmost best key among
-// positions i..end-1, swapped in from where it stands.
-enum RefKey {
-  REF_KIND,
-  REF_NAME,
-  REF_SIZE
-};
-
-int ref_compare(RefKey key, int32_t a, int32_t b) {
-  if (key == REF_KIND) return static_cast<int>(entries.kind[a]) - static_cast<int>(entries.kind[b]);
-  if (key == REF_NAME) return strcmp(entries.name[a].c_str(), entries.name[b].c_str());
-  return entries.size[a] < entries.size[b] ? -1 : entries.size[a] > entries.size[b] ? 1 : 0;
-}
-
-void ref_pass(std::vector<int32_t>& order, RefKey key, bool descending, int first, int end) {
-  for (int i = first; i < end - 1; i++) {
-    int best = i;
-    for (int j = i + 1; j < end; j++) {
-      int c = ref_compare(key, order[j], order[best]);
-      if (descending ? c > 0 : c < 0) best = j;
-    }
-    if (best != i) std::swap(order[i], order[best]);
-  }
-}
-
-} // namespace
-
-std::vector<int32_t> reference_order(uint8_t sort) {
-  int n = entries.count, f = entries.folder_count + 2, g = entries.file_count + 2;
-  if (f > n) f = n;
-  if (g > n) g = n;
-  std::vector<int32_t> order(n);
-  for (int p = 0; p < n; p++) order[p] = p;
-  switch (sort) {
-  case 1:
-    ref_pass(order, REF_KIND, true, 2, n);
-    ref_pass(order, REF_NAME, false, 2, f);
-    ref_pass(order, REF_NAME, false, f, n);
-    break;
-  case 2:
-    ref_pass(order, REF_KIND, true, 2, n);
-    ref_pass(order, REF_NAME, false, 2, f);
-    ref_pass(order, REF_SIZE, false, f, n);
-    break;
-  case 3:
-    ref_pass(order, REF_KIND, false, 2, n);
-    ref_pass(order, REF_NAME, true, 2, g);
-    ref_pass(order, REF_NAME, true, g, n);
-    break;
-  case 4:
-    ref_pass(order, REF_KIND, false, 2, n);
-    ref_pass(order, REF_SIZE, true, 2, g);
-    ref_pass(order, REF_NAME, true, g, n);
-    break;
-  default: break;
-  }
-  return order;
-}
-
 int first_difference(const std::vector<int32_t>& expected) {
   for (int p = 0; p < static_cast<int>(expected.size()); p++)
     if (display_order[p] != expected[p]) return p;
@@ -121,25 +60,6 @@ std::string make_temp_folder(const std::string& base) {
   text.push_back('\0');
   if (!mkdtemp(text.data())) return std::string();
   return std::string(text.data()) + "/";
-}
-
-void remove_tree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  if (DIR* d = opendir(path.c_str())) {
-    while (struct dirent* e = readdir(d)) {
-      if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-      std::string child = path;
-      if (child.back() != '/') child += '/';
-      remove_tree(child + e->d_name);
-    }
-    closedir(d);
-  }
-  rmdir(path.c_str());
 }
 
 bool write_text(const std::string& path, const std::string& text) {

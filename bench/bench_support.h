@@ -1,7 +1,10 @@
-// What the benchmark and its quick check share: the random entry table, the
-// plain selection sort kept as the reference ordering, and folders and files
-// made for the measurements.
+// What the benchmark and its quick check share: the random entry table and
+// folders and files made for the measurements; the reference ordering and
+// the removal of a folder come from the shared library (tools/shared/).
 #pragma once
+
+#include "shared/files.h"
+#include "shared/reference_order.h"
 
 #include <stdint.h>
 #include <string>
@@ -12,17 +15,12 @@
 // kinds and sizes drawn from small sets, so that equal keys abound.
 void fill_random_table(uint32_t seed);
 
-// The list order that the plain selection sort gives for a sort mode (1 to
-// 4), over the current entry table.
-std::vector<int32_t> reference_order(uint8_t sort);
-
 // Index of the first list position where display_order differs from
 // expected, or -1 when they are the same.
 int first_difference(const std::vector<int32_t>& expected);
 
 // A fresh folder under base; its path ends in "/". Empty on failure.
 std::string make_temp_folder(const std::string& base);
-void remove_tree(const std::string& path);
 bool write_text(const std::string& path, const std::string& text);
 // A folder holding count files whose names are 5 to 60 bytes long (all
 // different); some hold a few bytes.

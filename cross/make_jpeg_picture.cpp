@@ -5,6 +5,8 @@
 // decoder that gets any block wrong shows a picture of its own.
 //
 //   make_jpeg_picture OUT.jpg
+#include "shared/jpeg_writer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,36 +14,6 @@
 namespace {
 
 const int WIDTH = 320, HEIGHT = 240, COMPONENTS = 3;
-
-std::string be16(int n) { return {char(n >> 8 & 0xFF), char(n & 0xFF)}; }
-
-std::string segment(int marker, const std::string& body) {
-  return std::string{char(0xFF), char(marker)} + be16(int(body.size()) + 2) + body;
-}
-
-// Entropy-coded bits, most significant first, an 0xFF byte followed by 0x00.
-struct Bits {
-  std::string out;
-  unsigned value = 0;
-  int count = 0;
-  void put(unsigned bits, int n) {
-    for (int k = n - 1; k >= 0; k--) {
-      value = value << 1 | (bits >> k & 1);
-      if (++count == 8) flush_byte();
-    }
-  }
-  void flush_byte() {
-    out += char(value);
-    if (value == 0xFF) out += '\0';
-    value = 0;
-    count = 0;
-  }
-  // The last byte is filled with one bits.
-  std::string end() {
-    while (count != 0) put(1, 1);
-    return out;
-  }
-};
 
 // The DC coefficient of a block of component c: with the quantiser 8, its
 // samples are 128 + the coefficient.
@@ -59,10 +31,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string jpeg{char(0xFF), char(0xD8)};
-  jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\x08'));
+  jpeg += jpeg_segment(0xDB, std::string(1, '\0') + std::string(64, '\x08'));
   std::string frame = std::string(1, '\x08') + be16(HEIGHT) + be16(WIDTH) + char(COMPONENTS);
   for (int c = 0; c < COMPONENTS; c++) frame += std::string{char(c + 1), '\x11', '\0'};
-  jpeg += segment(0xC0, frame);
+  jpeg += jpeg_segment(0xC0, frame);
   // DC: the twelve sizes of a difference, each a code of four bits (the
   // size itself). AC: only the end of block, the code "0".
   std::string dc_counts(16, '\0'), ac_counts(16, '\0');
@@ -70,12 +42,12 @@ int main(int argc, char** argv) {
   ac_counts[0] = 1;
   std::string dc_sizes;
   for (int s = 0; s < 12; s++) dc_sizes += char(s);
-  jpeg += segment(0xC4, std::string(1, '\x00') + dc_counts + dc_sizes);
-  jpeg += segment(0xC4, std::string(1, '\x10') + ac_counts + std::string(1, '\0'));
+  jpeg += jpeg_segment(0xC4, std::string(1, '\x00') + dc_counts + dc_sizes);
+  jpeg += jpeg_segment(0xC4, std::string(1, '\x10') + ac_counts + std::string(1, '\0'));
   std::string scan(1, char(COMPONENTS));
   for (int c = 0; c < COMPONENTS; c++) scan += std::string{char(c + 1), '\0'};
-  jpeg += segment(0xDA, scan + std::string{'\0', '\x3F', '\0'});
-  Bits bits;
+  jpeg += jpeg_segment(0xDA, scan + std::string{'\0', '\x3F', '\0'});
+  JpegBits bits;
   int previous[COMPONENTS] = {0, 0, 0};
   for (int by = 0; by < HEIGHT / 8; by++)
     for (int bx = 0; bx < WIDTH / 8; bx++)

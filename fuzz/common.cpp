@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "settings/config.h"
 #include "settings/language.h"
+#include "shared/files.h"
+#include "shared/screen.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
 
@@ -24,23 +26,6 @@
 namespace {
 
 std::string work;
-
-void remove_tree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR* d = opendir(path.c_str())) {
-      while (struct dirent* e = readdir(d)) {
-        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-        remove_tree(path + "/" + e->d_name);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
 
 void remove_work() {
   if (work.size() > 1) remove_tree(work.substr(0, work.size() - 1));
@@ -112,13 +97,8 @@ void fuzz_video() {
   if (ready) return;
   fuzz_work_dir();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-    fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
-    abort();
-  }
-  screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-  if (!screen) {
-    fprintf(stderr, "SDL_SetVideoMode: %s\n", SDL_GetError());
+  if (!open_screen()) {
+    fprintf(stderr, "SDL's video or the screen: %s\n", SDL_GetError());
     abort();
   }
   load_settings();

@@ -92,14 +92,15 @@ void draw_entry_name(const char* name, int x, int y, int32_t length, int row) {
 
 namespace {
 
-// Colour row of a name: pending paste (green where allowed, grey in the
-// folder of the recording), pending program choice (programs green, folders
-// white, the rest grey), or the entry's mark.
+// Colour row of a name, by what the tool waiting for its second step asks
+// for: a target folder for a paste (green where allowed, grey in the folder
+// of the recording), a program (programs green, folders white, the rest
+// grey); otherwise the entry's mark.
 int name_row(int32_t e) {
   const ToolState& t = tool_state;
-  if (t.clip_pending && (t.tool == TOOL_CUT || t.tool == TOOL_COPY))
-    return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
-  if (t.clip_pending && t.tool == TOOL_LAUNCH) {
+  const Prompt waiting = t.clip_pending ? tool_row(t.tool).second_step : PROMPT_NONE;
+  if (waiting == PROMPT_GO_TO_TARGET) return t.clip_dir == current_path ? ROW_GREY : ROW_GREEN;
+  if (waiting == PROMPT_CHOOSE_PROGRAM) {
     if (entries.kind[e] == kind_folder) return ROW_WHITE;
     if (entries.icon[e] == icon_program || entries.icon[e] == icon_utility) return ROW_GREEN;
     return ROW_GREY;
@@ -154,14 +155,6 @@ void draw_sort_arrow() {
 
 } // namespace
 
-namespace {
-
-void draw_button_glyph(SDL_Surface* target, int button, int x, int y) {
-  blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
-}
-
-} // namespace
-
 void compose_browser_background() {
   SDL_Surface* back = skin.background;
   if (!back) return;
@@ -176,7 +169,7 @@ void compose_browser_background() {
   // The tools, with the use-tool button before them.
   draw_panel(back, TOOLS_PANEL_X, TOOLS_PANEL_Y, TOOLS_PANEL_W, TOOLS_PANEL_H);
   draw_button_glyph(back, settings.button_use_tool, USE_TOOL_BUTTON_X, USE_TOOL_BUTTON_Y);
-  blit_rect(skin.tools, back, 0, 0, TOOL_STRIP_X, TOOL_STRIP_Y, 8 * TOOL_CELL_W, TOOL_CELL_H); // the strip's 8 cells
+  blit_rect(skin.tools, back, 0, 0, TOOL_STRIP_X, TOOL_STRIP_Y, TOOL_STRIP_W, TOOL_CELL_H); // the strip's upper row
   draw_panel(back, CARD_SPACE_X - 1, CARD_SPACE_Y - 1, CARD_SPACE_PANEL_W, FIGURE_PANEL_H);
   draw_panel(back, COLUMN_PANEL_X, TOTAL_SIZE_Y - 1, COLUMN_PANEL_W, FIGURE_PANEL_H);
   blit_rect(skin.version_label, back, 0, 0, VERSION_LABEL_X, VERSION_LABEL_Y, VERSION_LABEL_W, VERSION_LABEL_H);
@@ -192,9 +185,10 @@ void draw_browser_frame() {
            message(MSG_FILES), entries.folder_count, message(MSG_FOLDERS));
   draw_text(screen, text_buffer, NAME_X, HEADING_Y, ROW_WHITE);
 
-  const int tool_x = TOOL_STRIP_X + TOOL_CELL_W * t.tool;
+  const int cell = tool_row(t.tool).strip_cell;
+  const int tool_x = TOOL_STRIP_X + TOOL_CELL_W * cell;
   fill_rect(screen, tool_x - 1, TOOL_STRIP_Y - 1, TOOL_CELL_W + 1, TOOL_CELL_H + 1, black());
-  blit_rect(skin.tools, screen, TOOL_CELL_W * t.tool, TOOL_CELL_H * t.clip_pending, tool_x, TOOL_STRIP_Y, TOOL_CELL_W,
+  blit_rect(skin.tools, screen, TOOL_CELL_W * cell, TOOL_CELL_H * t.clip_pending, tool_x, TOOL_STRIP_Y, TOOL_CELL_W,
             TOOL_CELL_H);
 
   snprintf(text_buffer, sizeof text_buffer, "%sMo/%sMo", format_count(card_free_mb).c_str(),
@@ -220,8 +214,7 @@ void draw_browser_frame() {
 
   if (browser_loop.tool_hint) show_notice_box(screen, tool_message(t.tool), NO_BUTTON);
   if (prompt != PROMPT_NONE) {
-    show_notice_box(screen, prompt == PROMPT_GO_TO_TARGET ? MSG_GO_TO_TARGET : MSG_CHOOSE_PROGRAM,
-                    static_cast<Button>(settings.button_use_tool));
+    show_notice_box(screen, prompt_message(prompt), static_cast<Button>(settings.button_use_tool));
     if (note_time_over()) prompt = PROMPT_NONE;
   }
   if (note_code != NO_MESSAGE) show_notice_box(screen, note_code, NO_BUTTON);

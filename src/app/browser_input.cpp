@@ -61,17 +61,17 @@ void names_right() {
 }
 
 // The first step of a tool of two is done: the next use of the tool takes
-// the second, and the prompt tells the user what it needs.
-void await_second_step(Prompt shown) {
+// the second, and the tool's prompt tells the user what it needs.
+void await_second_step() {
   tool_state.clip_pending = 1;
-  start_prompt(shown);
+  start_prompt(tool_row(tool_state.tool).second_step);
 }
 
 // Records the entry under the cursor for a paste (cut and copy).
 void record_clip(int32_t e) {
   tool_state.clip_dir = current_path;
   tool_state.clip_name = entries.name[e];
-  await_second_step(PROMPT_GO_TO_TARGET);
+  await_second_step();
 }
 
 // Whether the folder shown lies inside the recorded folder: the path goes
@@ -112,7 +112,7 @@ void use_tool(int32_t e) {
     if (entries.kind[e] != kind_file) break;
     if (!t.clip_pending) {
       t.clip_dir = current_path + entries.name[e];
-      await_second_step(PROMPT_CHOOSE_PROGRAM);
+      await_second_step();
     } else {
       open_with_dialog(e);
       t.clip_pending = 0;
@@ -221,12 +221,12 @@ int run_browser_action(BrowserAction action) {
     if (entry_under_cursor()) activate_entry(FILE_BY_ICON);
     break;
   case USE_TOOL:
-    if (entry_under_cursor() || tool_state.tool == TOOL_NEW_FOLDER)
+    if (entry_under_cursor() || !tool_row(tool_state.tool).needs_entry)
       use_tool(entry_under_cursor() ? display_order[browser_view.cursor] : NO_ENTRY);
     break;
   case ASK_QUIT: return confirm_quit();
   case MARK_ENTRY:
-    if ((tool_state.tool == TOOL_CUT || tool_state.tool == TOOL_DELETE) && entry_under_cursor()) {
+    if (tool_row(tool_state.tool).marks && entry_under_cursor()) {
       uint8_t& mark = entries.mark[display_order[browser_view.cursor]];
       mark = mark == MARK_SET ? MARK_NONE : MARK_SET;
     }

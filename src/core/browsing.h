@@ -4,6 +4,7 @@
 // launcher carry forward).
 #pragma once
 
+#include "core/frame.h"
 #include "core/message.h"
 
 #include <stdint.h>
@@ -36,6 +37,19 @@ enum Tool {
   TOOL_NEW_FOLDER,
   TOOL_COUNT
 };
+// What a tool is, everywhere it is named, used or drawn: its row of the
+// tool table (browsing.cpp). What it does is its case of the browser's
+// use_tool (app/browser_input.cpp).
+struct ToolRow {
+  Message name;       // its name, shown in the notice box while the tool is being changed
+  bool needs_entry;   // it acts only with an entry under the cursor (new folder acts on the folder shown)
+  bool marks;         // the mark button marks entries for it
+  Prompt second_step; // its first use records, and this prompt asks for its second; PROMPT_NONE: one step
+  int strip_cell;     // its cell in the tool strip's picture (the upper row; the lower one while it waits)
+};
+// The row of a tool; TOOL_COUNT or any other value past the table gives
+// the first tool's.
+const ToolRow& tool_row(Tool tool);
 // The message that names a tool (shown while the tool is being changed).
 Message tool_message(Tool tool);
 // The tool after this one in the strip, the last one followed by the first.

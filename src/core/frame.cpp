@@ -3,6 +3,7 @@
 #include "core/frame.h"
 
 #include "core/settings_record.h"
+#include "platform/count_of.h"
 #include "platform/platform.h"
 
 SDL_Event event_record;
@@ -21,6 +22,17 @@ bool note_time_over() { return platform_ticks() > note_ticks + NOTICE_MS; }
 void end_notice() {
   note_code = NO_MESSAGE;
   note_ticks = 0;
+}
+
+namespace {
+
+const Message prompt_messages[] = {NO_MESSAGE, MSG_GO_TO_TARGET, MSG_CHOOSE_PROGRAM};
+TABLE_HOLDS_ONE_ROW_EACH(prompt_messages, PROMPT_COUNT);
+
+} // namespace
+
+Message prompt_message(Prompt shown) {
+  return shown >= 0 && shown < PROMPT_COUNT ? prompt_messages[shown] : NO_MESSAGE;
 }
 
 void start_prompt(Prompt shown) {

@@ -21,10 +21,13 @@ extern uint8_t full_update_done; // 0: next browser frame pushes the whole scree
 // it ends.
 enum Prompt {
   PROMPT_NONE,
-  PROMPT_GO_TO_TARGET,  // cut or copy recorded an entry
-  PROMPT_CHOOSE_PROGRAM // the launch tool recorded a document
+  PROMPT_GO_TO_TARGET,   // cut or copy recorded an entry
+  PROMPT_CHOOSE_PROGRAM, // the launch tool recorded a document
+  PROMPT_COUNT
 };
 extern Prompt prompt;
+// What a prompt says; NO_MESSAGE for PROMPT_NONE.
+Message prompt_message(Prompt shown);
 
 const uint32_t NOTICE_MS = 3000; // how long a notice or prompt shows
 

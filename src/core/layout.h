@@ -62,6 +62,12 @@ const int TOOL_STRIP_X = 114;
 const int TOOL_STRIP_Y = 4;
 const int TOOL_CELL_W = 17;
 const int TOOL_CELL_H = 16;
+// The strip's picture (a skin's outils.png): TOOL_STRIP_CELLS cells across,
+// one more than the tools, in two rows. The browser draws the whole upper
+// row on the background as the file holds it, the cell past the tools too.
+const int TOOL_STRIP_CELLS = 8;
+const int TOOL_STRIP_W = TOOL_STRIP_CELLS * TOOL_CELL_W;
+const int TOOL_STRIP_H = 2 * TOOL_CELL_H;
 
 // Figures over the list: the card's space and the folder's total size.
 const int CARD_SPACE_X = 239;

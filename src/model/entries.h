@@ -85,8 +85,9 @@ enum SortMode {
   size_descending = 4,
   SORT_MODE_COUNT
 };
-// The message that names each sort mode on the settings screen.
-extern const Message sort_messages[SORT_MODE_COUNT];
+// The message that names each sort mode on the settings screen, one for
+// each of the SORT_MODE_COUNT modes (checked where it is defined).
+extern const Message sort_messages[];
 Message sort_message(SortMode sort);
 
 // What the second column of the list shows (the setting column_2).
@@ -96,9 +97,10 @@ enum SecondColumn {
   COLUMN_TIME = 2,
   SECOND_COLUMN_COUNT
 };
-// The message of each column's heading; a value past the table shows the
-// time, as the list does.
-extern const Message column_messages[SECOND_COLUMN_COUNT];
+// The message of each column's heading, one for each of the
+// SECOND_COLUMN_COUNT columns (checked where it is defined); a value past
+// the table shows the time, as the list does.
+extern const Message column_messages[];
 Message column_message(uint8_t column_2);
 
 // Fills display_order[0 .. count-1] for the sort mode. folder_bound is

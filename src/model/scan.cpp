@@ -32,7 +32,8 @@ EntryKind kind_of_mode(uint32_t mode) {
   return kind_other;
 }
 
-const Message column_messages[SECOND_COLUMN_COUNT] = {MSG_SIZE, MSG_DATE, MSG_TIME};
+const Message column_messages[] = {MSG_SIZE, MSG_DATE, MSG_TIME};
+TABLE_HOLDS_ONE_ROW_EACH(column_messages, SECOND_COLUMN_COUNT);
 
 Message column_message(uint8_t column_2) {
   return column_messages[column_2 < SECOND_COLUMN_COUNT ? column_2 : static_cast<uint8_t>(COLUMN_TIME)];

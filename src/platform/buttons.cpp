@@ -1,14 +1,17 @@
 // The words of the console's buttons.
 #include "platform/buttons.h"
 
+#include "platform/count_of.h"
+
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-const char* const button_names[BUTTON_COUNT] = {
-    "up", "up-left", "left", "down-left", "down", "down-right", "right", "up-right", "start", "select",
-    "l",  "r",       "a",    "b",         "y",    "x",          "vol+",  "vol-",     "click"};
+const char* const button_names[] = {"up",       "up-left", "left",   "down-left", "down", "down-right", "right",
+                                    "up-right", "start",   "select", "l",         "r",    "a",          "b",
+                                    "y",        "x",       "vol+",   "vol-",      "click"};
+TABLE_HOLDS_ONE_ROW_EACH(button_names, BUTTON_COUNT);
 
 } // namespace
 

@@ -39,8 +39,6 @@ int field_value(const ScreenRow& r) {
   return *static_cast<const uint8_t*>(r.field);
 }
 
-Message name_of(const ScreenRow& r) { return r.kind == ROW_SETTING ? table_row(r).message : r.name; }
-
 // The text of a row's value v.
 std::string value_text(const ScreenRow& r, int v) {
   switch (r.value) {
@@ -58,8 +56,8 @@ std::string value_text(const ScreenRow& r, int v) {
 // The row's text with its name, for value v.
 std::string text_with(const ScreenRow& r, const std::string& value) {
   if (!r.named) return value;
-  if (r.value == VALUE_NONE) return message(name_of(r));
-  return std::string(message(name_of(r))) + " " + value;
+  if (r.value == VALUE_NONE) return message(row_name(r));
+  return std::string(message(row_name(r))) + " " + value;
 }
 
 // A row that does not fit its kind shows its own name, if it has one.

@@ -431,7 +431,7 @@ const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
     {"bg.png", SCREEN_W, SCREEN_H, false},
     {"fonte.png", 570, 36, true},
     {"icones.png", 12, 320, true},
-    {"outils.png", 136, 32, true},
+    {"outils.png", TOOL_STRIP_W, TOOL_STRIP_H, true},
 };
 
 // Only a regular file is read: a folder would open but never decode, and

@@ -29,11 +29,6 @@ namespace {
 
 int text_width(const char* text) { return text ? GLYPH_W * static_cast<int>(strlen(text)) : 0; }
 
-// Button pictures are 10x10 cells of button_glyphs (see button_glyph_x).
-void draw_button(int cell_x, int x, int y) {
-  blit_rect(skin.button_glyphs, skin.canvas, cell_x, 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
-}
-
 // A footer of width f, centred; returns its x.
 int footer_panel(int f) {
   const int fx = (SCREEN_W - f) / 2;
@@ -47,7 +42,7 @@ void compose_footer(DialogFooter footer) {
   SDL_Surface* canvas = skin.canvas;
   if (footer == FOOTER_ONE_HINT) {
     const int fx = footer_panel(text_width(message(MSG_CONFIRM_HINT)) + FOOTER_ONE_HINT_FIXED_W);
-    draw_button(button_glyph_x(settings.button_validate), fx + FOOTER_EDGE_W, FOOTER_BUTTON_Y);
+    draw_button_glyph(canvas, settings.button_validate, fx + FOOTER_EDGE_W, FOOTER_BUTTON_Y);
     draw_text(canvas, message(MSG_CONFIRM_HINT), fx + FOOTER_EDGE_W + FOOTER_HINT_DX, FOOTER_TEXT_Y, ROW_WHITE);
   } else if (footer == FOOTER_KEYBOARD) {
     const char* hints[3] = {message(MSG_KEY_ADD), message(MSG_KEY_DEL), message(MSG_OK)};
@@ -55,7 +50,7 @@ void compose_footer(DialogFooter footer) {
     int p = footer_panel(text_width(hints[0]) + text_width(hints[1]) + text_width(hints[2]) + FOOTER_KEYBOARD_FIXED_W) +
             FOOTER_EDGE_W;
     for (int k = 0; k < 3; k++) {
-      draw_button(button_glyph_x(buttons[k]), p, FOOTER_BUTTON_Y);
+      draw_button_glyph(canvas, buttons[k], p, FOOTER_BUTTON_Y);
       draw_text(canvas, hints[k], p + FOOTER_HINT_DX, FOOTER_TEXT_Y, ROW_WHITE);
       p += FOOTER_HINT_DX + text_width(hints[k]) + FOOTER_GAP_W;
     }
@@ -63,10 +58,10 @@ void compose_footer(DialogFooter footer) {
     const int clock_w = text_width(message(MSG_CLOCK));
     const int fx = footer_panel(clock_w + text_width(message(MSG_OK)) + FOOTER_LAUNCHER_FIXED_W);
     const int clock_x = fx + FOOTER_EDGE_W + FOOTER_ARROW_DX + FOOTER_HINT_DX;
-    draw_button(GLYPH_LEFT_X, fx + FOOTER_EDGE_W, FOOTER_BUTTON_Y);
-    draw_button(GLYPH_RIGHT_X, fx + FOOTER_EDGE_W + FOOTER_ARROW_DX, FOOTER_BUTTON_Y);
+    draw_glyph_cell(canvas, GLYPH_LEFT_X, fx + FOOTER_EDGE_W, FOOTER_BUTTON_Y);
+    draw_glyph_cell(canvas, GLYPH_RIGHT_X, fx + FOOTER_EDGE_W + FOOTER_ARROW_DX, FOOTER_BUTTON_Y);
     draw_text(canvas, message(MSG_CLOCK), clock_x, FOOTER_TEXT_Y, ROW_WHITE);
-    draw_button(button_glyph_x(settings.button_validate), clock_x + clock_w + FOOTER_GAP_W, FOOTER_BUTTON_Y);
+    draw_button_glyph(canvas, settings.button_validate, clock_x + clock_w + FOOTER_GAP_W, FOOTER_BUTTON_Y);
     draw_text(canvas, message(MSG_OK), fx + FOOTER_LAUNCHER_OK_DX + clock_w, FOOTER_TEXT_Y, ROW_WHITE);
   }
 }

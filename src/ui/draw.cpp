@@ -32,6 +32,14 @@ void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int 
   }
 }
 
+void draw_glyph_cell(SDL_Surface* target, int cell_x, int x, int y) {
+  blit_rect(skin.button_glyphs, target, cell_x, 0, x, y, BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
+}
+
+void draw_button_glyph(SDL_Surface* target, int button, int x, int y) {
+  draw_glyph_cell(target, button_glyph_x(button), x, y);
+}
+
 void show_notice_box(SDL_Surface* target, Message n, Button button) {
   const char* text = message(n);
   int tw = GLYPH_W * static_cast<int>(strlen(text)) + (button != NO_BUTTON ? NOTICE_BUTTON_ROOM : 0);
@@ -47,7 +55,5 @@ void show_notice_box(SDL_Surface* target, Message n, Button button) {
   fill_rect(target, bx, NOTICE_TOP, bw, 1, white_colour);
   fill_rect(target, bx, box_y + NOTICE_H, bw, 1, white_colour);
   draw_text(target, text, tx, NOTICE_TEXT_Y, ROW_WHITE);
-  if (button != NO_BUTTON)
-    blit_rect(skin.button_glyphs, target, button_glyph_x(button), 0, tx + tw - BUTTON_GLYPH_SIDE, NOTICE_BUTTON_Y,
-              BUTTON_GLYPH_SIDE, BUTTON_GLYPH_SIDE);
+  if (button != NO_BUTTON) draw_button_glyph(target, button, tx + tw - BUTTON_GLYPH_SIDE, NOTICE_BUTTON_Y);
 }

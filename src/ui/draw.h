@@ -21,6 +21,11 @@ void build_glyph_x();
 
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row);
 void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int row);
+// A 10x10 cell of the skin's button pictures at x, y: the cell at cell_x
+// (GLYPH_LEFT_X, GLYPH_RIGHT_X, skins/skin.h), or the picture of a button
+// (its cell is button_glyph_x).
+void draw_glyph_cell(SDL_Surface* target, int cell_x, int x, int y);
+void draw_button_glyph(SDL_Surface* target, int button, int x, int y);
 // The box over the middle of the screen with a message, and the picture of
 // a button after it unless button is NO_BUTTON.
 void show_notice_box(SDL_Surface* target, Message n, Button button);

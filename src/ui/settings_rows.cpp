@@ -123,6 +123,8 @@ const ScreenRow* screen_rows() {
   return rows;
 }
 
+Message row_name(const ScreenRow& r) { return r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name; }
+
 bool row_fits_its_kind(const ScreenRow& r) {
   const bool value_fits = r.value == VALUE_MESSAGE     ? r.messages != NULL && r.message_count > 0
                           : r.value == VALUE_NUMBER    ? r.kind == ROW_SETTING

@@ -72,6 +72,10 @@ struct ScreenRow {
   bool named;           // the row begins with its name (a setting's from the settings table)
 };
 
+// The name a row shows: a setting's row has its setting's (the settings
+// table's, settings/config.h), any other row its own.
+Message row_name(const ScreenRow& r);
+
 // The rows, top to bottom, SCREEN_ROW_COUNT of them: made on the first
 // call. A row's number on the screen is its place here, from 1.
 const int SCREEN_ROW_COUNT = 12;

@@ -2,6 +2,7 @@
 // screens draw them (see text_room.h).
 #include "ui/text_room.h"
 
+#include "core/browsing.h"
 #include "core/layout.h"
 #include "platform/count_of.h"
 #include "settings/config.h"
@@ -34,8 +35,9 @@ const int KEYBOARD_FOOTER = (FOOTER_MAX_W - FOOTER_KEYBOARD_FIXED_W) / GLYPH_W *
 const int LAUNCHER_OK_START =
     2 * (FOOTER_HINT_MAX_X - FOOTER_LAUNCHER_OK_DX - (SCREEN_W - FOOTER_LAUNCHER_FIXED_W) / 2);
 
-// The lines of every screen but the settings screen's rows.
-const TextRoom fixed_rooms[] = {
+// The lines of every screen but the settings screen's rows and the tools'
+// names: the footers and the notices.
+const TextRoom footer_and_notice_rooms[] = {
     // Footers of the dialogs: buttons and hints centred at the bottom.
     {"the confirm footer of the copy, move, delete and overwrite dialogs",
      {MSG_CONFIRM_HINT, NO_MESSAGE, NO_MESSAGE},
@@ -79,14 +81,12 @@ const TextRoom fixed_rooms[] = {
     {"the notice box", {MSG_GO_TO_TARGET, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
     {"the notice box", {MSG_CHOOSE_PROGRAM, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
     {"the notice box", {MSG_INTO_ITSELF, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    // Tool names show in the notice box while the tool is being changed.
-    {"the tool name box", {MSG_TOOL_EXPLORE, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    {"the tool name box", {MSG_TOOL_LAUNCH, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    {"the tool name box", {MSG_TOOL_RENAME, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    {"the tool name box", {MSG_TOOL_CUT, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    {"the tool name box", {MSG_TOOL_COPY, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    {"the tool name box", {MSG_TOOL_DELETE, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
-    {"the tool name box", {MSG_TOOL_NEW_FOLDER, NO_MESSAGE, NO_MESSAGE}, NO_MESSAGE, 0, false, NOTICE},
+};
+
+// The lines after the tools' names: the browser's and the dialogs'. Between
+// the two tables come the tools' names, one line a row of the tool table
+// (each shows in the notice box while the tool is being changed).
+const TextRoom browser_and_dialog_rooms[] = {
     // The browser: the list header with two counts of up to 4 digits, " (",
     // ")" and three blanks; the second column's heading, drawn compact.
     {"the header of the file list with 4-digit counts",
@@ -128,7 +128,8 @@ const TextRoom fixed_rooms[] = {
 // row whose values are measured apart (a row's name, a blank and the value),
 // and one for each value with a room of its own.
 const int SETTINGS_ROOM_CAPACITY = 32;
-const int ROOM_CAPACITY = sizeof fixed_rooms / sizeof fixed_rooms[0] + SETTINGS_ROOM_CAPACITY;
+const int ROOM_CAPACITY = sizeof footer_and_notice_rooms / sizeof footer_and_notice_rooms[0] + TOOL_COUNT +
+                          sizeof browser_and_dialog_rooms / sizeof browser_and_dialog_rooms[0] + SETTINGS_ROOM_CAPACITY;
 TextRoom rooms[ROOM_CAPACITY];
 int room_count = 0; // lines in rooms; 0 until the table is made
 int left_out = 0;   // lines the table had no room for
@@ -164,12 +165,18 @@ void add_row_room(int number, const char* after, TextRoom r) {
 }
 
 void make_rooms() {
-  for (size_t k = 0; k < count_of(fixed_rooms); k++) add_room(fixed_rooms[k]);
+  for (size_t k = 0; k < count_of(footer_and_notice_rooms); k++) add_room(footer_and_notice_rooms[k]);
+  for (int tool = 0; tool < TOOL_COUNT; tool++) {
+    TextRoom r = room(tool_message(static_cast<Tool>(tool)), NO_MESSAGE, 0, false, NOTICE);
+    r.where = "the tool name box";
+    add_room(r);
+  }
+  for (size_t k = 0; k < count_of(browser_and_dialog_rooms); k++) add_room(browser_and_dialog_rooms[k]);
   const ScreenRow* rows = screen_rows();
   for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
     const ScreenRow& r = rows[row];
     const int number = row + 1;
-    const Message name = r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name;
+    const Message name = row_name(r);
     if (r.value == VALUE_MESSAGE && !r.sample) {
       for (int v = 0; v < r.message_count; v++)
         add_row_room(number, r.where,

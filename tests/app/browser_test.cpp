@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "core/browsing.h"
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/settings_record.h"
 #include "device/stats.h"
 #include "model/entries.h"
@@ -15,6 +16,7 @@
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/browser_driver.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -30,7 +32,7 @@
 
 namespace {
 
-constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X, Y = BUTTON_Y;
+constexpr Button A = BUTTON_A, B = BUTTON_B, X = BUTTON_X, Y = BUTTON_Y;
 
 void fill_card(const std::string& card, int files, const std::string& prefix = "f") {
   for (int k = 0; k < files; k++) {
@@ -284,8 +286,7 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   write_file(card + "run.gpe", "#!/bin/sh\n");
   card_free_mb = 100;
   scan_directory();
-  for (int k = 0; k < 4; k++) press(X); // the copy tool
-  ASSERT_EQ(tool_state.tool, TOOL_COPY);
+  choose_tool(TOOL_COPY);
   cursor_to("note.txt");
   press(B);
   ASSERT_EQ(tool_state.clip_pending, 1);
@@ -304,8 +305,7 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   // The launch tool: folders white, programs green, the rest grey.
   cursor_to("..");
   press(A);
-  for (int k = 0; k < 4; k++) press(X); // 4 -> 5, 6, 0, 1
-  ASSERT_EQ(tool_state.tool, TOOL_LAUNCH);
+  choose_tool(TOOL_LAUNCH);
   EXPECT_EQ(tool_state.clip_pending, 0);
   cursor_to("note.txt");
   press(B);
@@ -317,11 +317,41 @@ TEST(Browser, ColoursOfAPendingPasteAndProgramChoice) {
   EXPECT_TRUE(text_at(live(), "r", ROW_GREEN, 17, 36 + 48 + 2)); // "run.gpe"
 }
 
+// The strip's picture holds a cell more than the tools: the backdrop shows
+// it as the skin's file holds it, beside the last tool's.
+TEST(Browser, TheStripCellPastTheToolsIsDrawnAsTheSkinHoldsIt) {
+  TempDir dir;
+  make_dir(dir.path + "skin");
+  make_dir(dir.path + "skin/strip");
+  SDL_Surface* strip =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, TOOL_STRIP_W, TOOL_STRIP_H, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  ASSERT_NE(strip, nullptr);
+  SDL_FillRect(strip, nullptr, SDL_MapRGB(strip->format, 255, 0, 255)); // the tools' cells show nothing
+  const int last = TOOL_STRIP_CELLS - 1;
+  SDL_Rect cell = {Sint16(last * TOOL_CELL_W), 0, Uint16(TOOL_CELL_W), Uint16(TOOL_STRIP_H)};
+  SDL_FillRect(strip, &cell, SDL_MapRGB(strip->format, 40, 200, 80));
+  ASSERT_EQ(SDL_SaveBMP(strip, (dir.path + "skin/strip/outils.png").c_str()), 0);
+  SDL_FreeSurface(strip);
+  start_in(dir, "skin: strip\n");
+  run_frames();
+  ASSERT_EQ(skin_list[settings.skin], "strip");
+  // Its columns left of the version label: no later panel or picture
+  // covers them.
+  const int x = TOOL_STRIP_X + last * TOOL_CELL_W;
+  int shown = 0;
+  for (int dx = 0; x + dx < VERSION_LABEL_X; dx++)
+    for (int dy = 0; dy < TOOL_CELL_H; dy++) {
+      EXPECT_EQ(pixel(x + dx, TOOL_STRIP_Y + dy), rgb(40, 200, 80)) << x + dx << "," << TOOL_STRIP_Y + dy;
+      shown++;
+    }
+  EXPECT_EQ(shown, 3 * TOOL_CELL_H);
+}
+
 // Y marks the entry under the cursor, drawn red, and a second Y unmarks it:
 // with the cut and delete tools only; with every other tool it does nothing.
 TEST(Browser, MarksOnlyWithTheCutAndDeleteTools) {
   struct Case {
-    int tool;
+    Tool tool;
     bool marks;
   } table[] = {
       {TOOL_EXPLORE, false}, {TOOL_LAUNCH, false}, {TOOL_RENAME, false},     {TOOL_CUT, true},
@@ -405,8 +435,8 @@ TEST(Browser, APromptWhoseTimeADialogEndedIsDrawnOnceMore) {
   std::string card = start_in(dir, "sort: 1\n");
   write_file(card + "f", "f");
   scan_directory();
-  script_advance_ms(NOTICE_MS + 1);     // a console that has run a while
-  for (int k = 0; k < 4; k++) press(X); // the copy tool
+  script_advance_ms(NOTICE_MS + 1); // a console that has run a while
+  choose_tool(TOOL_COPY);
   cursor_to("f");
   press(B);
   ASSERT_EQ(prompt, PROMPT_GO_TO_TARGET);
@@ -550,7 +580,7 @@ TEST(Browser, TheFolderItselfReadsTheCardsFreeSpaceAgain) {
     if (filler) fclose(filler);
     start_in(dir, "sort: 1\n");
     bool good = card_free_mb == 0 && card_total_mb == 8;
-    for (int k = 0; k < 4; k++) press(X); // the copy tool
+    choose_tool(TOOL_COPY);
     cursor_to("movie.avi");
     press(B);
     good = good && tool_state.clip_pending == 0 && notice_shown(live(), MSG_NO_ROOM);
@@ -598,7 +628,7 @@ TEST(Browser, AHugeDiskShowsItsWholeSpaceAndTakesCopies) {
       bool good = free_mb > (uint64_t(1) << 21) && card_free_mb == free_mb && card_total_mb == total_mb;
       good =
           good && text_at(live(), std::to_string(free_mb) + "Mo/" + std::to_string(total_mb) + "Mo", ROW_WHITE, 239, 3);
-      for (int k = 0; k < 4; k++) press(X); // the copy tool
+      choose_tool(TOOL_COPY);
       cursor_to("note.txt");
       press(B);
       good = good && tool_state.clip_pending == 1 && !notice_shown(live(), MSG_NO_ROOM);
@@ -663,8 +693,7 @@ TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
     std::string card = start_in(dir, "button_use_tool: A\nsort: 1\n");
     make_dir(card + "x");
     scan_directory();
-    for (int k = 0; k < 3; k++) press(X); // the cut tool
-    ASSERT_EQ(tool_state.tool, TOOL_CUT);
+    choose_tool(TOOL_CUT);
     cursor_to("x");
     if (!c.listed) remove_tree(card + "x");
     testing::internal::CaptureStdout();
@@ -674,6 +703,30 @@ TEST(Browser, ToolOnTheOpeningButtonActsOnlyOnAListedEntry) {
     EXPECT_EQ(entries.count, c.listed ? 2 : 3) << c.listed;
     EXPECT_EQ(tool_state.clip_pending, c.recorded) << c.listed;
     EXPECT_EQ(tool_state.clip_name, c.listed ? "." : "x");
+  }
+}
+
+// With nothing listed, not even the folder's own entries, the use-tool
+// button does nothing, but for the new folder tool, which acts on the
+// folder shown.
+TEST(Browser, WithNoEntryOnlyTheNewFolderToolActs) {
+  TempDir dir;
+  std::string card = start_in(dir, "sort: 1\n");
+  tool_state.clip_pending = 0; // whatever an earlier test of this process left
+  for (Tool tool = TOOL_EXPLORE; tool < TOOL_COUNT; tool = static_cast<Tool>(tool + 1)) {
+    SCOPED_TRACE(tool);
+    choose_tool(tool);
+    entries.count = 0;
+    script_tap(B);
+    if (tool == TOOL_NEW_FOLDER) {
+      type_text("n");
+      choose_second();
+    }
+    run_frames(1);
+    EXPECT_EQ(script_pending(), 0);
+    EXPECT_EQ(tool_state.clip_pending, 0);
+    EXPECT_EQ(current_path, card);
+    EXPECT_EQ(names_in(card), tool == TOOL_NEW_FOLDER ? std::set<std::string>{"n"} : std::set<std::string>{});
   }
 }
 
@@ -701,9 +754,9 @@ TEST(Browser, AFolderThatCannotBeReadKeepsTheRowsThatLeaveIt) {
   // Every tool but the new folder (which needs no entry) finds nothing to
   // act on; the cursor and the name window stay within the two rows.
   testing::internal::CaptureStdout();
-  for (int tool = 0; tool < 6; tool++) {
-    for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_B, BUTTON_Y}) press(button);
-    press(X);
+  for (Tool tool = TOOL_EXPLORE; tool != TOOL_NEW_FOLDER; tool = next_tool(tool)) {
+    choose_tool(tool);
+    for (Button button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_B, BUTTON_Y}) press(button);
   }
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(current_path, card + "gone/");

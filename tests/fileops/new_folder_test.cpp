@@ -27,11 +27,6 @@ constexpr int B = BUTTON_B;
 // Bars of the eight-line dialog: rows 144 and 156; their top rows hold no text.
 bool second_choice_shown(int shot) { return at(shot, 160, 156) == rgb(0, 0, 0) && at(shot, 160, 144) != rgb(0, 0, 0); }
 
-bool is_folder(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 TEST(NewFolder, PictureLinesNameKeyboardAndFooter) {
   TempDir dir;
   const std::string card = start_in(dir);

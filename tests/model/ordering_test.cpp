@@ -1,7 +1,9 @@
 // The ordering: the examples of every mode, and the exact order of a plain
-// selection sort (kept here as the reference) on random tables full of
-// equal keys.
+// selection sort (the reference the benchmark holds it to as well,
+// tools/shared/reference_order.h) on random tables full of equal keys.
 #include "model/entries.h"
+
+#include "shared/reference_order.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -69,57 +71,6 @@ TEST(Ordering, ExamplesOfEveryMode) {
   EXPECT_EQ(names.back(), "zero");
 }
 
-// The plain selection sort: the reference for every pass.
-enum RefKey {
-  REF_KIND,
-  REF_NAME,
-  REF_SIZE
-};
-int ref_compare(RefKey key, int32_t a, int32_t b) {
-  if (key == REF_KIND) return static_cast<int>(entries.kind[a]) - static_cast<int>(entries.kind[b]);
-  if (key == REF_NAME) return strcmp(entries.name[a].c_str(), entries.name[b].c_str());
-  return entries.size[a] < entries.size[b] ? -1 : entries.size[a] > entries.size[b] ? 1 : 0;
-}
-void ref_pass(std::vector<int32_t>& order, RefKey key, bool descending, int first, int end) {
-  for (int i = first; i < end - 1; i++) {
-    int best = i;
-    for (int j = i + 1; j < end; j++) {
-      int c = ref_compare(key, order[j], order[best]);
-      if (descending ? c > 0 : c < 0) best = j;
-    }
-    if (best != i) std::swap(order[i], order[best]);
-  }
-}
-std::vector<int32_t> ref_order(uint8_t sort) {
-  int n = entries.count, f = entries.folder_count + 2, g = entries.file_count + 2;
-  std::vector<int32_t> order(n);
-  for (int p = 0; p < n; p++) order[p] = p;
-  switch (sort) {
-  case 1:
-    ref_pass(order, REF_KIND, true, 2, n);
-    ref_pass(order, REF_NAME, false, 2, f);
-    ref_pass(order, REF_NAME, false, f, n);
-    break;
-  case 2:
-    ref_pass(order, REF_KIND, true, 2, n);
-    ref_pass(order, REF_NAME, false, 2, f);
-    ref_pass(order, REF_SIZE, false, f, n);
-    break;
-  case 3:
-    ref_pass(order, REF_KIND, false, 2, n);
-    ref_pass(order, REF_NAME, true, 2, g);
-    ref_pass(order, REF_NAME, true, g, n);
-    break;
-  case 4:
-    ref_pass(order, REF_KIND, false, 2, n);
-    ref_pass(order, REF_SIZE, true, 2, g);
-    ref_pass(order, REF_NAME, true, g, n);
-    break;
-  default: break;
-  }
-  return order;
-}
-
 TEST(Ordering, SameOrderAsThePlainSelectionSort) {
   std::mt19937 random(20261215);
   const EntryKind kinds[] = {kind_file,   kind_file,  kind_file, kind_folder,
@@ -137,7 +88,7 @@ TEST(Ordering, SameOrderAsThePlainSelectionSort) {
     if (round % 7 == 3) entries.kind[1] = kind_other;
     for (uint8_t sort = 0; sort <= 4; sort++) {
       order_entries(sort, entries.count, entries.file_count, entries.folder_count + 2);
-      std::vector<int32_t> expected = ref_order(sort);
+      std::vector<int32_t> expected = reference_order(sort);
       std::vector<int32_t> got(display_order, display_order + entries.count);
       ASSERT_EQ(got, expected) << "round " << round << " sort " << int(sort) << " n " << n;
     }

@@ -50,7 +50,7 @@
 
 namespace {
 
-constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
+constexpr Button A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
 
 // After the confirmation: a frame for the outcome, a snapshot of it, then
 // the first choice, which leaves a dialog that stayed open.
@@ -59,11 +59,6 @@ void script_outcome_then_leave() {
   script_snapshot();
   script_tap(BUTTON_UP);
   script_tap(B);
-}
-
-bool is_folder(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool is_fifo(const std::string& path) {
@@ -105,8 +100,8 @@ struct SortedCard {
   std::string card;
 };
 
-// Records card/a/<name> with the tool (3 cut, 4 copy), then shows card/b/.
-void record_then_go_to_b(int tool, const std::string& name) {
+// Records card/a/<name> with the tool (cut or copy), then shows card/b/.
+void record_then_go_to_b(Tool tool, const std::string& name) {
   choose_tool(tool);
   open_entry("a");
   cursor_to(name);
@@ -325,7 +320,7 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
   auto gone = [](Path f) { EXPECT_FALSE(exists(f)); };
   struct Case {
     const char* what;
-    int tool;                         // TOOL_CUT or TOOL_COPY
+    Tool tool;                        // TOOL_CUT or TOOL_COPY
     std::function<void(Path)> change; // given card/a/f
     int notice;                       // 0: the paste succeeds
     std::function<void(Path)> left;   // what is at card/a/f afterwards
@@ -366,7 +361,7 @@ TEST(Faults, TheRecordedSourceChangesBeforeThePaste) {
 TEST(Faults, TheDestinationFolderVanishesBeforeThePaste) {
   struct Case {
     const char* what;
-    int tool;
+    Tool tool;
     bool replaced_by_file; // else removed
     int notice;
   } table[] = {
@@ -468,7 +463,7 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     testing::internal::CaptureStdout();
     // Every button on what is listed now: nothing breaks.
     for (int tool = TOOL_EXPLORE; tool < TOOL_COUNT; tool++) {
-      for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A, BUTTON_CLICK, BUTTON_Y})
+      for (Button button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A, BUTTON_CLICK, BUTTON_Y})
         press(button);
       press(X);
     }
@@ -605,9 +600,9 @@ TEST(Faults, ASaveCutOffLeavesTheOldSettingsFile) {
   }
 }
 
-// Records card/a/f with the tool (3 cut, 4 copy), removes it in card/b/ and
+// Records card/a/f with the tool (cut or copy), removes it in card/b/ and
 // confirms the paste there.
-void paste_of_a_vanished_source(int tool, const std::string& card) {
+void paste_of_a_vanished_source(Tool tool, const std::string& card) {
   record_then_go_to_b(tool, "f");
   unlink((card + "a/f").c_str());
   script_paste_confirmed();
@@ -1308,7 +1303,7 @@ void OnAFatCard::pulled_out_during_a_copy(bool replace) {
   ASSERT_TRUE(pulled) << "the copy ended before the card could be pulled out";
   EXPECT_TRUE(notice_shown(shot, MSG_COPY_FAILED));
   // Every button on what is left: nothing breaks.
-  for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A}) press(button);
+  for (Button button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A}) press(button);
   testing::internal::GetCapturedStdout();
   ASSERT_TRUE(put_back());
   // The old file keeps its bytes. What was being written stays on the
@@ -1363,7 +1358,7 @@ TEST_P(OnAFatCard, PulledOutWhileBrowsingAndPutBack) {
   open_entry(".."); // the card root cannot be read: not entered
   EXPECT_EQ(current_path, card + "a/");
   EXPECT_EQ(entries.count, 2);
-  for (int button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_Y}) press(button);
+  for (Button button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_Y}) press(button);
   choose_tool(TOOL_NEW_FOLDER);
   script_name_confirmed("n");
   int shot = next_shot();

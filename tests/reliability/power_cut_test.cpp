@@ -207,11 +207,6 @@ struct Verdict {
 
 bool is_partial(const std::string& name) { return name.find("vorpex-partial-") != std::string::npos; }
 
-bool is_folder(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // How a file read back compares with the bytes it may hold.
 std::string state_of(const std::string& path, const std::string& old_b, const std::string& new_b) {
   if (!exists(path)) return "absent";

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
+constexpr Button A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
 
 // The promises of the entry table and of the view after any scan.
 void expect_sane_listing() {
@@ -330,7 +330,7 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
   for (const std::string& name : {long_name('A'), long_name('B'), long_name('C')}) open_entry(name);
   const std::string z = long_name('z', ".txt");
   ASSERT_GT(current_path.size() + z.size(), 1000u);
-  for (int tool : {TOOL_RENAME, TOOL_DELETE, TOOL_NEW_FOLDER}) {
+  for (Tool tool : {TOOL_RENAME, TOOL_DELETE, TOOL_NEW_FOLDER}) {
     choose_tool(tool);
     cursor_to(z);
     script_tap(B);
@@ -350,7 +350,7 @@ TEST(TortureCard, EveryScreenDrawsOverItAndCancellingChangesNothing) {
   EXPECT_EQ(tool_state.clip_pending, 0);
 
   // Rename and delete over the name holding every byte.
-  for (int tool : {TOOL_RENAME, TOOL_DELETE}) {
+  for (Tool tool : {TOOL_RENAME, TOOL_DELETE}) {
     choose_tool(tool);
     cursor_to(all_bytes);
     script_tap(B);

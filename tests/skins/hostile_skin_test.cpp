@@ -10,6 +10,7 @@
 #include "core/frame.h"
 #include "core/settings_record.h"
 #include "platform/script.h"
+#include "shared/screen.h"
 #include "support/emulation.h"
 #include "support/fixture.h"
 #include "support/memory_limit.h"
@@ -179,9 +180,7 @@ const Hostile hostile[] = {
 struct HostilePictures : ::testing::Test {
   TempDir dir;
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(open_screen());
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
     start_dir = dir.path.substr(0, dir.path.size() - 1);
     make_dir(dir.path + "skin");

@@ -8,6 +8,7 @@
 #include "core/pixels.h"
 #include "core/settings_record.h"
 #include "platform/script.h"
+#include "shared/screen.h"
 #include "support/fixture.h"
 #include "support/gamma_rule.h"
 #include "support/memory_limit.h"
@@ -31,9 +32,7 @@ namespace {
 struct SkinLoad : ::testing::Test {
   TempDir dir;
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(open_screen());
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
     start_dir = dir.path.substr(0, dir.path.size() - 1);
     settings.gamma = 0.8f;

@@ -1,6 +1,7 @@
 #include "support/browser_driver.h"
 
 #include "core/browsing.h"
+#include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/buttons.h"
 #include "platform/script.h"
@@ -8,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-void press(int button) {
+void press(Button button) {
   script_tap(button);
   run_frames(1);
 }
@@ -32,11 +33,12 @@ void cursor_to(const std::string& name) {
 
 void open_entry(const std::string& name) {
   cursor_to(name);
-  press(BUTTON_A);
+  press(static_cast<Button>(settings.button_navigate));
 }
 
-void choose_tool(int tool) {
-  for (int guard = 0; guard < TOOL_COUNT && tool_state.tool != tool; guard++) press(BUTTON_X);
+void choose_tool(Tool tool) {
+  for (int guard = 0; guard < TOOL_COUNT && tool_state.tool != tool; guard++)
+    press(static_cast<Button>(settings.button_change_tool));
   ASSERT_EQ(tool_state.tool, tool);
   script_idle(1);
   run_frames(0);

@@ -2,6 +2,8 @@
 // dummy video driver.
 #pragma once
 
+#include "shared/files.h"
+
 #include <set>
 #include <stdint.h>
 #include <string>
@@ -21,7 +23,6 @@ bool exists(const std::string& path);
 void make_dir(const std::string& path);
 // Names in a folder of the disk, "." and ".." left out.
 std::set<std::string> names_in(const std::string& folder);
-void remove_tree(const std::string& path);
 // Sets the modification time (local time of the test's time zone).
 void set_mtime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
 

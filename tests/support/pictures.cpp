@@ -1,5 +1,7 @@
 #include "support/pictures.h"
 
+#include "shared/jpeg_writer.h"
+
 // jpeglib.h needs FILE and size_t declared before it.
 #include <stdio.h>
 
@@ -14,35 +16,7 @@
 
 namespace {
 
-std::string be16(size_t v) { return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; }
 std::string be32(size_t v) { return be16(v >> 16 & 0xFFFF) + be16(v & 0xFFFF); }
-
-std::string segment(unsigned char marker, const std::string& body) {
-  return std::string(1, '\xFF') + static_cast<char>(marker) + be16(body.size() + 2) + body;
-}
-
-// Coded data: bits from the top, a 0xFF byte followed by a stuffed zero,
-// the last byte filled with ones.
-struct Bits {
-  std::string out;
-  unsigned held = 0;
-  int count = 0;
-  void put(unsigned value, int bits) {
-    for (int k = bits - 1; k >= 0; k--) {
-      held = held << 1 | (value >> k & 1);
-      if (++count == 8) {
-        out += static_cast<char>(held);
-        if (held == 0xFF) out += '\0';
-        held = 0;
-        count = 0;
-      }
-    }
-  }
-  std::string end() {
-    while (count != 0) put(1, 1);
-    return out;
-  }
-};
 
 // The start of a progressive JPEG of one grey component up to its first
 // scan: quantisation, frame and the two tables. DC: one code, "0", for a
@@ -50,14 +24,14 @@ struct Bits {
 // 2^(r+1)-1 (r = 0 to 14), each a code of four bits, r.
 std::string progressive_start(int w, int h) {
   std::string jpeg("\xFF\xD8", 2);
-  jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
-  jpeg +=
-      segment(0xC2, std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
-  jpeg += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
+  jpeg += jpeg_segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  jpeg += jpeg_segment(0xC2,
+                       std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
+  jpeg += jpeg_segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
   std::string ac("\x10\x00\x00\x00\x0F", 5);
   ac += std::string(12, '\0');
   for (int r = 0; r < 15; r++) ac += static_cast<char>(r << 4);
-  jpeg += segment(0xC4, ac);
+  jpeg += jpeg_segment(0xC4, ac);
   return jpeg;
 }
 
@@ -66,14 +40,14 @@ std::string progressive_start(int w, int h) {
 std::string progressive_jpeg(int w, int h, int scans) {
   std::string jpeg = progressive_start(w, h);
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
-  jpeg += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
-  Bits dc;
+  jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
+  JpegBits dc;
   for (int b = 0; b < blocks; b++) dc.put(0, 1);
   jpeg += dc.end();
   for (int s = 1; s < scans; s++) {
     const char band = static_cast<char>(1 + (s - 1) % 63);
-    jpeg += segment(0xDA, std::string("\x01\x01\x00", 3) + band + band + '\0');
-    Bits runs;
+    jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00", 3) + band + band + '\0');
+    JpegBits runs;
     for (int left = blocks; left > 0;) {
       const int run = std::min(left, 32767);
       int r = 0;
@@ -89,18 +63,18 @@ std::string progressive_jpeg(int w, int h, int scans) {
 
 std::string dense_jpeg(int w, int h, int scans) {
   std::string jpeg("\xFF\xD8", 2);
-  jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
-  jpeg +=
-      segment(0xC2, std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
+  jpeg += jpeg_segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  jpeg += jpeg_segment(0xC2,
+                       std::string(1, '\x08') + be16(size_t(h)) + be16(size_t(w)) + std::string("\x01\x01\x11\x00", 4));
   // DC: one code, "0", for a difference of nothing. AC: one code, "0",
   // for a coefficient of one bit right after the last (its bit 0: -1).
-  jpeg += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
-  jpeg += segment(0xC4, std::string("\x10\x01", 2) + std::string(15, '\0') + std::string(1, '\x01'));
-  jpeg += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
+  jpeg += jpeg_segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
+  jpeg += jpeg_segment(0xC4, std::string("\x10\x01", 2) + std::string(15, '\0') + std::string(1, '\x01'));
+  jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
   // Two 0 bits a coefficient, 63 of them a block.
   const size_t blocks = size_t((w + 7) / 8) * size_t((h + 7) / 8), coded = (blocks * 126 + 7) / 8;
   for (int s = 1; s < scans; s++)
-    jpeg += segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)) + std::string(coded, '\0');
+    jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)) + std::string(coded, '\0');
   return jpeg + std::string("\xFF\xD9", 2);
 }
 
@@ -166,15 +140,15 @@ std::string hidden_scans_jpeg(int w, int h, int scans) {
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
   const int first = blocks / 2, second = blocks - first;
   std::string jpeg = progressive_start(w, h);
-  jpeg += segment(0xDD, be16(size_t(first)));
+  jpeg += jpeg_segment(0xDD, be16(size_t(first)));
   // The coded data of one restart interval of n blocks.
   auto dc_interval = [](int n) {
-    Bits bits;
+    JpegBits bits;
     for (int b = 0; b < n; b++) bits.put(0, 1);
     return bits.end();
   };
   auto ac_interval = [](int n) {
-    Bits bits;
+    JpegBits bits;
     for (int left = n; left > 0;) {
       const int run = std::min(left, 32767);
       int r = 0;
@@ -186,7 +160,7 @@ std::string hidden_scans_jpeg(int w, int h, int scans) {
     return bits.end();
   };
   const std::string restart("\xFF\xD0", 2);
-  const std::string dc_head = segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
+  const std::string dc_head = jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
   jpeg += dc_head + dc_interval(first) + restart + dc_interval(second);
   // Every scan after the first has the same bytes but for its band: a
   // hiding scan every `every` scans, its false length reaching to the
@@ -199,7 +173,7 @@ std::string hidden_scans_jpeg(int w, int h, int scans) {
   while ((length_for(every) >> 8 & 0xFF) == 0xFF || (length_for(every) & 0xFF) == 0xFF) every--;
   for (int s = 1; s < scans; s++) {
     const char band = static_cast<char>(1 + (s - 1) % 63);
-    jpeg += segment(0xDA, std::string("\x01\x01\x00", 3) + band + band + '\0') + one;
+    jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00", 3) + band + band + '\0') + one;
     // The last one's reaches to the last byte before the end marker.
     const size_t after = size_t(scans - 1 - s);
     const size_t length = after > every ? length_for(every) : after * scan_bytes + two.size() + 3;

@@ -5,6 +5,7 @@
 #include "check.h"
 
 #include "core/frame.h"
+#include "shared/screen.h"
 #include "support/emulation.h"
 #include "support/fixture.h"
 #include "support/memory_limit.h"
@@ -552,7 +553,7 @@ TEST(Check, PictureWhoseConversionFailsIsAnErrorWithItsSize) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !(screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE))) _exit(2);
+    if (!open_screen()) _exit(2);
     FILE* findings = fopen((dir.path + "findings.txt").c_str(), "w");
     // Room to decode the picture (675 KiB), not to convert it (450 KiB more).
     if (!findings || !limit_memory_to_now_plus(3L * 480 * 480 + (320 << 10))) _exit(3);
@@ -600,8 +601,7 @@ TEST(Check, SkinFolderItself) {
     ASSERT_NE(out, nullptr);
     CheckCount count = {0, 0};
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+    ASSERT_TRUE(open_screen());
     check_skin_folder(folder.c_str(), out, &count);
     SDL_Quit();
     rewind(out);

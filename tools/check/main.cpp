@@ -10,6 +10,8 @@
 #include "check.h"
 
 #include "core/frame.h"
+#include "shared/files.h"
+#include "shared/screen.h"
 
 #include <SDL.h>
 #include <stdio.h>
@@ -21,11 +23,6 @@
 #include <string>
 
 namespace {
-
-bool is_folder(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 // "vorpex.ini" and "vorpex.vqa", by their names beside the program.
 bool is_settings_file(const char* path) {
@@ -57,9 +54,7 @@ bool meant_as_skin(const char* path) {
 bool open_video() {
   if (screen) return true;
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-  return screen != nullptr;
+  return open_screen();
 }
 
 // A program in the folder of this one.
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
   }
   CheckCount count = {0, 0};
   for (int k = 1; k < argc; k++) {
-    if (is_folder(argv[k]) && !ends_in_lng(argv[k])) {
+    if (leads_to_folder(argv[k]) && !ends_in_lng(argv[k])) {
       if (!open_video()) {
         fprintf(stderr, "vorpex-check: SDL cannot set a video mode: %s\n", SDL_GetError());
         return 2;

@@ -44,6 +44,8 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "settings/config.h"
+#include "shared/files.h"
+#include "shared/screen.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
 
@@ -229,22 +231,6 @@ bool make_run_folder(Sheet* sheet) {
   return static_cast<bool>(ini);
 }
 
-// Removes a folder and everything in it (links are removed, not followed).
-void remove_tree(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    if (DIR* dir = opendir(path.c_str())) {
-      while (struct dirent* e = readdir(dir))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) remove_tree(path + "/" + e->d_name);
-      closedir(dir);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
 void remove_run_folder(const Sheet& sheet) {
   if (varied(sheet)) remove_tree(sheet.folder + "skin");
   if (DIR* dir = opendir((sheet.folder + "shots").c_str())) {
@@ -297,9 +283,7 @@ int compose(const Sheet& sheet) {
     fprintf(stderr, "vorpex-replay: the script took no screenshot\n");
     return 1;
   }
-  if (chdir(sheet.folder.c_str()) != 0 || SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-  if (!screen) return 1;
+  if (chdir(sheet.folder.c_str()) != 0 || !open_screen()) return 1;
   load_settings();
   load_skin();
   build_glyph_x();
@@ -711,7 +695,8 @@ int measure_sheet_contrast(Sheet* sheet) {
   int status = written && panels_read ? 0 : 1;
   for (int v = 0; v < RENDER_COUNT && status == 0; v++) {
     Sheet run = *sheet;
-    static const char* const fonts[RENDER_COUNT] = {"", "blank.png", "black.png", "white.png", "blank.png"};
+    static const char* const fonts[] = {"", "blank.png", "black.png", "white.png", "blank.png"};
+    static_assert(sizeof fonts / sizeof fonts[0] == RENDER_COUNT, "a font for every render");
     if (fonts[v][0]) run.font = pictures + fonts[v];
     if (v == FAR_BACKGROUND) run.background = pictures + "far.png";
     // Every play's copy at one place: where the copy is a folder in place
