@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,9 +201,15 @@ void operation_inside(Operation op, const std::string& mount, const std::string&
 
 // What a state of the card left, and what broke there.
 struct Verdict {
-  std::string left;
-  bool cross_linked; // the move's moment of two entries on the same clusters
+  std::string left = "NOT JUDGED";
+  bool cross_linked = false; // the move's moment of two entries on the same clusters
   std::vector<std::string> faults;
+  // fsck.vfat mended the state and mtools read it back, and what was read
+  // was judged: only such a verdict counts as a state judged.
+  bool judged = false;
+  size_t upto = 0; // the state judged: upto and left_out of its CardState
+  long left_out = -1;
+  std::string report; // fsck.vfat's
 };
 
 bool is_partial(const std::string& name) { return name.find("vorpex-partial-") != std::string::npos; }
@@ -234,11 +241,12 @@ std::string settings_raised(const std::string& old_ini) {
 // Checks what must hold on the card read back in root (ending in "/"): the
 // program's folder, with the browser's card/ in it. done: the program had
 // reported the operation done.
-Verdict judge(Operation op, const std::string& root, const std::string& old_ini, bool done) {
+void judge(Operation op, const std::string& root, const std::string& old_ini, bool done, Verdict* verdict) {
   const std::string got = root + "card/";
-  Verdict v = {"", false, {}};
+  Verdict& v = *verdict;
   std::vector<std::string>& f = v.faults;
   std::string& left = v.left;
+  left.clear();
   auto expect = [&](bool holds, const std::string& fault) {
     if (!holds) f.push_back(fault);
   };
@@ -326,7 +334,6 @@ Verdict judge(Operation op, const std::string& root, const std::string& old_ini,
   if (partials) left += ", " + std::to_string(partials) + " partial file" + (partials > 1 ? "s" : "");
   if (gathered) left += ", lost clusters in FSCK*.REC";
   if (done) left += " (after done)";
-  return v;
 }
 
 // A state of the card: the log's writes from the first up to (not
@@ -370,6 +377,36 @@ std::vector<CardState> states_of(const WriteLog& log, size_t start, size_t done,
     first = last + 1;
   }
   return states;
+}
+
+// The card of a state built by itself, from the card as it was before the
+// kernel started, to check the states the judges build each on the one
+// before: it shares nothing with them but apply_logged_write. It puts back
+// the bytes its last state changed, then replays every write of the log up
+// to the state's.
+struct ReplayedCard {
+  std::string image;
+  std::vector<std::pair<size_t, size_t>> changed; // (first byte, bytes) written since the card before
+};
+
+const std::string& replayed_card(ReplayedCard* r, const WriteLog& log, const std::string& before, size_t upto,
+                                 long left_out) {
+  if (r->image.size() != before.size()) {
+    r->image = before;
+  } else {
+    for (const auto& c : r->changed) memcpy(&r->image[c.first], before.data() + c.first, c.second);
+  }
+  r->changed.clear();
+  for (size_t i = 0; i < upto && i < log.entries.size(); i++) {
+    if (static_cast<long>(i) == left_out) continue;
+    const LoggedWrite& w = log.entries[i];
+    apply_logged_write(log, w, &r->image);
+    const uint64_t at = w.sector * log.sector_size, bytes = w.sectors * log.sector_size;
+    if (at < before.size())
+      r->changed.push_back(
+          {static_cast<size_t>(at), static_cast<size_t>(std::min<uint64_t>(bytes, before.size() - at))});
+  }
+  return r->image;
 }
 
 // Puts bytes over a file of the same size, in place: the pages of the
@@ -474,6 +511,8 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
                                                     static_cast<size_t>(end), before[m].size(), card.write_cache);
     const std::string old_ini = read_file(card.folder + "ini.old");
     std::vector<Verdict> verdicts(states.size());
+    // What the judges judged differs from the log replayed by itself.
+    std::atomic<int> built_wrong(0);
     // The card at the start, then each state built from it.
     std::string at_start = before[m];
     for (long i = 0; i < start; i++) apply_logged_write(log, log.entries[i], &at_start);
@@ -487,8 +526,12 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
       std::string card_then;
       size_t built = 0;
       bool whole = false;
+      ReplayedCard replayed_state;
       for (size_t k; (k = next++) < states.size();) {
         const CardState& s = states[k];
+        Verdict& v = verdicts[k];
+        v.upto = s.upto;
+        v.left_out = s.left_out;
         if (!whole || s.left_out >= 0 || s.upto < built) {
           card_then.assign(at_start);
           built = static_cast<size_t>(start);
@@ -497,16 +540,30 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
           if (static_cast<long>(i) != s.left_out) apply_logged_write(log, log.entries[i], &card_then);
         built = s.upto;
         whole = s.left_out < 0;
-        ASSERT_TRUE(write_over(image, card_then)) << image;
-        bool clean = false;
-        const std::string report = repair_image(image, image + ".fsck", &clean);
-        if (!read_back_image(image, got)) {
-          verdicts[k].left = "UNREADABLE";
-          verdicts[k].faults.push_back("mtools could not read the card back:\n" + report);
+        if (card_then != replayed_card(&replayed_state, log, before[m], s.upto, s.left_out)) {
+          built_wrong++;
+          v.left = "BUILT WRONG";
+          v.faults.push_back("the card built for this state is not the log replayed up to it");
           continue;
         }
-        verdicts[k] = judge(c.op, got, old_ini, s.done);
-        if (!verdicts[k].faults.empty()) verdicts[k].faults.push_back("fsck.vfat -a:\n" + report);
+        if (!write_over(image, card_then)) {
+          v.faults.push_back("the state could not be written to " + image);
+          continue;
+        }
+        std::string failed, unread;
+        v.report = repair_image(image, image + ".fsck", nullptr, &failed);
+        if (!failed.empty()) {
+          v.left = "NOT MENDED";
+          v.faults.push_back(failed);
+          continue;
+        }
+        if (!read_back_image(image, got, &unread)) {
+          v.left = "UNREADABLE";
+          v.faults.push_back("mtools could not read the card back: " + unread);
+          continue;
+        }
+        judge(c.op, got, old_ini, s.done, &v);
+        v.judged = true;
       }
       remove_tree(got);
       unlink(image.c_str());
@@ -520,16 +577,21 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     // left out.
     Tally in_order, left_out;
     int cross_linked = 0, unsafe = 0;
-    for (size_t k = 0; k < states.size(); k++) {
-      const Verdict& v = verdicts[k];
-      (states[k].left_out < 0 ? in_order : left_out)[v.left]++;
+    // The states of the log's order the judges judged, each once.
+    std::set<size_t> judged_in_order;
+    size_t judged_left_out = 0;
+    for (const Verdict& v : verdicts) {
+      (v.left_out < 0 ? in_order : left_out)[v.left]++;
       cross_linked += v.cross_linked;
-      unsafe += !v.faults.empty();
-      for (size_t i = 0; i + 1 < v.faults.size(); i++)
-        ADD_FAILURE() << "after write " << states[k].upto
-                      << (states[k].left_out < 0 ? "" : " but " + std::to_string(states[k].left_out)) << ": "
-                      << v.faults[i] << "\n"
-                      << v.faults.back();
+      if (v.judged && v.left_out < 0) judged_in_order.insert(v.upto);
+      judged_left_out += v.judged && v.left_out >= 0;
+      if (v.faults.empty()) continue;
+      unsafe++;
+      std::string faults;
+      for (const std::string& f : v.faults) faults += f + "\n";
+      ADD_FAILURE() << "after write " << v.upto << (v.left_out < 0 ? "" : " but " + std::to_string(v.left_out)) << ":\n"
+                    << faults << "fsck.vfat -a:\n"
+                    << v.report;
     }
     for (int kind = 0; kind < 2; kind++) {
       const Tally& t = kind == 0 ? in_order : left_out;
@@ -550,6 +612,15 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     }
     printf("%-22s %-6s %-12s %d writes and %d flushes from start to end, %d states not safe, %d cross-linked\n", c.name,
            fat.name, models[m].name, writes, flushes, unsafe, cross_linked);
+    printf("%-22s %-6s %-12s %zu states judged in log order (%d writes + the start and the done), %zu with one left "
+           "out; %d built wrong\n",
+           c.name, fat.name, models[m].name, judged_in_order.size(), writes, judged_left_out, built_wrong.load());
+    // Every state of the log's order from the start mark to the end mark:
+    // the one at the start, the one after each write, the one at the done
+    // mark.
+    EXPECT_EQ(judged_in_order.size(), static_cast<size_t>(writes) + 2)
+        << "states judged in the log's order, against the card's writes from start to end and the start and done "
+           "marks";
   }
 }
 

@@ -81,8 +81,17 @@ bool read_write_log(const std::string& log_image, WriteLog* log, std::string* wh
     log->entries.push_back(w);
   }
   close(fd);
-  if (!ok) *why = "the log image ends before its last entry";
-  return ok;
+  if (!ok) {
+    *why = "the log image ends before its last entry";
+    return false;
+  }
+  // Every entry the super block counts, none dropped on the way.
+  if (log->entries.size() != count) {
+    *why = "read " + std::to_string(log->entries.size()) + " entries of the " + std::to_string(count) +
+           " the log's super block counts";
+    return false;
+  }
+  return true;
 }
 
 long logged_mark(const WriteLog& log, const std::string& name) {
