@@ -550,7 +550,8 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
           v.faults.push_back("the state could not be written to " + image);
           continue;
         }
-        std::string failed, unread;
+        // Each says why until the call that it names has answered.
+        std::string failed = "fsck.vfat -a was not run", unread = "mcopy was not run";
         v.report = repair_image(image, image + ".fsck", nullptr, &failed);
         if (!failed.empty()) {
           v.left = "NOT MENDED";
