@@ -138,6 +138,11 @@ TEST(WriteLog, ALogIsReadAsFarAsItsSuperBlockCounts) {
   write_file(dir.path + "short.img", log_image(MADE_COUNT - 1, MADE_COUNT));
   EXPECT_FALSE(read_write_log(dir.path + "short.img", &log, &why));
   EXPECT_EQ(why, "the log image ends before its last entry");
+  // The last write's bytes cut short.
+  const std::string cut = log_image(8, 8);
+  write_file(dir.path + "cut.img", cut.substr(0, cut.size() - 100));
+  EXPECT_FALSE(read_write_log(dir.path + "cut.img", &log, &why));
+  EXPECT_EQ(why, "the log image ends before its last entry");
   // No log at all.
   write_file(dir.path + "none.img", std::string(SECTOR_BYTES, '\0'));
   EXPECT_FALSE(read_write_log(dir.path + "none.img", &log, &why));
