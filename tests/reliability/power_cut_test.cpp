@@ -379,32 +379,38 @@ std::vector<CardState> states_of(const WriteLog& log, size_t start, size_t done,
   return states;
 }
 
-// The card of a state built by itself, from the card as it was before the
-// kernel started, to check the states the judges build each on the one
-// before: it shares nothing with them but apply_logged_write. It puts back
-// the bytes its last state changed, then replays every write of the log up
-// to the state's.
+// The card of a state built by itself, to check the states the judges
+// build each on the one before: it shares nothing with them but
+// apply_logged_write. From the card at the start mark as the check of the
+// rig replayed it (base), it puts back the bytes its last state changed,
+// then replays every write of the log from the start up to the state's.
 struct ReplayedCard {
+  const std::string* base; // the card after the log's first base_upto entries
+  size_t base_upto;
   std::string image;
-  std::vector<std::pair<size_t, size_t>> changed; // (first byte, bytes) written since the card before
+  std::vector<std::pair<size_t, size_t>> changed; // (first byte, bytes) written since base
 };
 
-const std::string& replayed_card(ReplayedCard* r, const WriteLog& log, const std::string& before, size_t upto,
-                                 long left_out) {
-  if (r->image.size() != before.size()) {
-    r->image = before;
+// Empty (no card) for a state that ends or leaves out a write before base.
+const std::string& replayed_card(ReplayedCard* r, const WriteLog& log, size_t upto, long left_out) {
+  const std::string& base = *r->base;
+  if (r->image.size() != base.size()) {
+    r->image = base;
   } else {
-    for (const auto& c : r->changed) memcpy(&r->image[c.first], before.data() + c.first, c.second);
+    for (const auto& c : r->changed) memcpy(&r->image[c.first], base.data() + c.first, c.second);
   }
   r->changed.clear();
-  for (size_t i = 0; i < upto && i < log.entries.size(); i++) {
+  if (upto < r->base_upto || (left_out >= 0 && static_cast<size_t>(left_out) < r->base_upto)) {
+    r->image.clear();
+    return r->image;
+  }
+  for (size_t i = r->base_upto; i < upto && i < log.entries.size(); i++) {
     if (static_cast<long>(i) == left_out) continue;
     const LoggedWrite& w = log.entries[i];
     apply_logged_write(log, w, &r->image);
     const uint64_t at = w.sector * log.sector_size, bytes = w.sectors * log.sector_size;
-    if (at < before.size())
-      r->changed.push_back(
-          {static_cast<size_t>(at), static_cast<size_t>(std::min<uint64_t>(bytes, before.size() - at))});
+    if (at < base.size())
+      r->changed.push_back({static_cast<size_t>(at), static_cast<size_t>(std::min<uint64_t>(bytes, base.size() - at))});
   }
   return r->image;
 }
@@ -494,9 +500,15 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     const long start = logged_mark(log, "start"), done = logged_mark(log, "done"), end = logged_mark(log, "end");
     ASSERT_TRUE(start >= 0 && done > start && end > done) << "the log lacks its marks";
     // The rig itself: every write replayed gives the card the kernel left.
-    std::string replayed = before[m];
-    for (const LoggedWrite& w : log.entries) apply_logged_write(log, w, &replayed);
+    // The card it went through at the start mark is the base of the check
+    // of each state the judges build.
+    std::string replayed = before[m], replayed_at_start;
+    for (size_t i = 0; i < log.entries.size(); i++) {
+      if (i == static_cast<size_t>(start)) replayed_at_start = replayed;
+      apply_logged_write(log, log.entries[i], &replayed);
+    }
     ASSERT_TRUE(replayed == read_file(card.image)) << "the log replayed is not the card the kernel left";
+    std::string().swap(replayed);
     unlink(card.image.c_str());
 
     // The rig's marks: each comes right after a flush on the card without a
@@ -526,7 +538,7 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
       std::string card_then;
       size_t built = 0;
       bool whole = false;
-      ReplayedCard replayed_state;
+      ReplayedCard replayed_state = {&replayed_at_start, static_cast<size_t>(start), "", {}};
       for (size_t k; (k = next++) < states.size();) {
         const CardState& s = states[k];
         Verdict& v = verdicts[k];
@@ -540,7 +552,7 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
           if (static_cast<long>(i) != s.left_out) apply_logged_write(log, log.entries[i], &card_then);
         built = s.upto;
         whole = s.left_out < 0;
-        if (card_then != replayed_card(&replayed_state, log, before[m], s.upto, s.left_out)) {
+        if (card_then != replayed_card(&replayed_state, log, s.upto, s.left_out)) {
           built_wrong++;
           v.left = "BUILT WRONG";
           v.faults.push_back("the card built for this state is not the log replayed up to it");
