@@ -619,8 +619,12 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
              kind == 0 ? "log order" : "one left out", count, kinds.c_str());
     }
     int writes = 0, flushes = 0;
+    // The moments of the log's order: the start mark, after each write,
+    // the done mark.
+    std::set<size_t> moments = {static_cast<size_t>(start), static_cast<size_t>(done) + 1};
     for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(end); i++) {
       writes += of_the_card(log, i, before[m].size());
+      if (of_the_card(log, i, before[m].size())) moments.insert(i + 1);
       flushes += (log.entries[i].flags & LOGGED_FLUSH) != 0;
     }
     printf("%-22s %-6s %-12s %d writes and %d flushes from start to end, %d states not safe, %d cross-linked\n", c.name,
@@ -634,6 +638,10 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     EXPECT_EQ(judged_in_order.size(), static_cast<size_t>(writes) + 2)
         << "states judged in the log's order, against the card's writes from start to end and the start and done "
            "marks";
+    std::string unjudged;
+    for (size_t at : moments)
+      if (!judged_in_order.count(at)) unjudged += " " + std::to_string(at);
+    EXPECT_TRUE(unjudged.empty()) << "states of the log's order not judged (by the log entries they hold):" << unjudged;
   }
 }
 
