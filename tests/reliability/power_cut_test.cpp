@@ -593,18 +593,25 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     // The states of the log's order the judges judged, each once.
     std::set<size_t> judged_in_order;
     size_t judged_left_out = 0;
-    for (const Verdict& v : verdicts) {
-      (v.left_out < 0 ? in_order : left_out)[v.left]++;
+    for (size_t k = 0; k < verdicts.size(); k++) {
+      const Verdict& v = verdicts[k];
+      const CardState& state = states[k];
+      (state.left_out < 0 ? in_order : left_out)[v.left]++;
       cross_linked += v.cross_linked;
       if (v.judged && v.left_out < 0) judged_in_order.insert(v.upto);
       judged_left_out += v.judged && v.left_out >= 0;
-      if (v.faults.empty()) continue;
+      const std::string where = "after write " + std::to_string(state.upto) +
+                                (state.left_out < 0 ? "" : " but " + std::to_string(state.left_out));
+      if (v.judged && v.faults.empty()) continue;
       unsafe++;
+      // A state no judge took is a fault of its own.
+      if (v.faults.empty()) {
+        ADD_FAILURE() << where << ": never judged";
+        continue;
+      }
       std::string faults;
       for (const std::string& f : v.faults) faults += f + "\n";
-      ADD_FAILURE() << "after write " << v.upto << (v.left_out < 0 ? "" : " but " + std::to_string(v.left_out)) << ":\n"
-                    << faults << "fsck.vfat -a:\n"
-                    << v.report;
+      ADD_FAILURE() << where << ":\n" << faults << "fsck.vfat -a:\n" << v.report;
     }
     for (int kind = 0; kind < 2; kind++) {
       const Tally& t = kind == 0 ? in_order : left_out;
