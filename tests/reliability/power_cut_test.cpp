@@ -417,13 +417,19 @@ const std::string& replayed_card(ReplayedCard* r, const WriteLog& log, size_t up
 
 // Puts bytes over a file of the same size, in place: the pages of the
 // previous state are written over rather than let go and taken anew, which
-// is most of the cost of a state.
-bool write_over(const std::string& path, const std::string& bytes) {
+// is most of the cost of a state. same: whether they are the bytes of
+// expected, each piece compared while it is at hand to be written (one
+// pass over memory rather than two).
+const size_t PIECE_BYTES = 256 << 10;
+bool write_over(const std::string& path, const std::string& bytes, const std::string& expected, bool* same) {
+  *same = bytes.size() == expected.size();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const size_t piece = std::min(PIECE_BYTES, bytes.size() - done);
+    if (*same && memcmp(bytes.data() + done, expected.data() + done, piece) != 0) *same = false;
+    const ssize_t n = pwrite(fd, bytes.data() + done, piece, static_cast<off_t>(done));
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
@@ -552,14 +558,15 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
           if (static_cast<long>(i) != s.left_out) apply_logged_write(log, log.entries[i], &card_then);
         built = s.upto;
         whole = s.left_out < 0;
-        if (card_then != replayed_card(&replayed_state, log, s.upto, s.left_out)) {
+        bool as_replayed = false;
+        if (!write_over(image, card_then, replayed_card(&replayed_state, log, s.upto, s.left_out), &as_replayed)) {
+          v.faults.push_back("the state could not be written to " + image);
+          continue;
+        }
+        if (!as_replayed) {
           built_wrong++;
           v.left = "BUILT WRONG";
           v.faults.push_back("the card built for this state is not the log replayed up to it");
-          continue;
-        }
-        if (!write_over(image, card_then)) {
-          v.faults.push_back("the state could not be written to " + image);
           continue;
         }
         // Each says why until the call that it names has answered.
