@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,9 +201,15 @@ void operation_inside(Operation op, const std::string& mount, const std::string&
 
 // What a state of the card left, and what broke there.
 struct Verdict {
-  std::string left;
-  bool cross_linked; // the move's moment of two entries on the same clusters
+  std::string left = "NOT JUDGED";
+  bool cross_linked = false; // the move's moment of two entries on the same clusters
   std::vector<std::string> faults;
+  // fsck.vfat mended the state and mtools read it back, and what was read
+  // was judged: only such a verdict counts as a state judged.
+  bool judged = false;
+  size_t upto = 0; // the state judged: upto and left_out of its CardState
+  long left_out = -1;
+  std::string report; // fsck.vfat's
 };
 
 bool is_partial(const std::string& name) { return name.find("vorpex-partial-") != std::string::npos; }
@@ -229,11 +236,12 @@ std::string settings_raised(const std::string& old_ini) {
 // Checks what must hold on the card read back in root (ending in "/"): the
 // program's folder, with the browser's card/ in it. done: the program had
 // reported the operation done.
-Verdict judge(Operation op, const std::string& root, const std::string& old_ini, bool done) {
+void judge(Operation op, const std::string& root, const std::string& old_ini, bool done, Verdict* verdict) {
   const std::string got = root + "card/";
-  Verdict v = {"", false, {}};
+  Verdict& v = *verdict;
   std::vector<std::string>& f = v.faults;
   std::string& left = v.left;
+  left.clear();
   auto expect = [&](bool holds, const std::string& fault) {
     if (!holds) f.push_back(fault);
   };
@@ -321,7 +329,6 @@ Verdict judge(Operation op, const std::string& root, const std::string& old_ini,
   if (partials) left += ", " + std::to_string(partials) + " partial file" + (partials > 1 ? "s" : "");
   if (gathered) left += ", lost clusters in FSCK*.REC";
   if (done) left += " (after done)";
-  return v;
 }
 
 // A state of the card: the log's writes from the first up to (not
@@ -367,15 +374,57 @@ std::vector<CardState> states_of(const WriteLog& log, size_t start, size_t done,
   return states;
 }
 
+// The card of a state built by itself, to check the states the judges
+// build each on the one before: it shares nothing with them but
+// apply_logged_write. From the card at the start mark as the check of the
+// rig replayed it (base), it puts back the bytes its last state changed,
+// then replays every write of the log from the start up to the state's.
+struct ReplayedCard {
+  const std::string* base; // the card after the log's first base_upto entries
+  size_t base_upto;
+  std::string image;
+  std::vector<std::pair<size_t, size_t>> changed; // (first byte, bytes) written since base
+};
+
+// Empty (no card) for a state that ends or leaves out a write before base.
+const std::string& replayed_card(ReplayedCard* r, const WriteLog& log, size_t upto, long left_out) {
+  const std::string& base = *r->base;
+  if (r->image.size() != base.size()) {
+    r->image = base;
+  } else {
+    for (const auto& c : r->changed) memcpy(&r->image[c.first], base.data() + c.first, c.second);
+  }
+  r->changed.clear();
+  if (upto < r->base_upto || (left_out >= 0 && static_cast<size_t>(left_out) < r->base_upto)) {
+    r->image.clear();
+    return r->image;
+  }
+  for (size_t i = r->base_upto; i < upto && i < log.entries.size(); i++) {
+    if (static_cast<long>(i) == left_out) continue;
+    const LoggedWrite& w = log.entries[i];
+    apply_logged_write(log, w, &r->image);
+    const uint64_t at = w.sector * log.sector_size, bytes = w.sectors * log.sector_size;
+    if (at < base.size())
+      r->changed.push_back({static_cast<size_t>(at), static_cast<size_t>(std::min<uint64_t>(bytes, base.size() - at))});
+  }
+  return r->image;
+}
+
 // Puts bytes over a file of the same size, in place: the pages of the
 // previous state are written over rather than let go and taken anew, which
-// is most of the cost of a state.
-bool write_over(const std::string& path, const std::string& bytes) {
+// is most of the cost of a state. same: whether they are the bytes of
+// expected, each piece compared while it is at hand to be written (one
+// pass over memory rather than two).
+const size_t PIECE_BYTES = 256 << 10;
+bool write_over(const std::string& path, const std::string& bytes, const std::string& expected, bool* same) {
+  *same = bytes.size() == expected.size();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const size_t piece = std::min(PIECE_BYTES, bytes.size() - done);
+    if (*same && memcmp(bytes.data() + done, expected.data() + done, piece) != 0) *same = false;
+    const ssize_t n = pwrite(fd, bytes.data() + done, piece, static_cast<off_t>(done));
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
@@ -452,9 +501,15 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     const long start = logged_mark(log, "start"), done = logged_mark(log, "done"), end = logged_mark(log, "end");
     ASSERT_TRUE(start >= 0 && done > start && end > done) << "the log lacks its marks";
     // The rig itself: every write replayed gives the card the kernel left.
-    std::string replayed = before[m];
-    for (const LoggedWrite& w : log.entries) apply_logged_write(log, w, &replayed);
+    // The card it went through at the start mark is the base of the check
+    // of each state the judges build.
+    std::string replayed = before[m], replayed_at_start;
+    for (size_t i = 0; i < log.entries.size(); i++) {
+      if (i == static_cast<size_t>(start)) replayed_at_start = replayed;
+      apply_logged_write(log, log.entries[i], &replayed);
+    }
     ASSERT_TRUE(replayed == read_file(card.image)) << "the log replayed is not the card the kernel left";
+    std::string().swap(replayed);
     unlink(card.image.c_str());
 
     // The rig's marks: each comes right after a flush on the card without a
@@ -469,6 +524,8 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
                                                     static_cast<size_t>(end), before[m].size(), card.write_cache);
     const std::string old_ini = read_file(card.folder + "ini.old");
     std::vector<Verdict> verdicts(states.size());
+    // What the judges judged differs from the log replayed by itself.
+    std::atomic<int> built_wrong(0);
     // The card at the start, then each state built from it.
     std::string at_start = before[m];
     for (long i = 0; i < start; i++) apply_logged_write(log, log.entries[i], &at_start);
@@ -482,8 +539,12 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
       std::string card_then;
       size_t built = 0;
       bool whole = false;
+      ReplayedCard replayed_state = {&replayed_at_start, static_cast<size_t>(start), "", {}};
       for (size_t k; (k = next++) < states.size();) {
         const CardState& s = states[k];
+        Verdict& v = verdicts[k];
+        v.upto = s.upto;
+        v.left_out = s.left_out;
         if (!whole || s.left_out >= 0 || s.upto < built) {
           card_then.assign(at_start);
           built = static_cast<size_t>(start);
@@ -492,16 +553,32 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
           if (static_cast<long>(i) != s.left_out) apply_logged_write(log, log.entries[i], &card_then);
         built = s.upto;
         whole = s.left_out < 0;
-        ASSERT_TRUE(write_over(image, card_then)) << image;
-        bool clean = false;
-        const std::string report = repair_image(image, image + ".fsck", &clean);
-        if (!read_back_image(image, got)) {
-          verdicts[k].left = "UNREADABLE";
-          verdicts[k].faults.push_back("mtools could not read the card back:\n" + report);
+        bool as_replayed = false;
+        if (!write_over(image, card_then, replayed_card(&replayed_state, log, s.upto, s.left_out), &as_replayed)) {
+          v.faults.push_back("the state could not be written to " + image);
           continue;
         }
-        verdicts[k] = judge(c.op, got, old_ini, s.done);
-        if (!verdicts[k].faults.empty()) verdicts[k].faults.push_back("fsck.vfat -a:\n" + report);
+        if (!as_replayed) {
+          built_wrong++;
+          v.left = "BUILT WRONG";
+          v.faults.push_back("the card built for this state is not the log replayed up to it");
+          continue;
+        }
+        // Each says why until the call that it names has answered.
+        std::string failed = "fsck.vfat -a was not run", unread = "mcopy was not run";
+        v.report = repair_image(image, image + ".fsck", nullptr, &failed);
+        if (!failed.empty()) {
+          v.left = "NOT MENDED";
+          v.faults.push_back(failed);
+          continue;
+        }
+        if (!read_back_image(image, got, &unread)) {
+          v.left = "UNREADABLE";
+          v.faults.push_back("mtools could not read the card back: " + unread);
+          continue;
+        }
+        judge(c.op, got, old_ini, s.done, &v);
+        v.judged = true;
       }
       remove_tree(got);
       unlink(image.c_str());
@@ -515,16 +592,28 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
     // left out.
     Tally in_order, left_out;
     int cross_linked = 0, unsafe = 0;
-    for (size_t k = 0; k < states.size(); k++) {
+    // The states of the log's order the judges judged, each once.
+    std::set<size_t> judged_in_order;
+    size_t judged_left_out = 0;
+    for (size_t k = 0; k < verdicts.size(); k++) {
       const Verdict& v = verdicts[k];
-      (states[k].left_out < 0 ? in_order : left_out)[v.left]++;
+      const CardState& state = states[k];
+      (state.left_out < 0 ? in_order : left_out)[v.left]++;
       cross_linked += v.cross_linked;
-      unsafe += !v.faults.empty();
-      for (size_t i = 0; i + 1 < v.faults.size(); i++)
-        ADD_FAILURE() << "after write " << states[k].upto
-                      << (states[k].left_out < 0 ? "" : " but " + std::to_string(states[k].left_out)) << ": "
-                      << v.faults[i] << "\n"
-                      << v.faults.back();
+      if (v.judged && v.left_out < 0) judged_in_order.insert(v.upto);
+      judged_left_out += v.judged && v.left_out >= 0;
+      const std::string where = "after write " + std::to_string(state.upto) +
+                                (state.left_out < 0 ? "" : " but " + std::to_string(state.left_out));
+      if (v.judged && v.faults.empty()) continue;
+      unsafe++;
+      // A state no judge took is a fault of its own.
+      if (v.faults.empty()) {
+        ADD_FAILURE() << where << ": never judged";
+        continue;
+      }
+      std::string faults;
+      for (const std::string& f : v.faults) faults += f + "\n";
+      ADD_FAILURE() << where << ":\n" << faults << "fsck.vfat -a:\n" << v.report;
     }
     for (int kind = 0; kind < 2; kind++) {
       const Tally& t = kind == 0 ? in_order : left_out;
@@ -539,12 +628,29 @@ TEST_P(PowerCut, EveryWriteLeavesEveryFileWhole) {
              kind == 0 ? "log order" : "one left out", count, kinds.c_str());
     }
     int writes = 0, flushes = 0;
+    // The moments of the log's order: the start mark, after each write,
+    // the done mark.
+    std::set<size_t> moments = {static_cast<size_t>(start), static_cast<size_t>(done) + 1};
     for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(end); i++) {
       writes += of_the_card(log, i, before[m].size());
+      if (of_the_card(log, i, before[m].size())) moments.insert(i + 1);
       flushes += (log.entries[i].flags & LOGGED_FLUSH) != 0;
     }
     printf("%-22s %-6s %-12s %d writes and %d flushes from start to end, %d states not safe, %d cross-linked\n", c.name,
            fat.name, models[m].name, writes, flushes, unsafe, cross_linked);
+    printf("%-22s %-6s %-12s %zu states judged in log order (%d writes + the start and the done), %zu with one left "
+           "out; %d built wrong\n",
+           c.name, fat.name, models[m].name, judged_in_order.size(), writes, judged_left_out, built_wrong.load());
+    // Every state of the log's order from the start mark to the end mark:
+    // the one at the start, the one after each write, the one at the done
+    // mark.
+    EXPECT_EQ(judged_in_order.size(), static_cast<size_t>(writes) + 2)
+        << "states judged in the log's order, against the card's writes from start to end and the start and done "
+           "marks";
+    std::string unjudged;
+    for (size_t at : moments)
+      if (!judged_in_order.count(at)) unjudged += " " + std::to_string(at);
+    EXPECT_TRUE(unjudged.empty()) << "states of the log's order not judged (by the log entries they hold):" << unjudged;
   }
 }
 

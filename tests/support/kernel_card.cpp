@@ -282,10 +282,29 @@ void KernelCard::cut() {
   kernel = 0;
 }
 
-std::string repair_image(const std::string& image, const std::string& report, bool* clean) {
+namespace {
+
+// How a command run by system() ended, for a message.
+std::string how_it_ended(int status) {
+  if (status == -1) return "could not be started";
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    return "exited with " + std::to_string(code) + (code == 127 ? " (not found)" : "");
+  }
+  if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+  return "ended with status " + std::to_string(status);
+}
+
+} // namespace
+
+std::string repair_image(const std::string& image, const std::string& report, bool* clean, std::string* failed) {
   const int status = system(
       (std::string(tool_path) + " fsck.vfat -a " + shell_word(image) + " >" + shell_word(report) + " 2>&1").c_str());
-  if (clean) *clean = status == 0;
+  // fsck.vfat: 0 when it found nothing to mend, 1 when it mended what it
+  // found; anything else left the card as it was.
+  const int code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (clean) *clean = code == 0;
+  if (failed) *failed = code == 0 || code == 1 ? std::string() : "fsck.vfat -a " + how_it_ended(status);
   return read_file(report);
 }
 
@@ -300,15 +319,18 @@ std::string KernelCard::check() {
 
 bool KernelCard::read_back(const std::string& to) { return read_back_image(image, to); }
 
-bool read_back_image(const std::string& image, const std::string& to) {
+bool read_back_image(const std::string& image, const std::string& to, std::string* why) {
   remove_tree(to);
   make_dir(to);
   // mtools reads the image as it is; the dates of the copies do not matter.
-  const std::string copy =
-      std::string(tool_path) + " mcopy -s -n -i " + shell_word(image) + " '::*' " + shell_word(to) + " >/dev/null 2>&1";
+  const std::string said = image + ".mcopy";
+  const std::string copy = std::string(tool_path) + " mcopy -s -n -i " + shell_word(image) + " '::*' " +
+                           shell_word(to) + " >" + shell_word(said) + " 2>&1";
   const int status = system(copy.c_str());
-  // An empty card has nothing for the pattern: that is no failure.
-  return status == 0 || names_in(to).empty();
+  const bool read = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!read && why) *why = "mcopy " + how_it_ended(status) + ":\n" + read_file(said);
+  unlink(said.c_str());
+  return read;
 }
 
 bool KernelCard::marked(const std::string& mark) const { return exists(folder + "mark." + mark); }

@@ -84,10 +84,16 @@ struct KernelCard {
 };
 
 // fsck.vfat -a on any card image, as KernelCard::repair; report is the
-// file its report goes to.
-std::string repair_image(const std::string& image, const std::string& report, bool* clean);
-// mtools' copy of any card image's content, as KernelCard::read_back.
-bool read_back_image(const std::string& image, const std::string& to);
+// file its report goes to. failed (when given) is left empty when fsck.vfat
+// ran to its end and exited 0 (the card clean) or 1 (errors mended), else
+// says how it ended (not found: 127, a signal, any other status): the card
+// was then not mended, and clean is false.
+std::string repair_image(const std::string& image, const std::string& report, bool* clean,
+                         std::string* failed = nullptr);
+// mtools' copy of any card image's content, as KernelCard::read_back: false
+// whenever mcopy fails, whatever it copied (an empty card included), with
+// why (when given): its status and what it printed.
+bool read_back_image(const std::string& image, const std::string& to, std::string* why = nullptr);
 
 // The running test's program, filtered to the running test alone, as a
 // command for KernelCard::start.

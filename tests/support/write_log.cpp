@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -10,6 +11,8 @@ const uint64_t LOG_MAGIC = 0x6A736677736872ULL;
 const uint64_t LOG_VERSION = 1;
 // The header of an entry: four 64-bit numbers.
 const size_t ENTRY_HEADER = 32;
+// The largest sector a block device has.
+const uint64_t MAX_SECTOR_BYTES = 65536;
 
 uint64_t little_endian(const unsigned char* p, int bytes) {
   uint64_t v = 0;
@@ -49,11 +52,14 @@ bool read_write_log(const std::string& log_image, WriteLog* log, std::string* wh
   const uint64_t count = little_endian(s + 16, 8);
   log->sector_size = static_cast<uint32_t>(little_endian(s + 24, 4));
   const uint64_t size = log->sector_size;
-  if (size < ENTRY_HEADER + 1 || size % 512 != 0) {
+  if (size < ENTRY_HEADER + 1 || size % 512 != 0 || size > MAX_SECTOR_BYTES) {
     close(fd);
     *why = "the log's sector size is not one of a card";
     return false;
   }
+  // The image's own size bounds what an entry may claim to carry.
+  struct stat st;
+  const uint64_t image_bytes = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   uint64_t at = size;
   for (uint64_t i = 0; ok && i < count; i++) {
     ok = read_at(fd, at, static_cast<size_t>(size), &sector);
@@ -73,6 +79,8 @@ bool read_write_log(const std::string& log_image, WriteLog* log, std::string* wh
     at += size;
     // A discard names sectors but carries none of their bytes.
     if (w.sectors && !(w.flags & LOGGED_DISCARD)) {
+      ok = at <= image_bytes && w.sectors <= (image_bytes - at) / size;
+      if (!ok) break;
       std::string bytes;
       ok = read_at(fd, at, static_cast<size_t>(w.sectors * size), &bytes);
       log->data += bytes;
@@ -81,8 +89,17 @@ bool read_write_log(const std::string& log_image, WriteLog* log, std::string* wh
     log->entries.push_back(w);
   }
   close(fd);
-  if (!ok) *why = "the log image ends before its last entry";
-  return ok;
+  if (!ok) {
+    *why = "the log image ends before its last entry";
+    return false;
+  }
+  // Every entry the super block counts, none dropped on the way.
+  if (log->entries.size() != count) {
+    *why = "read " + std::to_string(log->entries.size()) + " entries of the " + std::to_string(count) +
+           " the log's super block counts";
+    return false;
+  }
+  return true;
 }
 
 long logged_mark(const WriteLog& log, const std::string& name) {

@@ -19,6 +19,7 @@ const uint64_t LOGGED_FLUSH = 1;
 const uint64_t LOGGED_FUA = 2;
 const uint64_t LOGGED_DISCARD = 4;
 const uint64_t LOGGED_MARK = 8;
+const uint64_t LOGGED_METADATA = 16;
 
 struct LoggedWrite {
   uint64_t sector;  // the first sector of the card written
@@ -34,7 +35,9 @@ struct WriteLog {
   std::string data;                 // the bytes of every write, one after the other
 };
 
-// Reads a log image; false, with why, when it is not one.
+// Reads a log image; false, with why, when it is not one, when it ends
+// before its last entry or when fewer entries were read than its super
+// block counts.
 bool read_write_log(const std::string& log_image, WriteLog* log, std::string* why);
 // The entry of the first mark of that name, -1 when the log has none.
 long logged_mark(const WriteLog& log, const std::string& name);
