@@ -347,6 +347,25 @@ TEST(Check, ContrastOfASkin) {
     EXPECT_EQ(measured.output, c.output) << c.skin;
     EXPECT_EQ(measured.status, c.status) << c.skin << "\n" << measured.output;
   }
+  // A card whose empty/ the tour or the preview has filled leads the
+  // sheet's walk to other screens: nothing is measured, and the warning
+  // says what differs and what lays the card out anew.
+  for (const char* change : {"mkdir /mnt/sd/empty/new", "rm /mnt/sd/apps/hello.gpe"}) {
+    const CheckRun changed =
+        check(dir.path,
+              "'" + source_dir + "/scripts/with-console-card' sh -c '" + change + " && exec \"$0\" \"$@\"' " +
+                  program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " skin/daylight/",
+              false);
+    const std::string differs =
+        std::string(change).compare(0, 5, "mkdir") == 0 ? "empty/ is not empty" : "apps/hello.gpe is missing";
+    EXPECT_EQ(changed.output, "skin/daylight/:1: warning: the contrast is not measured: the card /mnt/sd/ is not "
+                              "the demo card as it was laid out (" +
+                                  differs +
+                                  "), which the sheet's walk needs: scripts/run --sheet and scripts/run "
+                                  "--contrast lay it out anew\n0 errors, 1 warning\n")
+        << change;
+    EXPECT_EQ(changed.status, 0) << change;
+  }
   // Without the card the screens are played on, and with no English beside
   // skin/, nothing is measured, and the warning says why.
   CheckRun unplayed = check(dir.path, "skin/daylight/");

@@ -635,6 +635,14 @@ void check_skin_contrast(const char* path, const char* measure, FILE* out, Check
     if (line.size() > verdict.size() && line.compare(line.size() - verdict.size(), verdict.size(), verdict) == 0)
       report(&f, 1, true, "contrast: %s", shown(line.substr(5), false).c_str());
   }
+  // The tool's exit status 3: the card is not as the sheet's walk needs
+  // it, which it says on its one line.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && goals == 0) {
+    const std::string said = "vorpex-replay: ";
+    if (line.compare(0, said.size(), said) == 0) line = line.substr(said.size());
+    report(&f, 1, false, "the contrast is not measured: %s", shown(line, false).c_str());
+    return;
+  }
   const bool measured = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) && goals == 3;
   if (!measured)
     report(&f, 1, true, "the contrast could not be measured: %s",

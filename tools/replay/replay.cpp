@@ -33,7 +33,9 @@
 // anew for every play, from its root whatever this folder's vorpex.ini
 // says; the card itself is only read. A skin or a language
 // that cannot be found here, or whose name vorpex.ini cannot hold, is
-// refused rather than replaced by the default.
+// refused rather than replaced by the default (exit status 2). The
+// built-in tour needs the demo card as it was laid out: another card is
+// refused, with what differs (exit status 3, CARD_NOT_AS_MADE).
 #include "contrast.h"
 
 #include "app/program.h"
@@ -156,6 +158,10 @@ struct Sheet {
   std::string folder;     // the scratch run folder
   std::string card;       // where the play's copy of the card is made ("" in the run folder)
 };
+
+// The exit status of a sheet or a contrast whose card is not the demo card
+// as it was laid out.
+const int CARD_NOT_AS_MADE = 3;
 
 std::string absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
@@ -443,10 +449,47 @@ bool associate_in_the_copy(const Sheet& sheet, const std::string& card, const st
   return static_cast<bool>(out);
 }
 
+// The sheet's own walk goes through the demo card as scripts/make-demo-card
+// lays it out: it launches apps/hello.gpe, opens docs/readme.txt, and makes
+// its copies, folders and names in empty/, which must hold nothing. A card
+// that the tour or the preview has changed there would lead the walk to
+// other screens than its table of marks names, and every figure would be
+// of the wrong screen: such a card is refused, with what differs.
+bool card_holds_the_sheets_walk(std::string* differs) {
+  const std::string card = platform_card_root();
+  struct stat status;
+  for (const char* file : {"apps/hello.gpe", "docs/readme.txt"}) {
+    if (stat((card + file).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      *differs = std::string(file) + " is missing";
+      return false;
+    }
+  }
+  DIR* folder = opendir((card + "empty").c_str());
+  if (!folder) {
+    *differs = "there is no folder empty/";
+    return false;
+  }
+  bool nothing = true;
+  while (const struct dirent* entry = readdir(folder))
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) nothing = false;
+  closedir(folder);
+  if (!nothing) *differs = "empty/ is not empty";
+  return nothing;
+}
+
 // Makes the run folder and plays the script there in a child process (the
 // program ends its process when the script ends); 0 when it played to its
-// end, with the screenshots in the run folder's shots/.
+// end, with the screenshots in the run folder's shots/; CARD_NOT_AS_MADE
+// when the sheet's own walk cannot play on the card.
 int play_sheet_script(Sheet* sheet) {
+  std::string differs;
+  if (sheet->script.empty() && !card_holds_the_sheets_walk(&differs)) {
+    fprintf(stderr,
+            "vorpex-replay: the card %s is not the demo card as it was laid out (%s), which the sheet's walk "
+            "needs: scripts/run --sheet and scripts/run --contrast lay it out anew\n",
+            platform_card_root(), differs.c_str());
+    return CARD_NOT_AS_MADE;
+  }
   if (!sheet->script.empty()) sheet->script = absolute(sheet->script);
   if (!make_run_folder(sheet)) {
     fprintf(stderr, "vorpex-replay: cannot make a run folder for temporary files ($TMPDIR, else /tmp)\n");
