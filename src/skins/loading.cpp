@@ -225,7 +225,12 @@ SDL_Surface* decode_file(const char* path, PictureFate* fate, PictureBudget* bud
   PictureForm form = PICTURE_PNG;
   PictureCost cost;
   if (!picture_form(bytes.data, bytes.size, &form)) *fate = PICTURE_UNKNOWN_FORM;
-  else *fate = judge_picture_bytes(bytes.data, &bytes.size, form, &cost);
+  else {
+    const long long deadline =
+        budget->began + (budget->cycles_left > 0 ? budget->cycles_left : 0) * 1000000LL / bytes.hz;
+    *fate = judge_picture_bytes(bytes.data, &bytes.size, form, &cost,
+                                deadline > budget->began ? deadline : budget->began + 1);
+  }
   if (*fate == PICTURE_UNDECODABLE) SDL_SetError("its header gives no size");
   if (*fate == PICTURE_READ) {
     if (form == PICTURE_PNG && !cost.ended) {

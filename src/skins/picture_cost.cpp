@@ -5,11 +5,20 @@
 // decoding then costs is counted as it goes, by the loader's stream.
 #include "skins/skin.h"
 
+#include "platform/platform.h"
+
 #include <stdint.h>
 #include <string.h>
 #include <zlib.h>
 
 namespace {
+
+// A walk reads the clock every so many chunks or bytes, and stops once the
+// processor time is past its deadline (0: none): the walk is bounded by
+// the picture's budget too.
+const unsigned WALK_CHECK = 0xFFFF;
+
+bool past(long long deadline) { return deadline > 0 && platform_cpu_time() > deadline; }
 
 unsigned long big_endian(const unsigned char* p, int bytes) {
   unsigned long value = 0;
@@ -63,11 +72,12 @@ void name_chunk(PictureCost* cost, const unsigned char* type) {
 // a chunk would begin, its end chunk missing, is handed on as it is: the
 // loader gives the decoder an end chunk after it.
 // Whether its header chunk was read goes to *header_read.
-PictureFate walk_png(unsigned char* data, size_t* size, PictureCost* cost, bool* header_read) {
+PictureFate walk_png(unsigned char* data, size_t* size, PictureCost* cost, bool* header_read, long long deadline) {
   *header_read = false;
   size_t at = sizeof png_signature, kept = at;
   bool first = true;
-  for (;;) {
+  for (unsigned chunks = 1;; chunks++) {
+    if ((chunks & (WALK_CHECK >> 6)) == 0 && past(deadline)) return PICTURE_OUT_OF_TIME;
     if (!first && at == *size) break; // no end chunk
     if (*size - at < 12) return PICTURE_CUT_SHORT;
     const unsigned long length = big_endian(data + at, 4);
@@ -179,13 +189,15 @@ bool picture_form(const unsigned char* data, size_t size, PictureForm* form) {
 // length. A second start marker, a scan or the end before a frame header
 // leave no frame. From the frame header on, the decoder may find a marker
 // wherever a 0xFF stands, so a 0xFF 0xD9 pair anywhere is an end.
-bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk) {
+bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk, long long deadline) {
   memset(walk, 0, sizeof *walk);
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   size_t at = 2;
   for (;;) {
-    while (at < size && data[at] != 0xFF) at++;
-    while (at < size && data[at] == 0xFF) at++;
+    while (at < size && data[at] != 0xFF)
+      if ((++at & WALK_CHECK) == 0 && past(deadline)) walk->out_of_time = true, at = size;
+    while (at < size && data[at] == 0xFF)
+      if ((++at & WALK_CHECK) == 0 && past(deadline)) walk->out_of_time = true, at = size;
     if (at >= size) return false;
     const unsigned char marker = data[at++];
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
@@ -213,6 +225,10 @@ bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk) {
     if (!mark) break;
     walk->ended = mark[1] == 0xD9;
     p = mark + 1;
+    if ((static_cast<size_t>(p - data) & WALK_CHECK) == 0 && past(deadline)) {
+      walk->out_of_time = true;
+      break;
+    }
   }
   return true;
 }
@@ -233,7 +249,8 @@ bool picture_declared_size(const unsigned char* data, size_t size, long* w, long
   return true;
 }
 
-PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost) {
+PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost,
+                                long long deadline) {
   memset(cost, 0, sizeof *cost);
   cost->file_bytes = static_cast<long>(*size);
   long long decoded_bytes = 0;
@@ -243,7 +260,7 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     if (*size < sizeof png_signature || memcmp(data, png_signature, sizeof png_signature) != 0)
       return PICTURE_UNKNOWN_FORM;
     bool header_read = false;
-    walked = walk_png(data, size, cost, &header_read);
+    walked = walk_png(data, size, cost, &header_read, deadline);
     if (!header_read) return walked;
   } else if (form == PICTURE_BMP) {
     if (!bmp_size(data, *size, &cost->w, &cost->h)) return PICTURE_UNDECODABLE;
@@ -256,7 +273,9 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
       return PICTURE_UNDECODABLE;
   } else {
-    if (!walk_jpeg(data, *size, &walk) || walk.blocks < 0) return PICTURE_UNDECODABLE;
+    const bool found = walk_jpeg(data, *size, &walk, deadline);
+    if (walk.out_of_time) return PICTURE_OUT_OF_TIME;
+    if (!found || walk.blocks < 0) return PICTURE_UNDECODABLE;
     cost->w = walk.w;
     cost->h = walk.h;
     // The decoder's surface has 3 bytes a pixel (4 for the four inks of

@@ -114,8 +114,11 @@ bool picture_form(const unsigned char* data, size_t size, PictureForm* form);
 // Judges the bytes of a picture of the form given before it is decoded:
 // PICTURE_READ when the decoder may have them. A PNG's chunks that drawing
 // does not need are dropped, in place: *size becomes what the decoder is
-// to be handed, followed by an end chunk when cost->ended is false.
-PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost);
+// to be handed, followed by an end chunk when cost->ended is false. The
+// walk over the bytes stops, PICTURE_OUT_OF_TIME, once the processor time
+// (platform_cpu_time) is past the deadline, when one is given.
+PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost,
+                                long long deadline = 0);
 // A JPEG's frame header found by its markers, and what follows it.
 struct JpegWalk {
   unsigned char marker; // the frame header's marker, 0xC0 to 0xCF
@@ -124,9 +127,11 @@ struct JpegWalk {
   long long blocks;     // its 8x8 blocks, all components; -1 when the header is damaged
   size_t frame_end;     // the offset just past the frame header
   bool ended;           // a 0xFF 0xD9 pair follows it
+  bool out_of_time;     // the walk stopped at its deadline
 };
-// Walks a JPEG's bytes to its frame header; false when there is none.
-bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk);
+// Walks a JPEG's bytes to its frame header; false when there is none, or
+// when the walk stopped at its deadline (as judge_picture_bytes).
+bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk, long long deadline = 0);
 // The width and height that the header of a PNG, BMP or JPEG picture
 // declares, read from its bytes; false when the header cannot be read.
 bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h);
