@@ -596,16 +596,18 @@ const Weighed weighed[] = {
 // too); -1 when it does not run to its end.
 double cycles_to_first_frame(const std::string& run) {
   write_file(run + "end.txt", "end\n");
+  const std::string command = "cd '" + run + "' && SDL_VIDEODRIVER=dummy exec " +
+                              program_command(VORPEX_BINARY_DIR "/src/vorpex-replay") + " --card '" + run +
+                              "card' end.txt >/dev/null 2>&1";
   fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
-    if (chdir(run.c_str()) != 0 || !freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(3);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    execl(VORPEX_BINARY_DIR "/src/vorpex-replay", "vorpex-replay", "--card", (run + "card").c_str(), "end.txt",
-          static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  // The wait gives the processor time of the shell and of the program
+  // (and of an emulator it runs under), which it waited for.
   int status = 0;
   struct rusage usage;
   if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
