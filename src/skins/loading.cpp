@@ -67,13 +67,14 @@ bool convertible(const SDL_Surface* s) {
 // while zeros make libpng stop at an invalid chunk. A PNG without its end
 // chunk is given one after its bytes.
 //
-// The stream is also what bounds the decoding: every 4 KiB it gives, or
-// every 256 reads, it reads the processor's clock and the heap, and once
-// the picture has taken what the skin's pictures had left of their cycles,
-// or more memory than a picture may take, it gives nothing more, so that
-// the decoder ends on its own error path. A decoder cannot spend much
-// without reading: what it does between reads is bounded by a read's bytes
-// and, after its input ends, by the sides and the memory rule.
+// The stream is also what bounds the decoding: now and then (below) it
+// reads the processor's clock and the heap, and once the picture has taken
+// what the skin's pictures had left of their cycles, or more memory than a
+// picture may take, it gives nothing more, so that the decoder ends on its
+// own error path. A decoder cannot spend much without reading: what it
+// does between reads is bounded by a read's bytes and, after its input
+// ends, by the sides and the memory rule (libjpeg decodes the rest of an
+// arithmetic-coded scan from zeros, as costly as from its data).
 struct PictureBytes {
   unsigned char* data; // from malloc, whole
   size_t size;
