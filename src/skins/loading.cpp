@@ -116,7 +116,7 @@ bool within_budget(PictureBytes* p) {
 
 int picture_seek(SDL_RWops* stream, int offset, int whence) {
   PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
-  const long long end = static_cast<long long>(p->size + p->tail_size);
+  const long long end = static_cast<long long>(p->size) + static_cast<long long>(p->tail_size);
   long long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<long long>(p->at) : end;
   long long to = base + offset;
   if (to < 0) to = 0;
