@@ -177,6 +177,15 @@ const Hostile hostile[] = {
      [](int, const std::string&) { return plain_png(1024, 1536, 9, 9, 9); }, PICTURE_TOO_LARGE},
     {"a BMP of 1024x768", [](int, const std::string& path) { return plain_picture(false, 1024, 768, 9, 9, 9, path); },
      PICTURE_READ},
+    // SDL's reader would make a surface of 32 bytes a pixel before it
+    // refuses the bit count: 9.4 MB for these 540x540 pixels.
+    {"a BMP of 255 bits a pixel",
+     [](int, const std::string& path) {
+       std::string bmp = plain_picture(false, 540, 540, 9, 9, 9, path);
+       bmp[28] = '\xFF';
+       return bmp;
+     },
+     PICTURE_UNDECODABLE},
 };
 
 struct HostilePictures : ::testing::Test {
@@ -833,9 +842,10 @@ TEST_F(HostilePictures, OnceTheBudgetIsSpentThePicturesAfterLoseToo) {
   const std::string light = palette_png(12, 36);
   const struct {
     const char* name;
-    int heavy;                      // the role of the heavy picture; the others light
+    int heavy;                      // the role of the heavy picture, the others light (-1: every one heavy)
     bool shown[SKIN_PICTURE_COUNT]; // whether each role shows the skin's picture
   } cases[] = {
+      {"four heavy pictures", -1, {false, false, false, false}},
       {"a heavy background", 0, {false, false, false, false}},
       {"heavy icons", 2, {true, true, false, false}},
       {"a heavy tool strip", 3, {true, true, true, false}},
@@ -843,8 +853,9 @@ TEST_F(HostilePictures, OnceTheBudgetIsSpentThePicturesAfterLoseToo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (int k = 0; k < SKIN_PICTURE_COUNT; k++)
-      write_file(folder + skin_pictures[k].file, k == c.heavy ? hidden_scans() : light);
-    load_skin();
+      write_file(folder + skin_pictures[k].file, k == c.heavy || c.heavy < 0 ? hidden_scans() : light);
+    const long long cycles = cycles_of_loading();
+    EXPECT_LE(double(cycles), FIRST_FRAME_CYCLES_MAX);
     for (int k = 0; k < SKIN_PICTURE_COUNT; k++) {
       SCOPED_TRACE(skin_pictures[k].file);
       SDL_Surface* expected = expected_surface(folder + skin_pictures[k].file, k, c.shown[k]);
