@@ -1,118 +1,100 @@
-// The picture bounds against the decoders' real work: the input becomes a
-// skin picture file and is decoded as the loader decodes it, while the
-// work is counted where it is done (the bytes zlib inflates, for libpng and
-// for the loader's own look at where a PNG's data ends; the PNG decoders
-// made; the scans libjpeg reads and the rows it gives out), through
-// wrappers of those libraries' functions in this program. A picture the
-// loader accepts must not make them do more than its judged cost allowed;
-// one it refuses for its cost must never reach a decoder.
+// The picture bounds against what decoding really spends: the input becomes
+// a skin picture file and is decoded as the loader decodes it, and the
+// console cycles it took (its processor time at the speed the program
+// measured for this machine) are held to the skin's budget, whether the
+// picture was accepted or refused. A PNG's walk is checked too: the decoder
+// is handed exactly the chunks drawing needs, in their order, the pixel
+// chunks' bytes counted as they are.
 #include "common.h"
 
 #include "skins/skin.h"
 
-#include <dlfcn.h>
 #include <stdio.h>
-
-#include <jpeglib.h>
-#include <png.h>
-#include <zlib.h>
+#include <string.h>
 
 #include <string>
 
 namespace {
 
-// What the decoders did since the last reset.
-struct Work {
-  unsigned long long inflated; // bytes zlib gave out
-  long png_decoders;           // libpng decoders made
-  long jpeg_decoders;          // libjpeg decoders ended
-  long scans;                  // scans they read, all together
-  long rows;                   // rows they gave out
-};
-Work work;
+unsigned long be32(const unsigned char* p) {
+  return static_cast<unsigned long>(p[0]) << 24 | static_cast<unsigned long>(p[1]) << 16 |
+         static_cast<unsigned long>(p[2]) << 8 | p[3];
+}
 
-template <typename Function> Function next_definition(const char* name) {
-  void* found = dlsym(RTLD_NEXT, name);
-  fuzz_require(found != nullptr, "the library function is found behind its wrapper");
-  return reinterpret_cast<Function>(found);
+bool kept_type(const unsigned char* type) {
+  return memcmp(type, "IHDR", 4) == 0 || memcmp(type, "PLTE", 4) == 0 || memcmp(type, "tRNS", 4) == 0 ||
+         memcmp(type, "IDAT", 4) == 0 || memcmp(type, "IEND", 4) == 0;
+}
+
+// The chunks of the kept types of a PNG's bytes, from its signature to its
+// end chunk or to the last whole chunk, as one string; the bytes of its
+// pixel chunks' bodies go to *pixel_bytes.
+std::string kept_chunks(const std::string& bytes, long* pixel_bytes) {
+  std::string kept;
+  *pixel_bytes = 0;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t at = 8; bytes.size() - at >= 12;) {
+    const unsigned long length = be32(data + at);
+    if (length > bytes.size() - at - 12) break;
+    const unsigned char* type = data + at + 4;
+    if (kept_type(type)) kept += bytes.substr(at, 12 + length);
+    if (memcmp(type, "IDAT", 4) == 0) *pixel_bytes += static_cast<long>(length);
+    at += 12 + length;
+    if (memcmp(type, "IEND", 4) == 0) break;
+  }
+  return kept;
+}
+
+// Whether libjpeg may decode on from zeros once its input stops: an
+// arithmetic-coded frame, which only its sides bound (docs/reliability.md).
+bool arithmetic_jpeg(const std::string& bytes) {
+  JpegWalk walk;
+  return walk_jpeg(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &walk) && walk.marker >= 0xC9;
 }
 
 } // namespace
-
-extern "C" int inflate(z_streamp stream, int flush) {
-  static const auto real = next_definition<int (*)(z_streamp, int)>("inflate");
-  const uLong before = stream->total_out;
-  const int result = real(stream, flush);
-  work.inflated += stream->total_out - before;
-  return result;
-}
-
-extern "C" png_structp png_create_read_struct(png_const_charp version, png_voidp error_data, png_error_ptr error,
-                                              png_error_ptr warning) {
-  static const auto real = next_definition<png_structp (*)(png_const_charp, png_voidp, png_error_ptr, png_error_ptr)>(
-      "png_create_read_struct");
-  work.png_decoders++;
-  return real(version, error_data, error, warning);
-}
-
-// libjpeg's decoder ends here whether it finished or failed.
-extern "C" void jpeg_destroy_decompress(j_decompress_ptr info) {
-  static const auto real = next_definition<void (*)(j_decompress_ptr)>("jpeg_destroy_decompress");
-  work.jpeg_decoders++;
-  work.scans += info->input_scan_number;
-  work.rows += static_cast<long>(info->output_scanline);
-  real(info);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_video();
   (void)fuzz_work_dir();
   fuzz_write("picture", data, size);
-  work = Work();
+  PictureBudget budget;
+  start_picture_budget(&budget);
+  begin_picture(&budget);
   PictureFate fate = PICTURE_MISSING;
-  SDL_Surface* decoded = decode_skin_picture("picture", &fate);
-  const Work done = work;
+  SDL_Surface* decoded = decode_skin_picture("picture", &fate, &budget);
+  const bool within = end_picture(&budget);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-  // The cost as the loader judged it, from the same bytes.
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  const bool png = size >= 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0;
-  const PictureForm form = png ? PICTURE_PNG : bytes.compare(0, 2, "BM") == 0 ? PICTURE_BMP : PICTURE_JPEG;
+  // Accepted or refused, the picture took no more than the budget and what
+  // a decoder does with the bytes of its last read.
+  if (!arithmetic_jpeg(bytes))
+    fuzz_require(budget.cycles <= SKIN_PICTURE_CYCLES * 3 / 2, "a picture takes no more than the skin's budget");
+  if (decoded) fuzz_require(within && fate == PICTURE_READ, "a picture shown was decoded within the budget");
+
+  std::string judged = bytes;
+  size_t kept = judged.size();
+  PictureForm form = PICTURE_JPEG;
   PictureCost cost;
-  size_t kept = size;
-  const PictureFate judged =
-      judge_picture_bytes(reinterpret_cast<unsigned char*>(bytes.empty() ? nullptr : &bytes[0]), &kept, form, &cost);
-
-  const bool reached_decoder = done.png_decoders > 0 || done.jpeg_decoders > 0;
-  // The loader inflates a PNG's data to see where it ends, 4096 bytes at a
-  // time, and stops once it gives more than the rows.
-  if (form == PICTURE_PNG && judged == PICTURE_EXTRA_DATA)
-    fuzz_require(done.inflated <= static_cast<unsigned long long>(cost.inflated_bytes) + 4096,
-                 "the loader stops inflating once a PNG's data gives more than its rows");
-  if (fate != PICTURE_READ && fate != PICTURE_UNDECODABLE && fate != PICTURE_UNCONVERTIBLE)
-    fuzz_require(!reached_decoder, "a picture refused for what it would cost never reaches a decoder");
+  memset(&cost, 0, sizeof cost);
+  PictureFate walked = PICTURE_UNKNOWN_FORM;
+  if (picture_form(data, size, &form))
+    walked = judge_picture_bytes(reinterpret_cast<unsigned char*>(&judged[0]), &kept, form, &cost);
   if (decoded) {
-    fuzz_require(judged == PICTURE_READ, "a picture decoded is one its judged cost allows");
-    fuzz_require(decoded->w == cost.w && decoded->h == cost.h, "a picture decodes to the size it was judged at");
+    fuzz_require(walked == PICTURE_READ, "a picture decoded is one its bytes allow");
+    fuzz_require(decoded->w == cost.w && decoded->h == cost.h, "a picture decodes to the sides its header gives");
     fuzz_require(static_cast<long long>(decoded->pitch) * decoded->h <= cost.decoded_bytes,
-                 "a decoded picture takes no more memory than was judged");
+                 "a decoded picture takes no more memory than its sides give");
   }
-  if (judged == PICTURE_READ && fate != PICTURE_UNKNOWN_FORM && fate != PICTURE_UNREADABLE) {
-    if (form == PICTURE_PNG) {
-      // The loader's look and libpng each inflate no more than the rows
-      // (the look in 4096 bytes at a time); ancillary chunks never.
-      fuzz_require(done.inflated <= 2 * static_cast<unsigned long long>(cost.inflated_bytes) + 4096,
-                   "no more bytes are inflated than the picture's rows were judged to have, twice");
-      fuzz_require(done.jpeg_decoders == 0, "a PNG reaches no JPEG decoder");
-    } else if (form == PICTURE_JPEG) {
-      fuzz_require(done.scans <= cost.scans, "libjpeg reads no more scans than were counted");
-      fuzz_require(done.rows <= cost.h, "libjpeg gives out no more rows than the frame has");
-      const long long pass_work = cost.arithmetic ? JPEG_ARITHMETIC_PASS_WORK : JPEG_PASS_WORK;
-      fuzz_require(cost.blocks * done.scans * pass_work + cost.coded_bytes * JPEG_BYTE_WORK <= PICTURE_WORK_MAX,
-                   "the scans libjpeg read are within the work a picture may take");
-      fuzz_require(done.png_decoders == 0 && done.inflated == 0, "a JPEG reaches no PNG decoder");
-    } else {
-      fuzz_require(!reached_decoder, "a BMP reaches neither the PNG nor the JPEG decoder");
-    }
+  if (form == PICTURE_PNG && walked == PICTURE_READ) {
+    // What the decoder is handed: the signature, then the input's chunks of
+    // the kept types as they were, each whole, up to its end chunk.
+    long pixel_bytes = 0;
+    const std::string expected = bytes.substr(0, 8) + kept_chunks(bytes, &pixel_bytes);
+    fuzz_require(judged.substr(0, kept) == expected, "a PNG is handed on with its kept chunks as they were");
+    fuzz_require(cost.pixel_bytes == pixel_bytes, "a PNG's pixel chunks are counted whole");
+    fuzz_require(cost.ended == (kept >= 12 && judged.compare(kept - 8, 4, "IEND") == 0),
+                 "a PNG is given an end chunk exactly when it has none");
   }
   SDL_FreeSurface(decoded);
   return 0;

@@ -38,6 +38,21 @@ int platform_poll_event(SDL_Event* record);
 // Milliseconds since start, for notices.
 uint32_t platform_ticks();
 
+// The processor time this process has taken so far, user and system
+// together, in microseconds (Linux 2.4 counts it in ticks of 10 ms).
+long long platform_cpu_time();
+// The cycles of the console's processor that a second of processor time
+// here stands for. On the console: the clock in force, read back from its
+// register. On a desktop: measured the first time it is asked, by timing a
+// reference work whose count of instructions is known, one instruction
+// here standing for one cycle of the console's ARM920T; so the speed of the
+// machine, and the slow-down of an emulator or of a checker the program
+// runs under, are in it.
+long long platform_console_hz();
+// The bytes of the heap in use, as the C library's allocator counts them
+// (0 where another allocator keeps its own books: the sanitizers').
+long platform_heap_in_use();
+
 // Changes to dir (unless it is empty) and replaces the process with the
 // program at path, with the argument list argv (ending in NULL). Returns only
 // when that failed; then nothing has been run. Names are never cut short.

@@ -51,3 +51,19 @@ volatile uint16_t* platform_map_clock_registers(int fd) {
   if (block == MAP_FAILED) return NULL;
   return static_cast<volatile uint16_t*>(block);
 }
+
+// The PLL register at 0xC0000910 holds the multiplier m, minus 8, in its
+// high byte: the clock is m x 7.3728 MHz / 3 from the crystal.
+long long platform_console_hz() {
+  static volatile uint16_t* registers = NULL;
+  static bool opened = false;
+  if (!opened) {
+    opened = true;
+    const int fd = platform_open_clock_device();
+    registers = platform_map_clock_registers(fd);
+    if (fd >= 0) close(fd);
+  }
+  if (!registers) return 200000000LL;
+  const long long m = (registers[0x910 / 2] >> 8) + 8;
+  return m * 7372800LL / 3;
+}

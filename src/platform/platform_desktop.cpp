@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -125,6 +126,41 @@ void pace() {
 uint16_t clock_block[32768]; // 64 KiB register block kept in memory
 int clock_opens = 0;
 
+// The reference work that tells how fast this machine decodes: inflating
+// REFERENCE_BYTES of text of sixteen letters, deflated. Callgrind counts
+// REFERENCE_INSTRUCTIONS for one round of it here (x86-64, zlib has no SIMD
+// in its inflate); the console's ARM920T is taken to spend a cycle for each
+// of them, as its decoders, without SIMD, spend about one cycle an
+// instruction. The rounds go on for at least REFERENCE_MICROSECONDS of
+// processor time, so that the clock's grain is a small part of it.
+const size_t REFERENCE_BYTES = 64 << 10;
+const long long REFERENCE_INSTRUCTIONS = 2600000;
+const long long REFERENCE_MICROSECONDS = 20000;
+
+// The console's cycles a second of processor time here stands for.
+long long measured_console_hz() {
+  static unsigned char text[REFERENCE_BYTES], back[REFERENCE_BYTES];
+  static unsigned char deflated[REFERENCE_BYTES + 1024];
+  unsigned long seed = 1;
+  for (size_t k = 0; k < REFERENCE_BYTES; k++) {
+    seed = seed * 1103515245UL + 12345UL;
+    text[k] = static_cast<unsigned char>('a' + ((seed >> 16) & 15));
+  }
+  uLongf deflated_size = sizeof deflated;
+  if (compress2(deflated, &deflated_size, text, REFERENCE_BYTES, 6) != Z_OK) return 200000000LL;
+  long long rounds = 0, began = 0, took = 0;
+  for (;;) {
+    uLongf back_size = sizeof back;
+    if (uncompress(back, &back_size, deflated, deflated_size) != Z_OK) return 200000000LL;
+    // The first round, untimed, brings the code and the tables in.
+    if (rounds == 0) began = platform_cpu_time();
+    took = platform_cpu_time() - began;
+    if (took >= REFERENCE_MICROSECONDS) break;
+    rounds++;
+  }
+  return rounds * REFERENCE_INSTRUCTIONS * 1000000LL / took;
+}
+
 } // namespace
 
 const char* platform_card_root() { return card_root.c_str(); }
@@ -203,4 +239,15 @@ volatile uint16_t* platform_map_clock_registers(int fd) {
 }
 
 int platform_clock_device_opens() { return clock_opens; }
+
+long long platform_console_hz() {
+  static long long hz = 0;
+  if (hz == 0) {
+    // libjpeg decodes the pictures after this without SIMD, as the
+    // console's does: its speed here is then the one measured.
+    setenv("JSIMD_FORCENONE", "1", 0);
+    hz = measured_console_hz();
+  }
+  return hz;
+}
 uint16_t platform_clock_register(unsigned offset) { return clock_block[(offset / 2) % 32768]; }

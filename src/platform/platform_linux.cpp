@@ -4,11 +4,31 @@
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+// mallinfo is the allocator's only count in glibc 2.3; newer ones mark it
+// deprecated for its int fields, which hold far more than a picture takes.
+#if defined(__GNUC__) && (__GNUC__ > 4 || (__GNUC__ == 4 && __GNUC_MINOR__ >= 2))
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+
 SDL_Surface* screen = NULL;
+
+long long platform_cpu_time() {
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+         usage.ru_stime.tv_usec;
+}
+
+long platform_heap_in_use() {
+  const struct mallinfo counts = mallinfo();
+  return static_cast<long>(static_cast<unsigned>(counts.uordblks)) + static_cast<unsigned>(counts.hblkhd);
+}
 
 int platform_open(const char* path, int flags, unsigned mode) {
   int fd = open(path, flags, static_cast<mode_t>(mode));

@@ -109,8 +109,20 @@ void apply_gamma(SDL_Surface* image) {
   if (bytes < 1 || bytes > 4) return;
   uint8_t table[256];
   build_scale_table(settings.gamma, table);
+  // A pixel of one byte has at most 256 values: each one's result is
+  // worked out once (for a palette, its nearest colour looked for once an
+  // entry rather than once a pixel) and the pixels take theirs by value.
+  Uint32 by_value[256];
+  const bool by_byte = bytes == 1;
+  if (by_byte) {
+    // A palette of fewer bits holds fewer colours, past which no pixel
+    // value stands.
+    const int bits = image->format->BitsPerPixel;
+    const Uint32 values = bits >= 1 && bits < 8 ? 1u << bits : 256u;
+    for (Uint32 v = 0; v < 256; v++) by_value[v] = v < values ? scaled_pixel(v, image->format, table) : v;
+  }
   ChannelTables channels = ChannelTables();
-  const bool by_tables = build_channel_tables(image->format, table, &channels);
+  const bool by_tables = !by_byte && build_channel_tables(image->format, table, &channels);
   const Uint32 mask[4] = {channels.mask[0], channels.mask[1], channels.mask[2], channels.mask[3]};
   const int shift[4] = {channels.shift[0], channels.shift[1], channels.shift[2], channels.shift[3]};
 
@@ -123,7 +135,9 @@ void apply_gamma(SDL_Surface* image) {
   if (!pixels) height = 0;
   for (int y = 0; y < height; y++) {
     uint8_t* row = pixels + static_cast<size_t>(y) * image->pitch;
-    if (by_tables && bytes == 2) {
+    if (by_byte) {
+      for (int x = 0; x < width; x++) row[x] = static_cast<uint8_t>(by_value[row[x]]);
+    } else if (by_tables && bytes == 2) {
       for (int x = 0; x < width; x++) {
         Uint16 value;
         memcpy(&value, row + 2 * x, 2);

@@ -64,21 +64,63 @@ bool convertible(const SDL_Surface* s) {
 // A skin picture's bytes, read through a stream that gives zeros past their
 // end. SDL_image's PNG reader ignores short reads: at the end of a file cut
 // short it would read stale bytes again and again, for ever on some files,
-// while zeros make libpng stop at an invalid chunk.
+// while zeros make libpng stop at an invalid chunk. A PNG without its end
+// chunk is given one after its bytes.
+//
+// The stream is also what bounds the decoding: now and then (below) it
+// reads the processor's clock and the heap, and once the picture has taken
+// what the skin's pictures had left of their cycles, or more memory than a
+// picture may take, it gives nothing more, so that the decoder ends on its
+// own error path. A decoder cannot spend much without reading: what it
+// does between reads is bounded by a read's bytes and, after its input
+// ends, by the sides and the memory rule (libjpeg decodes the rest of an
+// arithmetic-coded scan from zeros, as costly as from its data).
 struct PictureBytes {
   unsigned char* data; // from malloc, whole
   size_t size;
   size_t at;
+  const unsigned char* tail; // given after data: an end chunk, or nothing
+  size_t tail_size;
+  PictureBudget* budget;
+  long long hz;       // the console's cycles a second of processor time here
+  size_t check_bytes; // the bytes given between two readings of the clock
+  size_t given_since; // bytes given since the clock was last read
+  int reads_since;    // reads since then
+  bool out_of_time;   // the stream was cut: the cycles are spent
+  bool out_of_memory; // the stream was cut: the memory is spent
 };
+
+// The clock and the heap are read every CHECK_BYTES given, or every
+// CHECK_READS reads (SDL's BMP reader reads its runs a byte at a time).
+// libjpeg is given JPEG_CHECK_BYTES at a time, and the clock read each
+// time: a few bytes of a JPEG may hold a scan, a pass over every block.
+const size_t CHECK_BYTES = 4096;
+const size_t JPEG_CHECK_BYTES = 128;
+const int CHECK_READS = 256;
+
+const unsigned char png_end_chunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// Whether the picture is still within its budget, the clock and the heap
+// read now.
+bool within_budget(PictureBytes* p) {
+  PictureBudget* budget = p->budget;
+  const long heap = platform_heap_in_use() - budget->heap_began;
+  if (heap > budget->heap_peak) budget->heap_peak = heap;
+  if (budget->heap_peak > PICTURE_MEMORY_MAX) p->out_of_memory = true;
+  const long long spent = (platform_cpu_time() - budget->began) * p->hz / 1000000LL;
+  if (spent > budget->cycles_left) p->out_of_time = true;
+  p->given_since = 0;
+  p->reads_since = 0;
+  return !p->out_of_time && !p->out_of_memory;
+}
 
 int picture_seek(SDL_RWops* stream, int offset, int whence) {
   PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
-  long long base = whence == RW_SEEK_SET   ? 0
-                   : whence == RW_SEEK_CUR ? static_cast<long long>(p->at)
-                                           : static_cast<long long>(p->size);
+  const long long end = static_cast<long long>(p->size) + static_cast<long long>(p->tail_size);
+  long long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<long long>(p->at) : end;
   long long to = base + offset;
   if (to < 0) to = 0;
-  if (to > static_cast<long long>(p->size)) to = static_cast<long long>(p->size);
+  if (to > end) to = end;
   p->at = static_cast<size_t>(to);
   return static_cast<int>(to);
 }
@@ -87,10 +129,24 @@ int picture_read(SDL_RWops* stream, void* into, int size, int count) {
   PictureBytes* p = static_cast<PictureBytes*>(stream->hidden.unknown.data1);
   if (size <= 0 || count <= 0) return 0;
   const size_t wanted = static_cast<size_t>(size) * static_cast<size_t>(count);
-  const size_t there = std::min(wanted, p->size - p->at);
-  if (there > 0) memcpy(into, p->data + p->at, there);
-  memset(static_cast<unsigned char*>(into) + there, 0, wanted - there);
-  p->at += there;
+  unsigned char* to = static_cast<unsigned char*>(into);
+  size_t there = 0;
+  p->reads_since++;
+  if ((p->given_since >= p->check_bytes || p->reads_since >= CHECK_READS) && !p->out_of_time && !p->out_of_memory)
+    within_budget(p);
+  if (!p->out_of_time && !p->out_of_memory) {
+    const size_t end = p->size + p->tail_size;
+    there = std::min(wanted, end - p->at);
+    // SDL's JPEG source takes what a read gives; its PNG reader would take
+    // the rest of a short read as zeros.
+    if (p->check_bytes == JPEG_CHECK_BYTES) there = std::min(there, JPEG_CHECK_BYTES);
+    const size_t from_data = p->at < p->size ? std::min(there, p->size - p->at) : 0;
+    if (from_data > 0) memcpy(to, p->data + p->at, from_data);
+    if (there > from_data) memcpy(to + from_data, p->tail + (p->at + from_data - p->size), there - from_data);
+    p->at += there;
+    p->given_since += there;
+  }
+  memset(to + there, 0, wanted - there);
   return static_cast<int>(there / static_cast<size_t>(size));
 }
 
@@ -100,7 +156,6 @@ int picture_close(SDL_RWops* stream) {
   SDL_FreeRW(stream);
   return 0;
 }
-
 // The whole file in memory from malloc, when a picture may take its size
 // and the memory holds it: a failed allocation refuses the picture rather
 // than ending the program.
@@ -145,15 +200,19 @@ bool read_picture_bytes(const char* path, PictureBytes* bytes, PictureFate* fate
   return false;
 }
 
-// A picture file in PNG, BMP or JPEG form, recognised by its content.
+// A picture file in PNG, BMP or JPEG form, recognised by its first bytes.
 // SDL_image's readers of the rarer forms follow null pointers on some
-// malformed files (XPM does), so no other form reaches a reader.
-SDL_Surface* decode_file(const char* path, PictureFate* fate) {
-  PictureBytes bytes = {NULL, 0, 0};
+// malformed files (XPM does), so no other form reaches a reader; nor do
+// SDL_image's own tests of the form, which read on through any length of
+// fill bytes.
+SDL_Surface* decode_file(const char* path, PictureFate* fate, PictureBudget* budget) {
+  PictureBytes bytes;
+  memset(&bytes, 0, sizeof bytes);
   if (!read_picture_bytes(path, &bytes, fate)) return NULL;
   SDL_RWops* source = SDL_AllocRW();
   if (!source) {
     free(bytes.data);
+    *fate = PICTURE_UNREADABLE;
     return NULL;
   }
   source->seek = picture_seek;
@@ -161,26 +220,45 @@ SDL_Surface* decode_file(const char* path, PictureFate* fate) {
   source->write = picture_write;
   source->close = picture_close;
   source->hidden.unknown.data1 = &bytes;
+  bytes.budget = budget;
+  bytes.hz = platform_console_hz();
   SDL_Surface* decoded = NULL;
-  const bool png = IMG_isPNG(source) != 0, bmp = !png && IMG_isBMP(source), jpeg = !png && !bmp && IMG_isJPG(source);
-  // What the picture would cost is judged before the decoder sees it: it
-  // would take the memory for all the pixels a header declares, and go
-  // over them once for every scan.
+  PictureForm form = PICTURE_PNG;
   PictureCost cost;
-  if (!png && !bmp && !jpeg) *fate = PICTURE_UNKNOWN_FORM;
-  else
-    *fate = judge_picture_bytes(bytes.data, &bytes.size, png ? PICTURE_PNG : bmp ? PICTURE_BMP : PICTURE_JPEG, &cost);
+  if (!picture_form(bytes.data, bytes.size, &form)) *fate = PICTURE_UNKNOWN_FORM;
+  else {
+    const long long deadline =
+        budget->began + (budget->cycles_left > 0 ? budget->cycles_left : 0) * 1000000LL / bytes.hz;
+    *fate = judge_picture_bytes(bytes.data, &bytes.size, form, &cost,
+                                deadline > budget->began ? deadline : budget->began + 1);
+  }
   if (*fate == PICTURE_UNDECODABLE) SDL_SetError("its header gives no size");
   if (*fate == PICTURE_READ) {
-    *fate = PICTURE_UNDECODABLE;
+    if (form == PICTURE_PNG && !cost.ended) {
+      bytes.tail = png_end_chunk;
+      bytes.tail_size = sizeof png_end_chunk;
+    }
+    // The first read reads the clock: a skin whose cycles are spent
+    // decodes nothing more.
+    bytes.reads_since = CHECK_READS;
+    bytes.check_bytes = form == PICTURE_JPEG ? JPEG_CHECK_BYTES : CHECK_BYTES;
     bytes.at = 0;
-    if (png) decoded = IMG_LoadPNG_RW(source);
-    else if (bmp) decoded = IMG_LoadBMP_RW(source);
+    if (form == PICTURE_PNG) decoded = IMG_LoadPNG_RW(source);
+    else if (form == PICTURE_BMP) decoded = IMG_LoadBMP_RW(source);
     else decoded = IMG_LoadJPG_RW(source);
+    // What the decoder did after its last read counts too.
+    within_budget(&bytes);
+    *fate = bytes.out_of_memory ? PICTURE_OUT_OF_MEMORY
+            : bytes.out_of_time ? PICTURE_OUT_OF_TIME
+            : decoded           ? PICTURE_READ
+                                : PICTURE_UNDECODABLE;
   }
   SDL_RWclose(source);
   free(bytes.data);
-  if (decoded) *fate = PICTURE_READ;
+  if (*fate != PICTURE_READ) {
+    SDL_FreeSurface(decoded);
+    decoded = NULL;
+  }
   return decoded;
 }
 
@@ -199,7 +277,13 @@ SDL_Surface* cut_to(SDL_Surface* decoded, int w, int h) {
   if (decoded->h < h) h = decoded->h;
   SDL_Surface* cut = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
   if (!cut) return decoded;
-  if (f->palette && cut->format->palette) SDL_SetColors(cut, f->palette->colors, 0, f->palette->ncolors);
+  // The copy has as many colours as the picture: a surface of 8 bits is
+  // made with 256, and the brightness rule, which looks for the nearest
+  // colour among them, would find the black ones past the picture's.
+  if (f->palette && cut->format->palette) {
+    SDL_SetColors(cut, f->palette->colors, 0, f->palette->ncolors);
+    if (f->palette->ncolors <= cut->format->palette->ncolors) cut->format->palette->ncolors = f->palette->ncolors;
+  }
   const size_t row = static_cast<size_t>(w) * f->BytesPerPixel;
   for (int y = 0; y < h; y++)
     memcpy(static_cast<uint8_t*>(cut->pixels) + static_cast<size_t>(y) * cut->pitch,
@@ -210,18 +294,27 @@ SDL_Surface* cut_to(SDL_Surface* decoded, int w, int h) {
   return cut;
 }
 
-// The chosen skin's file of the role, else the built-in picture. The path
-// is made in a buffer of its own: a skin's name is one entry of a folder,
-// at most 255 bytes, and a path that does not fit (none on Linux) is no
-// file of the skin.
-SDL_Surface* decode_role(const SkinRole& role) {
+// The chosen skin's file of the role, else the built-in picture, cut to
+// the role's size, its decoding charged to the budget from the mark of
+// begin_picture: a refused file's at once, the skin's picture's once it is
+// converted too, by the caller. The path is made in a buffer of its own:
+// a skin's name is one entry of a folder, at most 255 bytes, and a path
+// that does not fit (none on Linux) is no file of the skin. *own tells
+// whether the skin's file is the one returned.
+SDL_Surface* decode_role(const SkinRole& role, PictureBudget* budget, bool* own) {
   const uint8_t index = settings.skin < skin_count ? settings.skin : 0;
   char path[512];
   const int length = snprintf(path, sizeof path, "./skin/%s/%s", skin_list[index].c_str(), role.picture->file);
   PictureFate fate;
   SDL_Surface* decoded =
-      length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, &fate) : NULL;
-  if (!decoded) decoded = decode_builtin_png(*role.builtin);
+      length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, &fate, budget) : NULL;
+  *own = decoded != NULL;
+  if (!decoded) {
+    // What the refused file took is charged before the built-in picture
+    // is decoded, which is not.
+    (void)end_picture(budget);
+    decoded = decode_builtin_png(*role.builtin);
+  }
   return cut_to(decoded, role.picture->w, role.picture->h);
 }
 
@@ -404,17 +497,56 @@ SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
 }
 
 // A picture that decoded but cannot be converted gives way to the built-in
-// one of its role, as one that cannot be decoded does.
-SDL_Surface* load_role(const SkinRole& role) {
-  SDL_Surface* decoded = decode_role(role);
+// one of its role, as one that cannot be decoded does, and so does one
+// whose conversion ran past what was left of the skin's cycles.
+SDL_Surface* load_role(const SkinRole& role, PictureBudget* budget) {
+  begin_picture(budget);
+  bool own = false;
+  SDL_Surface* decoded = decode_role(role, budget, &own);
   SDL_Surface* converted = keyed(decoded);
   SDL_FreeSurface(decoded);
+  if (own && !end_picture(budget)) {
+    SDL_FreeSurface(converted);
+    converted = NULL;
+  }
   if (!converted) {
     decoded = decode_builtin_png(*role.builtin);
     converted = keyed(decoded);
     SDL_FreeSurface(decoded);
   }
   return or_plain(converted, role.picture->w, role.picture->h);
+}
+
+// The five background surfaces from the background picture, which is
+// freed: one pass for the usual picture, else the three unchanged surfaces
+// as one conversion and two copies of it, and the panels from the picture
+// after one and two brightness passes (the header is the body's already
+// darkened picture darkened once more).
+void make_backgrounds(SDL_Surface* picture) {
+  if (!backgrounds_in_one_pass(picture)) {
+    picture = widened(picture);
+    skin.background = screen_sized(picture);
+    if (!skin.background) {
+      SDL_FreeSurface(picture);
+      picture = widened(decode_builtin_png(builtin_bg_png));
+      skin.background = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
+    }
+    skin.backdrop = copy_of(skin.background);
+    skin.canvas = copy_of(skin.background);
+    apply_gamma(picture);
+    skin.panel_tile = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
+    apply_gamma(picture);
+    skin.header_tile = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
+  }
+  SDL_FreeSurface(picture);
+}
+
+void free_backgrounds() {
+  SDL_Surface** all[] = {&skin.background, &skin.backdrop, &skin.canvas, &skin.panel_tile, &skin.header_tile};
+  for (size_t k = 0; k < count_of(all); k++) {
+    SDL_FreeSurface(*all[k]);
+    *all[k] = NULL;
+  }
 }
 
 void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {
@@ -434,9 +566,35 @@ const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
     {"outils.png", TOOL_STRIP_W, TOOL_STRIP_H, true},
 };
 
+void start_picture_budget(PictureBudget* budget) {
+  memset(budget, 0, sizeof *budget);
+  budget->cycles_left = SKIN_PICTURE_CYCLES;
+}
+
+long long console_cycles(long long cpu_time) { return cpu_time * platform_console_hz() / 1000000LL; }
+
+void begin_picture(PictureBudget* budget) {
+  // The first time, a desktop measures its speed here, before the clock
+  // is read for the picture.
+  (void)platform_console_hz();
+  budget->heap_began = platform_heap_in_use();
+  budget->heap_peak = 0;
+  budget->cpu_time = 0;
+  budget->cycles = 0;
+  budget->began = platform_cpu_time();
+}
+
+bool end_picture(PictureBudget* budget) {
+  budget->cpu_time = platform_cpu_time() - budget->began;
+  budget->cycles = console_cycles(budget->cpu_time);
+  const bool within = budget->cycles <= budget->cycles_left;
+  budget->cycles_left = within ? budget->cycles_left - budget->cycles : 0;
+  return within;
+}
+
 // Only a regular file is read: a folder would open but never decode, and
 // opening a named pipe would wait for a writer forever.
-SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
+SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate, PictureBudget* budget) {
   struct stat status;
   if (stat(path, &status) != 0) {
     *fate = PICTURE_MISSING;
@@ -446,11 +604,24 @@ SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
     *fate = PICTURE_NOT_A_FILE;
     return NULL;
   }
-  SDL_Surface* decoded = decode_file(path, fate);
+  SDL_Surface* decoded = decode_file(path, fate, budget);
   if (decoded && !convertible(decoded)) {
     SDL_FreeSurface(decoded);
     *fate = PICTURE_UNCONVERTIBLE;
     return NULL;
+  }
+  return decoded;
+}
+
+SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate) {
+  PictureBudget budget;
+  start_picture_budget(&budget);
+  begin_picture(&budget);
+  SDL_Surface* decoded = decode_skin_picture(path, fate, &budget);
+  if (!end_picture(&budget) && decoded) {
+    SDL_FreeSurface(decoded);
+    decoded = NULL;
+    *fate = PICTURE_OUT_OF_TIME;
   }
   return decoded;
 }
@@ -483,30 +654,22 @@ void load_skin() {
 
   skin.button_glyphs = load_builtin_bmp(builtin_button_glyphs_bmp, 80, 10);
 
-  SDL_Surface* picture = decode_role(role_background);
-  if (!backgrounds_in_one_pass(picture)) {
-    picture = widened(picture);
-    // The three unchanged surfaces are one conversion and two copies of it.
-    skin.background = screen_sized(picture);
-    if (!skin.background) {
-      SDL_FreeSurface(picture);
-      picture = widened(decode_builtin_png(builtin_bg_png));
-      skin.background = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
-    }
-    skin.backdrop = copy_of(skin.background);
-    skin.canvas = copy_of(skin.background);
-    // The header is the body's already darkened picture darkened once more.
-    apply_gamma(picture);
-    skin.panel_tile = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
-    apply_gamma(picture);
-    skin.header_tile = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
+  // The skin's pictures share one budget of cycles, in this order.
+  PictureBudget budget;
+  start_picture_budget(&budget);
+  begin_picture(&budget);
+  bool own = false;
+  SDL_Surface* picture = decode_role(role_background, &budget, &own);
+  make_backgrounds(picture);
+  if (own && !end_picture(&budget)) {
+    free_backgrounds();
+    make_backgrounds(decode_builtin_png(builtin_bg_png));
   }
-  SDL_FreeSurface(picture);
 
   skin.logo = load_builtin_bmp(builtin_logo_bmp, LOGO_W, LOGO_H);
-  skin.font = load_role(role_font);
-  skin.icons = load_role(role_icons);
-  skin.tools = load_role(role_tools);
+  skin.font = load_role(role_font, &budget);
+  skin.icons = load_role(role_icons, &budget);
+  skin.tools = load_role(role_tools, &budget);
   skin.sort_arrows = load_builtin_bmp(builtin_sort_arrows_bmp, 14, 14);
   skin.version_label = load_builtin_bmp(builtin_version_label_bmp, VERSION_LABEL_W, VERSION_LABEL_H);
 }

@@ -1,16 +1,24 @@
-// What a skin's picture would cost to decode, read from its bytes before
-// any decoder sees them: the memory of its decoded pixels, and for a JPEG
-// the passes its decoder makes over its blocks. A PNG is handed to the
-// decoder with only the chunks that drawing needs, so that no text or
-// colour profile is ever inflated. Together these bound the time and the
-// memory a skin takes at start-up, on the console too.
+// What a skin's picture tells of itself before any decoder sees it: its
+// form from its first bytes, its sides, and the memory of the surface they
+// give. A PNG is handed to the decoder with only the chunks that drawing
+// needs, so that no text or colour profile is ever inflated. What its
+// decoding then costs is counted as it goes, by the loader's stream.
 #include "skins/skin.h"
+
+#include "platform/platform.h"
 
 #include <stdint.h>
 #include <string.h>
 #include <zlib.h>
 
 namespace {
+
+// A walk reads the clock every so many chunks or bytes, and stops once the
+// processor time is past its deadline (0: none): the walk is bounded by
+// the picture's budget too.
+const unsigned WALK_CHECK = 0xFFFF;
+
+bool past(long long deadline) { return deadline > 0 && platform_cpu_time() > deadline; }
 
 unsigned long big_endian(const unsigned char* p, int bytes) {
   unsigned long value = 0;
@@ -56,111 +64,59 @@ void name_chunk(PictureCost* cost, const unsigned char* type) {
   cost->chunk[4] = '\0';
 }
 
-// The bytes the decoder inflates from a PNG's pixel chunks: each row of
-// each pass of the interlacing (one pass without it) with its filter byte,
-// from the header chunk's body. A header the decoder would refuse counts
-// as 16-bit red, green, blue and alpha.
-long long png_inflated_bytes(const unsigned char* header) {
-  const long long w = static_cast<long long>(big_endian(header, 4) & 0xFFFFFFFFUL);
-  const long long h = static_cast<long long>(big_endian(header + 4, 4) & 0xFFFFFFFFUL);
-  if (w > PICTURE_SIDE_MAX || h > PICTURE_SIDE_MAX) return 0x7FFFFFFFLL; // refused for its sides
-  const int depth = header[8], type = header[9];
-  const int channels = type == 0 || type == 3 ? 1 : type == 2 ? 3 : type == 4 ? 2 : 4;
-  const long long bits = depth >= 1 && depth <= 16 ? static_cast<long long>(channels) * depth : 64;
-  static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-  static const int whole[1][4] = {{0, 0, 1, 1}};
-  const bool interlaced = header[12] != 0;
-  long long bytes = 0;
-  for (int p = 0; p < (interlaced ? 7 : 1); p++) {
-    const int* pass = interlaced ? passes[p] : whole[0];
-    const long long cols = w > pass[0] ? (w - pass[0] + pass[2] - 1) / pass[2] : 0;
-    const long long rows = h > pass[1] ? (h - pass[1] + pass[3] - 1) / pass[3] : 0;
-    if (cols > 0) bytes += rows * (1 + (cols * bits + 7) / 8);
-  }
-  return bytes;
-}
-
 // The chunks of a PNG from its signature to its end chunk, each checked
-// for its length and its CRC; those the decoder is not handed are dropped
-// by moving the kept ones down over them, and what follows the end chunk
-// goes too.
+// for its length, and those drawing needs for their CRC; those the decoder
+// is not handed are dropped by moving the kept ones down over them, and
+// what follows the end chunk goes too. An ancillary chunk is dropped
+// whatever its CRC, as libpng drops a damaged one. A file that ends where
+// a chunk would begin, its end chunk missing, is handed on as it is: the
+// loader gives the decoder an end chunk after it.
 // Whether its header chunk was read goes to *header_read.
-PictureFate walk_png(unsigned char* data, size_t* size, PictureCost* cost, bool* header_read) {
+PictureFate walk_png(unsigned char* data, size_t* size, PictureCost* cost, bool* header_read, long long deadline) {
   *header_read = false;
   size_t at = sizeof png_signature, kept = at;
   bool first = true;
-  for (;;) {
+  for (unsigned chunks = 1;; chunks++) {
+    if ((chunks & (WALK_CHECK >> 6)) == 0 && past(deadline)) return PICTURE_OUT_OF_TIME;
+    if (!first && at == *size) break; // no end chunk
     if (*size - at < 12) return PICTURE_CUT_SHORT;
     const unsigned long length = big_endian(data + at, 4);
-    const unsigned char* type = data + at + 4;
+    unsigned char type[4];
+    memcpy(type, data + at + 4, 4);
     name_chunk(cost, type);
     if (length > 0x7FFFFFFFUL) return PICTURE_DAMAGED_CHUNK;
     if (*size - at - 12 < length) return PICTURE_CUT_SHORT;
-    if (crc_of(type, 4 + length) != static_cast<uint32_t>(big_endian(type + 4 + length, 4)))
+    const bool wanted = chunk_kept(type);
+    if (wanted && crc_of(data + at + 4, 4 + length) != static_cast<uint32_t>(big_endian(data + at + 8 + length, 4)))
       return PICTURE_DAMAGED_CHUNK;
     if (first && !(is_chunk(type, "IHDR") && length == 13)) return PICTURE_DAMAGED_CHUNK;
     // A critical chunk has an upper-case first letter: one the decoder
     // does not know would stop it.
-    if (!chunk_kept(type) && !(type[0] & 0x20)) return PICTURE_DAMAGED_CHUNK;
+    if (!wanted && !(type[0] & 0x20)) return PICTURE_DAMAGED_CHUNK;
     const size_t whole = 12 + static_cast<size_t>(length);
-    const bool end = is_chunk(type, "IEND");
     if (first) {
-      cost->w = side_of(big_endian(type + 4, 4), false);
-      cost->h = side_of(big_endian(type + 8, 4), false);
-      const long long inflated = png_inflated_bytes(type + 4);
-      cost->inflated_bytes = inflated > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(inflated);
+      cost->w = side_of(big_endian(data + at + 8, 4), false);
+      cost->h = side_of(big_endian(data + at + 12, 4), false);
       *header_read = true;
     }
     first = false;
-    if (chunk_kept(type)) {
+    if (wanted) {
       if (kept != at) memmove(data + kept, data + at, whole);
       kept += whole;
-      if (is_chunk(type, "IDAT")) cost->compressed_bytes += static_cast<long>(length);
+      if (is_chunk(type, "IDAT")) cost->pixel_bytes += static_cast<long>(length);
     } else {
       cost->dropped_bytes += static_cast<long>(whole);
     }
     at += whole;
-    if (end) break;
+    if (is_chunk(type, "IEND")) {
+      cost->ended = true;
+      break;
+    }
   }
   cost->dropped_bytes += static_cast<long>(*size - at);
   *size = kept;
   cost->chunk[0] = '\0';
   return PICTURE_READ;
-}
-
-// Whether the pixel chunks of a PNG (walked and kept, from the signature
-// on) inflate to no more than its rows: libpng goes on inflating to the end
-// of the stream after its last row, and a few kilobytes of it can hold
-// gigabytes of zeros. Inflated here into a buffer that is used again and
-// again, the stream stops being read once it gives more than the rows.
-// A stream the decoder could not inflate is left for it to refuse.
-bool png_stream_within(const unsigned char* data, size_t size, long rows_bytes) {
-  z_stream stream;
-  memset(&stream, 0, sizeof stream);
-  if (inflateInit(&stream) != Z_OK) return true;
-  unsigned char out[4096];
-  long given = 0;
-  bool within = true, ended = false;
-  for (size_t at = sizeof png_signature; !ended && within && size - at >= 12;) {
-    const size_t length = big_endian(data + at, 4);
-    const bool pixels = is_chunk(data + at + 4, "IDAT");
-    if (pixels) {
-      stream.next_in = const_cast<Bytef*>(data + at + 8);
-      stream.avail_in = static_cast<uInt>(length);
-      while (stream.avail_in > 0 && !ended && within) {
-        stream.next_out = out;
-        stream.avail_out = sizeof out;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        given += static_cast<long>(sizeof out - stream.avail_out);
-        within = given <= rows_bytes;
-        ended = result != Z_OK;
-      }
-    }
-    at += 12 + length;
-  }
-  inflateEnd(&stream);
-  return within;
 }
 
 bool bmp_size(const unsigned char* data, size_t size, long* w, long* h) {
@@ -200,23 +156,48 @@ long long frame_blocks(const unsigned char* body, int components, long w, long h
   return blocks;
 }
 
+// The first scan header after a frame header, walked as the decoder reads
+// the markers between: the components it codes, 0 when none is found.
+int first_scan_components(const unsigned char* data, size_t size, size_t at) {
+  for (;;) {
+    while (at < size && data[at] != 0xFF) at++;
+    while (at < size && data[at] == 0xFF) at++;
+    if (at >= size) return 0;
+    const unsigned char marker = data[at++];
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
+    if (marker == 0xD8 || marker == 0xD9 || size - at < 3) return 0;
+    if (marker == 0xDA) return data[at + 2];
+    const size_t length = big_endian(data + at, 2);
+    if (length < 2 || length > size - at) return 0;
+    at += length;
+  }
+}
+
 } // namespace
+
+bool picture_form(const unsigned char* data, size_t size, PictureForm* form) {
+  if (size >= sizeof png_signature && memcmp(data, png_signature, sizeof png_signature) == 0) *form = PICTURE_PNG;
+  else if (size >= 2 && data[0] == 'B' && data[1] == 'M') *form = PICTURE_BMP;
+  else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) *form = PICTURE_JPEG;
+  else return false;
+  return true;
+}
 
 // From the start of the picture to its frame header the markers are
 // walked as the decoder reads them: bytes before a marker's 0xFF, fill
 // bytes and stuffed zeros are passed over, every segment is skipped by its
 // length. A second start marker, a scan or the end before a frame header
 // leave no frame. From the frame header on, the decoder may find a marker
-// wherever a 0xFF stands (it looks for the next one after a damaged
-// restart interval, and a length read there means nothing to it), so
-// every 0xFF 0xDA pair is a scan it may read, and 0xFF 0xD9 an end.
-bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk) {
+// wherever a 0xFF stands, so a 0xFF 0xD9 pair anywhere is an end.
+bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk, long long deadline) {
   memset(walk, 0, sizeof *walk);
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   size_t at = 2;
   for (;;) {
-    while (at < size && data[at] != 0xFF) at++;
-    while (at < size && data[at] == 0xFF) at++;
+    while (at < size && data[at] != 0xFF)
+      if ((++at & WALK_CHECK) == 0 && past(deadline)) walk->out_of_time = true, at = size;
+    while (at < size && data[at] == 0xFF)
+      if ((++at & WALK_CHECK) == 0 && past(deadline)) walk->out_of_time = true, at = size;
     if (at >= size) return false;
     const unsigned char marker = data[at++];
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
@@ -238,10 +219,16 @@ bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk) {
     }
     at += length;
   }
-  for (size_t i = walk->frame_end; i + 1 < size; i++) {
-    if (data[i] != 0xFF) continue;
-    if (data[i + 1] == 0xDA) walk->scans++;
-    if (data[i + 1] == 0xD9) walk->ended = true;
+  for (const unsigned char* p = data + walk->frame_end; !walk->ended;) {
+    const size_t left = size - static_cast<size_t>(p - data);
+    const unsigned char* mark = left > 1 ? static_cast<const unsigned char*>(memchr(p, 0xFF, left - 1)) : NULL;
+    if (!mark) break;
+    walk->ended = mark[1] == 0xD9;
+    p = mark + 1;
+    if ((static_cast<size_t>(p - data) & WALK_CHECK) == 0 && past(deadline)) {
+      walk->out_of_time = true;
+      break;
+    }
   }
   return true;
 }
@@ -262,7 +249,8 @@ bool picture_declared_size(const unsigned char* data, size_t size, long* w, long
   return true;
 }
 
-PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost) {
+PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost,
+                                long long deadline) {
   memset(cost, 0, sizeof *cost);
   cost->file_bytes = static_cast<long>(*size);
   long long decoded_bytes = 0;
@@ -272,32 +260,33 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
     if (*size < sizeof png_signature || memcmp(data, png_signature, sizeof png_signature) != 0)
       return PICTURE_UNKNOWN_FORM;
     bool header_read = false;
-    walked = walk_png(data, size, cost, &header_read);
+    walked = walk_png(data, size, cost, &header_read, deadline);
     if (!header_read) return walked;
-    cost->work = static_cast<long long>(cost->inflated_bytes) * PNG_BYTE_WORK +
-                 static_cast<long long>(cost->compressed_bytes) * PNG_COMPRESSED_BYTE_WORK;
   } else if (form == PICTURE_BMP) {
     if (!bmp_size(data, *size, &cost->w, &cost->h)) return PICTURE_UNDECODABLE;
+    // The bits a pixel: SDL's reader makes a surface of as many bytes a
+    // pixel as a bit count out of range gives (32 for 255) before it
+    // refuses it.
+    const unsigned long bits = *size >= 30 && little_endian(data + 14, 4) != 12 ? little_endian(data + 28, 2)
+                               : *size >= 26                                    ? little_endian(data + 24, 2)
+                                                                                : 0;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
+      return PICTURE_UNDECODABLE;
   } else {
-    if (!walk_jpeg(data, *size, &walk) || walk.blocks < 0) return PICTURE_UNDECODABLE;
+    const bool found = walk_jpeg(data, *size, &walk, deadline);
+    if (walk.out_of_time) return PICTURE_OUT_OF_TIME;
+    if (!found || walk.blocks < 0) return PICTURE_UNDECODABLE;
     cost->w = walk.w;
     cost->h = walk.h;
-    cost->scans = walk.scans;
-    cost->arithmetic = walk.marker >= 0xC8;
     // The decoder's surface has 3 bytes a pixel (4 for the four inks of
-    // print), and a frame of more than one scan keeps every block's 64
-    // coefficients of 2 bytes until its last scan.
+    // print); a progressive frame, or one whose first scan codes fewer
+    // than all its components, keeps every block's 64 coefficients of 2
+    // bytes until its last scan.
     const long long pixel_bytes = walk.components == 4 ? 4 : 3;
     decoded_bytes = (pixel_bytes * walk.w + 3) / 4 * 4 * walk.h; // its rows padded to 4 bytes
-    if (walk.marker == 0xC2 || walk.marker == 0xCA || walk.scans > 1) decoded_bytes += 128LL * walk.blocks;
-    cost->blocks = walk.blocks;
-    cost->coded_bytes = static_cast<long>(*size - walk.frame_end);
-    // A picture of more scans is refused for them: the product stays far
-    // within 64 bits, blocks being at most 2^31 before the sides are judged.
-    const long long pass_work = cost->arithmetic ? JPEG_ARITHMETIC_PASS_WORK : JPEG_PASS_WORK;
-    const long long scans = walk.scans < PICTURE_SCANS_MAX ? walk.scans : PICTURE_SCANS_MAX;
-    const long long blocks = walk.blocks < 0x7FFFFFFFLL ? walk.blocks : 0x7FFFFFFFLL;
-    cost->work = blocks * scans * pass_work + static_cast<long long>(cost->coded_bytes) * JPEG_BYTE_WORK;
+    const bool buffered = walk.marker == 0xC2 || walk.marker == 0xC6 || walk.marker == 0xCA || walk.marker == 0xCE ||
+                          first_scan_components(data, *size, walk.frame_end) < walk.components;
+    if (buffered) decoded_bytes += 128LL * walk.blocks;
   }
   if (cost->w > PICTURE_SIDE_MAX || cost->h > PICTURE_SIDE_MAX) {
     cost->decoded_bytes = 0x7FFFFFFFL;
@@ -309,11 +298,7 @@ PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm f
   cost->decoded_bytes = decoded_bytes > 0x7FFFFFFFLL ? 0x7FFFFFFFL : static_cast<long>(decoded_bytes);
   if (decoded_bytes + cost->file_bytes > PICTURE_MEMORY_MAX) return PICTURE_TOO_LARGE;
   if (walked != PICTURE_READ) return walked;
-  if (form == PICTURE_PNG && !png_stream_within(data, *size, cost->inflated_bytes)) return PICTURE_EXTRA_DATA;
-  if (form == PICTURE_JPEG && walk.scans > PICTURE_SCANS_MAX) return PICTURE_TOO_MANY_SCANS;
-  if (cost->work > PICTURE_WORK_MAX) return PICTURE_TOO_COSTLY;
-  if (form != PICTURE_JPEG) return PICTURE_READ;
   // Cut short, it would decode in part, grey where its data ends.
-  if (!walk.ended) return PICTURE_CUT_SHORT;
+  if (form == PICTURE_JPEG && !walk.ended) return PICTURE_CUT_SHORT;
   return PICTURE_READ;
 }

@@ -55,71 +55,70 @@ enum PictureFate {
   PICTURE_UNKNOWN_FORM,   // neither PNG, BMP nor JPEG
   PICTURE_UNDECODABLE,    // the decoder gave up on it, or its header cannot be read
   PICTURE_UNCONVERTIBLE,  // decoded without the palette its pixels need
-  PICTURE_TOO_LARGE,      // over PICTURE_SIDE_MAX a side, or over PICTURE_MEMORY_MAX with its file
+  PICTURE_TOO_LARGE,      // over PICTURE_SIDE_MAX a side, or its pixels with its file over PICTURE_MEMORY_MAX
   PICTURE_FILE_TOO_LARGE, // a file of more than PICTURE_MEMORY_MAX bytes
-  PICTURE_TOO_MANY_SCANS, // a JPEG of more than PICTURE_SCANS_MAX scans
-  PICTURE_TOO_COSTLY,     // its decoding would take more than PICTURE_WORK_MAX
-  PICTURE_DAMAGED_CHUNK,  // a PNG chunk of a wrong length or CRC, or one no decoder knows
-  PICTURE_CUT_SHORT,      // a PNG or a JPEG that ends before its end marker
-  PICTURE_EXTRA_DATA      // a PNG whose pixel chunks inflate to more than its rows
+  PICTURE_OUT_OF_TIME,    // its decoding ran past what the skin's pictures had left of SKIN_PICTURE_CYCLES
+  PICTURE_OUT_OF_MEMORY,  // its decoding took more than PICTURE_MEMORY_MAX with its file
+  PICTURE_DAMAGED_CHUNK,  // a PNG chunk drawing needs of a wrong length or CRC, or one no decoder knows
+  PICTURE_CUT_SHORT       // a PNG whose last chunk is cut, or a JPEG that ends before its end marker
 };
-// The forms of picture that reach a decoder.
+// The forms of picture that reach a decoder, told by their first bytes.
 enum PictureForm {
   PICTURE_PNG,
   PICTURE_BMP,
   PICTURE_JPEG
 };
 // A picture larger than this a side is refused before it is decoded, as
-// are its file and its decoded pixels together beyond the memory a picture
-// may take while it loads (the console gives Linux 32 MiB of its 64, and
-// the start with the built-in skin takes under 2).
+// are its file and the pixels its sides give together beyond the memory a
+// picture may take while it loads (the console gives Linux 32 MiB of its
+// 64, and the start with the built-in skin takes under 2). What its
+// decoding takes of the heap is counted too, as it goes.
 const long PICTURE_SIDE_MAX = 2048;
 const long PICTURE_MEMORY_MAX = 6L << 20;
-// A JPEG decodes each of its scans in a pass over its blocks: an encoder's
-// progressive pictures have about ten scans, and a file of many tiny scans
-// would keep the start busy for minutes.
-const long PICTURE_SCANS_MAX = 32;
-// The instructions a decoder may take for one picture, from its start to
-// its last row: 160 million, with the rest of the start and the built-in
-// pictures of the other roles within a second of the console's 200 MHz.
-// They are worked out from the most that each unit of a picture's work
-// was measured to take (with pictures made to be the costliest):
-const long PICTURE_WORK_MAX = 160000000L;
-// a JPEG's scan over one block of 8x8 samples, Huffman-coded, and each
-// byte of its coded data (a byte may hold four coefficients, each decoded,
-// dequantised and stored);
-const long JPEG_PASS_WORK = 160;
-const long JPEG_BYTE_WORK = 240;
-// a scan over a block, arithmetic-coded: its decoder may find all 64
-// coefficients of a block in a few bits;
-const long JPEG_ARITHMETIC_PASS_WORK = 6000;
-// a byte of a PNG's rows, inflated, its filter undone, and its pixel put
-// in the decoder's format; and each byte of its compressed pixel data,
-// inflated twice (once to see where it ends), the most for a stream of
-// empty blocks that give nothing.
-const long PNG_BYTE_WORK = 50;
-const long PNG_COMPRESSED_BYTE_WORK = 30;
-// What decoding a picture's bytes would cost, as judge_picture_bytes reads
-// it from them.
-struct PictureCost {
-  long w, h;             // the sides its header declares
-  long file_bytes;       // the bytes of its file
-  long decoded_bytes;    // its decoded pixels' memory, with a JPEG's coefficients kept between scans
-  long scans;            // JPEG: the scans the decoder may read
-  long long blocks;      // JPEG: the blocks of 8x8 samples of its frame
-  long coded_bytes;      // JPEG: the bytes from its frame header on
-  bool arithmetic;       // JPEG: arithmetic-coded
-  long long work;        // the instructions its decoding may take, as the work figures above give them
-  long compressed_bytes; // PNG: the bytes of its pixel chunks
-  long inflated_bytes;   // PNG: the bytes its decoder inflates from them
-  long dropped_bytes;    // PNG: the bytes of the chunks it is decoded without
-  char chunk[5];         // PNG: the chunk found damaged, "" when none
+// The console's processor cycles that all of a skin's pictures may take,
+// each read, decoded, cut to its role's size and converted: a second of
+// the console at 200 MHz. The pictures go in the order of skin_pictures;
+// one that runs past what is left gives way to the built-in picture of its
+// role, and once nothing is left the ones after it do too.
+const long long SKIN_PICTURE_CYCLES = 200000000LL;
+// What the skin's pictures have left, and what the last one took.
+struct PictureBudget {
+  long long cycles_left; // console cycles, of SKIN_PICTURE_CYCLES
+  long long began;       // the processor time at the picture's start, microseconds
+  long heap_began;       // the heap in use then, bytes
+  long long cpu_time;    // the last picture's processor time here, microseconds
+  long long cycles;      // the same in the console's cycles
+  long heap_peak;        // the most heap its decoding was seen to take beyond heap_began
 };
+// A whole budget, for a skin's first picture.
+void start_picture_budget(PictureBudget* budget);
+// The console cycles that this much processor time here stands for.
+long long console_cycles(long long cpu_time);
+// Marks a picture's start; charges what it took since, and tells whether
+// that was within what was left (nothing is left after one that was not).
+void begin_picture(PictureBudget* budget);
+bool end_picture(PictureBudget* budget);
+// What a picture's bytes tell of it before it is decoded.
+struct PictureCost {
+  long w, h;          // the sides its header declares
+  long file_bytes;    // the bytes of its file
+  long decoded_bytes; // the memory of the surface its sides give, at 4 bytes a pixel (a JPEG's 3 or 4)
+  long dropped_bytes; // PNG: the bytes of the chunks it is decoded without
+  long pixel_bytes;   // PNG: the bytes of its pixel chunks' bodies
+  bool ended;         // PNG: its end chunk is there (the decoder is handed one when not)
+  char chunk[5];      // PNG: the chunk found damaged, "" when none
+};
+// The form of a picture from its first bytes; false when it has none of
+// the three.
+bool picture_form(const unsigned char* data, size_t size, PictureForm* form);
 // Judges the bytes of a picture of the form given before it is decoded:
 // PICTURE_READ when the decoder may have them. A PNG's chunks that drawing
 // does not need are dropped, in place: *size becomes what the decoder is
-// to be handed.
-PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost);
+// to be handed, followed by an end chunk when cost->ended is false. The
+// walk over the bytes stops, PICTURE_OUT_OF_TIME, once the processor time
+// (platform_cpu_time) is past the deadline, when one is given.
+PictureFate judge_picture_bytes(unsigned char* data, size_t* size, PictureForm form, PictureCost* cost,
+                                long long deadline = 0);
 // A JPEG's frame header found by its markers, and what follows it.
 struct JpegWalk {
   unsigned char marker; // the frame header's marker, 0xC0 to 0xCF
@@ -127,19 +126,24 @@ struct JpegWalk {
   int components;       // the frame's components
   long long blocks;     // its 8x8 blocks, all components; -1 when the header is damaged
   size_t frame_end;     // the offset just past the frame header
-  long scans;           // the 0xFF 0xDA pairs from there on
-  bool ended;           // a 0xFF 0xD9 pair is among them
+  bool ended;           // a 0xFF 0xD9 pair follows it
+  bool out_of_time;     // the walk stopped at its deadline
 };
-// Walks a JPEG's bytes to its frame header; false when there is none.
-bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk);
+// Walks a JPEG's bytes to its frame header; false when there is none, or
+// when the walk stopped at its deadline (as judge_picture_bytes).
+bool walk_jpeg(const unsigned char* data, size_t size, JpegWalk* walk, long long deadline = 0);
 // The width and height that the header of a PNG, BMP or JPEG picture
 // declares, read from its bytes; false when the header cannot be read.
 bool picture_declared_size(const unsigned char* data, size_t size, long* w, long* h);
-// Decodes a skin's picture file as load_skin does; NULL, with the reason
-// in *fate, when the built-in picture is shown in its place. A picture is
-// refused before it reaches a decoder for what judge_picture_bytes finds
-// it would cost; every allocation that fails while it is read or decoded
-// gives NULL too.
+// Decodes a skin's picture file as load_skin does, within what the budget
+// has left since begin_picture; NULL, with the reason in *fate, when the
+// built-in picture is shown in its place. Its decoder reads the file
+// through a stream that stops giving bytes once the budget or the memory
+// is spent (the clock read every 4 KiB or 256 reads), and a picture whose
+// stream stopped is refused whatever the decoder made of it; every
+// allocation that fails while it is read or decoded gives NULL too.
+SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate, PictureBudget* budget);
+// The same within a whole budget of its own.
 SDL_Surface* decode_skin_picture(const char* path, PictureFate* fate);
 // The surface the screens draw from a decoded picture of skin_pictures[k]:
 // in the screen's format, keyed when the picture is; the background always

@@ -3,7 +3,9 @@
 
 #include "core/settings_record.h"
 #include "support/gamma_rule.h"
+#include "support/pictures.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -177,6 +179,61 @@ void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Gamma, EveryValue,
                          ::testing::Combine(::testing::ValuesIn(format_cases),
+                                            ::testing::ValuesIn(every_value_gammas)));
+
+// Pictures of one byte a pixel as their decoders make them (a palette of
+// 256 colours, 8-bit grey, a BMP's palette, a palette of a few colours),
+// their pixels holding every value: the panels' scaling gives the rule's
+// pixel for each at every gamma, the nearest colour now looked for once a
+// value instead of once a pixel.
+struct BytePicture {
+  const char* name;
+  std::string (*make)();
+};
+const BytePicture byte_pictures[] = {
+    {"palette_png", [] { return palette_png(320, 240); }},
+    {"grey_png", [] { return grey_png(320, 240); }},
+    {"bmp8", [] { return bmp8_picture(320, 240); }},
+    {"five_colour_png",
+     [] {
+       const std::string palette("\xC8\x64\x32\xA0\x50\x28\0\0\0\xFF\xFF\xFF\xCC\xCC\xCC", 15);
+       return png_of(330, 250, 8, 3, rows_of(330, 250, 1, [](int x, int y, int) { return unsigned(x + y) % 5; }), "",
+                     palette);
+     }},
+};
+void PrintTo(const BytePicture& c, std::ostream* out) { *out << c.name; }
+
+struct BytePixels : ::testing::TestWithParam<std::tuple<BytePicture, float>> {};
+
+TEST_P(BytePixels, MatchTheRulePixelByPixel) {
+  const std::string bytes = std::get<0>(GetParam()).make();
+  const float gamma = std::get<1>(GetParam());
+  settings.gamma = gamma;
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* image = IMG_Load_RW(source, 1);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->format->BytesPerPixel, 1);
+  ASSERT_NE(image->format->palette, nullptr);
+  // Every value a byte may hold, in the first row.
+  for (int x = 0; x < 256 && x < image->w; x++) static_cast<Uint8*>(image->pixels)[x] = Uint8(x);
+  SDL_Surface* expected = SDL_ConvertSurface(image, image->format, SDL_SWSURFACE);
+  ASSERT_NE(expected, nullptr);
+  expected->format->palette->ncolors = image->format->palette->ncolors;
+  gamma_rule_on(expected, gamma);
+  apply_gamma(image);
+  long wrong = 0;
+  for (int y = 0; y < image->h; y++)
+    for (int x = 0; x < image->w; x++)
+      if (value_at(image, x, y) != value_at(expected, x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "at " << x << "," << y << ": " << value_at(image, x, y) << ", the rule gives "
+                      << value_at(expected, x, y);
+  EXPECT_EQ(wrong, 0);
+  SDL_FreeSurface(expected);
+  SDL_FreeSurface(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamma, BytePixels,
+                         ::testing::Combine(::testing::ValuesIn(byte_pictures),
                                             ::testing::ValuesIn(every_value_gammas)));
 
 } // namespace

@@ -795,3 +795,39 @@ TEST_P(ConversionFails, TheBuiltinPictureIsShown) {
 INSTANTIATE_TEST_SUITE_P(Skins, ConversionFails, ::testing::Values(roles[0]));
 
 } // namespace
+
+namespace {
+
+// A PNG of 40 colours (fewer than the 256 a surface of 8 bits is made with)
+// in a pattern of its pixels' places, with ImageMagick's chunks.
+std::string forty_colour_png(int w, int h) {
+  return png_of(w, h, 8, 3, rows_of(w, h, 1, [](int x, int y, int) { return unsigned(x / 3 + y / 2) % 40; }),
+                imagemagick_chunks(true), spread_palette().substr(0, 3 * 40));
+}
+
+// A palette background larger than the screen is cut to it keeping its own
+// colours: at every gamma the skin's surfaces (and so its first frame) are
+// byte for byte those of its 320x240 crop, its panels without black ones.
+TEST_F(SkinLoad, AClippedPaletteBackgroundIsItsCrop) {
+  write_file(use_skin("crop") + "bg.png", forty_colour_png(320, 240));
+  write_file(use_skin("large") + "bg.png", forty_colour_png(640, 480));
+  discover_skins();
+  SDL_Surface* Skin::*const surfaces[] = {&Skin::background, &Skin::backdrop, &Skin::panel_tile, &Skin::header_tile};
+  for (const float gamma : {0.5f, 0.8f, 1.37f, 2.0f}) {
+    SCOPED_TRACE(gamma);
+    settings.gamma = gamma;
+    std::string shown[2];
+    for (int k = 0; k < 2; k++) {
+      use_skin(k == 0 ? "crop" : "large");
+      load_skin();
+      compose_browser_background();
+      for (SDL_Surface* Skin::*s : surfaces) {
+        ASSERT_NE(skin.*s, nullptr);
+        shown[k].append(static_cast<const char*>((skin.*s)->pixels), size_t((skin.*s)->pitch) * size_t((skin.*s)->h));
+      }
+    }
+    EXPECT_TRUE(shown[0] == shown[1]);
+  }
+}
+
+} // namespace

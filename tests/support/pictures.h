@@ -64,3 +64,48 @@ struct JpegDecoding {
   bool whole;
 };
 JpegDecoding decode_with_libjpeg(const std::string& bytes);
+
+// ---- the hostile corpus and the ordinary pictures beside it ----
+
+// The ancillary chunks ImageMagick writes before a PNG's pixel data: its
+// gamma, its primaries, a background (a palette index for a palette
+// picture), the time and a text.
+std::string imagemagick_chunks(bool palette);
+// A PNG of the depth and colour type given, its rows (each with its filter
+// byte) deflated into one pixel chunk, with its palette, and the chunks
+// given before its pixel data.
+std::string png_of(int w, int h, int depth, int colour_type, const std::string& rows, const std::string& before_data,
+                   const std::string& palette);
+// The rows of a picture, each with filter byte 0, from a function of a
+// pixel's place and channel.
+std::string rows_of(int w, int h, int bytes_a_pixel, unsigned (*value)(int x, int y, int channel));
+// 256 colours, all different.
+std::string spread_palette();
+// A PNG of 256 colours (spread_palette) in bands, with ImageMagick's
+// chunks, as a drawing program writes a small background.
+std::string palette_png(int w, int h);
+// A PNG of 8-bit grey, with ImageMagick's chunks.
+std::string grey_png(int w, int h);
+// A BMP of 8 bits a pixel and 256 colours, its rows in bands.
+std::string bmp8_picture(int w, int h);
+// A 320x240 BMP of 8 bits a pixel, RLE8, of this many bytes: runs of 255
+// pixels ("FF 00") far past the ends of its rows.
+std::string rle8_runs_bmp(size_t file_bytes);
+// A 1x1 PNG of this many bytes whose pixel data is empty blocks of dynamic
+// Huffman codes (each gives nothing and builds three tables) before its
+// one row, with ImageMagick's chunks.
+std::string empty_blocks_png(size_t file_bytes);
+// A 16x16 PNG of this many bytes, most of them pixel chunks of no length
+// before its real one, with ImageMagick's chunks.
+std::string empty_chunks_png(size_t file_bytes);
+// A small progressive JPEG of this many bytes, most of them 0xFF fill
+// bytes after its start marker.
+std::string filled_jpeg(size_t file_bytes);
+// A grey progressive JPEG of w x h whose scans after the first AC one
+// refine the same bit again, over blocks of zeros: each a pass over every
+// block's band of 63 coefficients.
+std::string refinement_jpeg(int w, int h, int scans);
+// A grey arithmetic-coded JPEG of w x h whose every AC coefficient is
+// +16384 or -16384 (quantised by 1): some 31 decisions of its decoder a
+// coefficient.
+std::string extreme_arithmetic_jpeg(int w, int h);

@@ -58,6 +58,22 @@ std::string not_measured_here(const std::string& skin) {
   return skin + ":1: warning: the contrast is not measured: there is no lng/english.lng in ./\n";
 }
 
+// The output without its notes of what each picture took, and how many
+// notes there were.
+std::string without_notes(const std::string& output, int* notes) {
+  std::string kept;
+  *notes = 0;
+  for (size_t at = 0; at < output.size();) {
+    size_t end = output.find('\n', at);
+    end = end == std::string::npos ? output.size() : end + 1;
+    const std::string line = output.substr(at, end - at);
+    if (line.find(": note: decoded and converted in ") != std::string::npos) ++*notes;
+    else kept += line;
+    at = end;
+  }
+  return kept;
+}
+
 int lines_with(const std::string& output, const std::string& part) {
   int found = 0;
   for (size_t at = 0; (at = output.find(part, at)) != std::string::npos; at += part.size()) found++;
@@ -281,7 +297,9 @@ TEST(Check, BuiltinPicturesAsASkinHaveNoFinding) {
   copy_builtin(dir.path + "skin/plain/");
   CheckRun run = check(dir.path, "skin/plain/");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, not_measured_here("skin/plain/") + "0 errors, 1 warning\n");
+  int notes = 0;
+  EXPECT_EQ(without_notes(run.output, &notes), not_measured_here("skin/plain/") + "0 errors, 1 warning\n");
+  EXPECT_EQ(notes, 4) << run.output;
 }
 
 // The skins shipped in skin/, as the build drew them.
@@ -302,7 +320,10 @@ TEST(Check, EveryShippedSkinHasNoFinding) {
       write_file(dir.path + "skin/" + name + "/" + picture, read_file(drawn + name + "/" + picture));
     CheckRun run = check(dir.path, "skin/" + name + "/");
     EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
-    EXPECT_EQ(run.output, not_measured_here("skin/" + name + "/") + "0 errors, 1 warning\n") << name;
+    int notes = 0;
+    EXPECT_EQ(without_notes(run.output, &notes), not_measured_here("skin/" + name + "/") + "0 errors, 1 warning\n")
+        << name;
+    EXPECT_EQ(notes, 4) << name << "\n" << run.output;
   }
 }
 
@@ -396,12 +417,13 @@ const SkinFault skin_faults[] = {
      [](const std::string& p) { write_file(p, read_file(builtin_dir + "bg.png").substr(0, 300)); },
      "error: cannot be decoded", 1},
     {"declares too much", "bg.png", [](const std::string& p) { write_file(p, png_header_declaring(16000, 30000)); },
-     "error: declares 16000x30000 pixels, more than the 2048 a side a picture may have", 1},
+     "error: is 16000x30000 pixels, more than the 2048 a side a picture may have; the screen is 320x240: scale it "
+     "down",
+     1},
     {"declares more than the memory holds", "icones.png",
      [](const std::string& p) { write_file(p, png_header_declaring(1255, 1255)); },
-     "error: declares 1255x1255 pixels: decoded (6152 KiB) beside its file (0 KiB) they would take more than the 6144 "
-     "KiB "
-     "a picture may take while it loads",
+     "error: is 1255x1255 pixels: decoded (6152 KiB) beside its file (0 KiB) they would take more than the 6144 KiB a "
+     "picture may take while it loads; the screen is 320x240: scale it down",
      1},
     {"more bytes than a picture may have", "outils.png",
      [](const std::string& p) { write_file(p, read_file(builtin_dir + "outils.png") + std::string(6 << 20, 'x')); },
@@ -414,9 +436,10 @@ const SkinFault skin_faults[] = {
      },
      "error: is a PNG picture with a damaged chunk 'IHDR' (its length or its CRC is wrong, or no decoder knows it)", 1},
     {"a JPEG whose decoding would take too long", "bg.png",
-     [](const std::string& p) { write_file(p, dense_jpeg(800, 600, 26)); },
-     "error: is a JPEG picture whose 26 scans go over 7500 blocks of 8x8 pixels each, with 2953431 bytes of coded "
-     "data: its decoder would take some 740 million instructions, more than the 160 million a picture may take",
+     [](const std::string& p) { write_file(p, refinement_jpeg(1024, 1024, 2000)); },
+     "error: takes more than the 200 million cycles of the console's that were left of the 200 million the skin's "
+     "pictures may take together (a second at 200 MHz): the built-in picture is shown instead, and after it the "
+     "built-in pictures of the roles that follow",
      1},
     {"a JPEG cut in half", "bg.png",
      [](const std::string& p) {
@@ -424,8 +447,9 @@ const SkinFault skin_faults[] = {
        write_file(p, whole.substr(0, whole.size() / 2));
      },
      "error: cannot be decoded (damaged: cut short before its end)", 1},
+    // Taken, as any picture decoded within the budget, with what it took.
     {"a JPEG of many scans", "fonte.png", [](const std::string& p) { write_file(p, progressive_jpeg(64, 32, 2000)); },
-     "error: is a JPEG picture of 2000 scans, more than the 32 a picture may have", 1},
+     "note: decoded and converted in ", 0},
     {"a link to nothing", "bg.png",
      [](const std::string& p) {
        remove(p.c_str());

@@ -67,6 +67,18 @@ void report(Findings* f, int line, bool error, const char* format, ...) {
   (error ? f->count->errors : f->count->warnings)++;
 }
 
+// A line that is neither an error nor a warning: what a picture costs.
+void note(Findings* f, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+void note(Findings* f, int line, const char* format, ...) {
+  char text[768];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  fprintf(f->out, "%s:%d: note: %s\n", f->file.c_str(), line, text);
+}
+
 // The folder part of a path, ending in "/" ("./" for a bare name).
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -322,10 +334,8 @@ std::string file_start(const std::string& path) {
 // What the loader judged a picture file would cost, from its bytes.
 PictureCost cost_of_file(const std::string& path) {
   std::string bytes = file_start(path);
-  static const char png_signature[] = "\x89PNG\r\n\x1a\n";
-  const PictureForm form = bytes.compare(0, 8, png_signature, 8) == 0 ? PICTURE_PNG
-                           : bytes.compare(0, 2, "BM") == 0           ? PICTURE_BMP
-                                                                      : PICTURE_JPEG;
+  PictureForm form = PICTURE_JPEG;
+  (void)picture_form(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &form);
   PictureCost cost;
   size_t size = bytes.size();
   judge_picture_bytes(reinterpret_cast<unsigned char*>(&bytes[0]), &size, form, &cost);
@@ -344,11 +354,34 @@ bool report_link(Findings* f, const std::string& path) {
   return true;
 }
 
-void judge_picture(Findings* f, const std::string& folder, int k) {
+// What a picture took, here and as the console's cycles, against what the
+// skin's pictures had left before it.
+void report_cost(Findings* f, const PictureBudget& budget, long long left_before) {
+  note(f, 1,
+       "decoded and converted in %.1f ms here, some %lld million cycles of the console's (%.2f s at 200 MHz), of "
+       "the %lld million the skin's pictures may take together (%lld million were left)",
+       budget.cpu_time / 1000.0, budget.cycles / 1000000, budget.cycles / 200e6, SKIN_PICTURE_CYCLES / 1000000,
+       left_before / 1000000);
+}
+
+// The skin's pictures are judged in the loader's order, within one budget
+// as the loader's.
+void judge_picture(Findings* f, const std::string& folder, int k, PictureBudget* budget) {
   const SkinPicture& picture = skin_pictures[k];
   const std::string path = folder + picture.file;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate);
+  const long long left_before = budget->cycles_left;
+  begin_picture(budget);
+  SDL_Surface* decoded = decode_skin_picture(path.c_str(), &fate, budget);
+  SDL_Surface* converted = decoded ? convert_skin_picture(decoded, k) : nullptr;
+  if (!end_picture(budget) && decoded) {
+    fate = PICTURE_OUT_OF_TIME;
+    SDL_FreeSurface(converted);
+    SDL_FreeSurface(decoded);
+    converted = decoded = nullptr;
+  }
+  if (fate == PICTURE_READ || fate == PICTURE_OUT_OF_TIME || fate == PICTURE_OUT_OF_MEMORY)
+    report_cost(f, *budget, left_before);
   const char* instead = "the built-in picture is shown instead";
   switch (fate) {
   case PICTURE_MISSING: {
@@ -376,13 +409,15 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
   case PICTURE_TOO_LARGE: {
     const PictureCost cost = cost_of_file(path);
     if (cost.w > PICTURE_SIDE_MAX || cost.h > PICTURE_SIDE_MAX)
-      report(f, 1, true, "declares %ldx%ld pixels, more than the %ld a side a picture may have: %s", cost.w, cost.h,
-             PICTURE_SIDE_MAX, instead);
+      report(f, 1, true,
+             "is %ldx%ld pixels, more than the %ld a side a picture may have; the screen is %dx%d: scale it down: %s",
+             cost.w, cost.h, PICTURE_SIDE_MAX, SCREEN_W, SCREEN_H, instead);
     else
       report(f, 1, true,
-             "declares %ldx%ld pixels: decoded (%ld KiB) beside its file (%ld KiB) they would take more than the "
-             "%ld KiB a picture may take while it loads: %s",
-             cost.w, cost.h, cost.decoded_bytes >> 10, cost.file_bytes >> 10, PICTURE_MEMORY_MAX >> 10, instead);
+             "is %ldx%ld pixels: decoded (%ld KiB) beside its file (%ld KiB) they would take more than the %ld KiB a "
+             "picture may take while it loads; the screen is %dx%d: scale it down: %s",
+             cost.w, cost.h, cost.decoded_bytes >> 10, cost.file_bytes >> 10, PICTURE_MEMORY_MAX >> 10, SCREEN_W,
+             SCREEN_H, instead);
     break;
   }
   case PICTURE_FILE_TOO_LARGE: {
@@ -391,36 +426,21 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
     report(f, 1, true, "has %lld bytes, more than the %ld a picture may have: %s", size, PICTURE_MEMORY_MAX, instead);
     break;
   }
-  case PICTURE_TOO_MANY_SCANS:
+  case PICTURE_OUT_OF_TIME:
     report(f, 1, true,
-           "is a JPEG picture of %ld scans, more than the %ld a picture may have (each scan is one more pass over "
-           "every pixel): %s",
-           cost_of_file(path).scans, PICTURE_SCANS_MAX, instead);
+           "takes more than the %lld million cycles of the console's that were left of the %lld million the skin's "
+           "pictures may take together (a second at 200 MHz): %s, and after it the built-in pictures of the roles "
+           "that follow",
+           left_before / 1000000, SKIN_PICTURE_CYCLES / 1000000, instead);
     break;
-  case PICTURE_TOO_COSTLY: {
-    const PictureCost cost = cost_of_file(path);
-    if (cost.inflated_bytes > 0)
-      report(f, 1, true,
-             "is a PNG picture whose rows inflate to %ld bytes from %ld: its decoder would take some %lld million "
-             "instructions, more than the %ld million a picture may take: %s",
-             cost.inflated_bytes, cost.compressed_bytes, cost.work / 1000000, PICTURE_WORK_MAX / 1000000, instead);
-    else
-      report(f, 1, true,
-             "is a JPEG picture whose %ld scans go over %lld blocks of 8x8 pixels each%s, with %ld bytes of coded "
-             "data: its decoder would take some %lld million instructions, more than the %ld million a picture may "
-             "take: %s",
-             cost.scans, cost.blocks, cost.arithmetic ? " (arithmetic-coded, some 40 times the work a block)" : "",
-             cost.coded_bytes, cost.work / 1000000, PICTURE_WORK_MAX / 1000000, instead);
+  case PICTURE_OUT_OF_MEMORY:
+    report(f, 1, true, "takes more than the %ld KiB a picture may take while it loads, with its file: %s",
+           PICTURE_MEMORY_MAX >> 10, instead);
     break;
-  }
   case PICTURE_DAMAGED_CHUNK:
     report(f, 1, true,
            "is a PNG picture with a damaged chunk '%s' (its length or its CRC is wrong, or no decoder knows it): %s",
            shown(cost_of_file(path).chunk, true).c_str(), instead);
-    break;
-  case PICTURE_EXTRA_DATA:
-    report(f, 1, true, "is a PNG picture whose pixel data inflates to more than its %ldx%ld pixels (%ld bytes): %s",
-           cost_of_file(path).w, cost_of_file(path).h, cost_of_file(path).inflated_bytes, instead);
     break;
   case PICTURE_CUT_SHORT:
     report(f, 1, true, "cannot be decoded (damaged: cut short before its end): %s", instead);
@@ -434,7 +454,6 @@ void judge_picture(Findings* f, const std::string& folder, int k) {
            decoded->h, picture.w, picture.h,
            smaller ? (k == 0 ? ", black beyond it" : ", and what lies beyond it is not drawn") : " and cut");
   }
-  SDL_Surface* converted = convert_skin_picture(decoded, k);
   if (converted) judge_colours(f, decoded, converted, picture);
   else
     report(f, 1, true, "cannot be converted to the screen's colours at %dx%d (%s): %s", decoded->w, decoded->h,
@@ -567,9 +586,11 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
   if (name == "default")
     report(&f, 1, false, "the folder 'default' is offered a second time, after the built-in default");
 
+  PictureBudget budget;
+  start_picture_budget(&budget);
   for (int k = 0; k < SKIN_PICTURE_COUNT; k++) {
     Findings picture{shown(folder + skin_pictures[k].file, false), out, count};
-    judge_picture(&picture, folder, k);
+    judge_picture(&picture, folder, k, &budget);
   }
   if (DIR* dir = opendir(folder.c_str())) {
     while (struct dirent* e = readdir(dir)) {
