@@ -460,15 +460,15 @@ std::string filled_jpeg(size_t file_bytes) {
 std::string refinement_jpeg(int w, int h, int scans) {
   std::string jpeg = progressive_start(w, h);
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
-  jpeg += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
-  Bits dc;
+  jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
+  JpegBits dc;
   for (int b = 0; b < blocks; b++) dc.put(0, 1);
   jpeg += dc.end();
   // The first AC scan codes the band at a point shifted by one bit; every
   // scan after it refines that bit again, over blocks of nothing.
   for (int s = 1; s < scans; s++) {
-    jpeg += segment(0xDA, std::string("\x01\x01\x00\x01\x3F", 5) + (s == 1 ? '\x01' : '\x10'));
-    Bits runs;
+    jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x01\x3F", 5) + (s == 1 ? '\x01' : '\x10'));
+    JpegBits runs;
     for (int left = blocks; left > 0;) {
       const int run = std::min(left, 32767);
       int r = 0;

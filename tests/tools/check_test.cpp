@@ -365,7 +365,9 @@ TEST(Check, ContrastOfASkin) {
                                     "'" + source_dir + "/scripts/with-console-card' " +
                                         program_command(VORPEX_BINARY_DIR "/src/vorpex-check") + " " + c.skin,
                                     false);
-    EXPECT_EQ(measured.output, c.output) << c.skin;
+    int notes = 0;
+    EXPECT_EQ(without_notes(measured.output, &notes), c.output) << c.skin;
+    EXPECT_EQ(notes, 4) << c.skin << "\n" << measured.output;
     EXPECT_EQ(measured.status, c.status) << c.skin << "\n" << measured.output;
   }
   // A card whose empty/ the tour or the preview has filled leads the
@@ -379,11 +381,13 @@ TEST(Check, ContrastOfASkin) {
               false);
     const std::string differs =
         std::string(change).compare(0, 5, "mkdir") == 0 ? "empty/ is not empty" : "apps/hello.gpe is missing";
-    EXPECT_EQ(changed.output, "skin/daylight/:1: warning: the contrast is not measured: the card /mnt/sd/ is not "
-                              "the demo card as it was laid out (" +
-                                  differs +
-                                  "), which the sheet's walk needs: scripts/run --sheet and scripts/run "
-                                  "--contrast lay it out anew\n0 errors, 1 warning\n")
+    int notes = 0;
+    EXPECT_EQ(without_notes(changed.output, &notes),
+              "skin/daylight/:1: warning: the contrast is not measured: the card /mnt/sd/ is not "
+              "the demo card as it was laid out (" +
+                  differs +
+                  "), which the sheet's walk needs: scripts/run --sheet and scripts/run "
+                  "--contrast lay it out anew\n0 errors, 1 warning\n")
         << change;
     EXPECT_EQ(changed.status, 0) << change;
   }
@@ -391,13 +395,15 @@ TEST(Check, ContrastOfASkin) {
   // skin/, nothing is measured, and the warning says why.
   CheckRun unplayed = check(dir.path, "skin/daylight/");
   if (access(VORPEX_BUILD_CARD_ROOT, F_OK) != 0) {
-    EXPECT_EQ(unplayed.output, "skin/daylight/:1: warning: the contrast is not measured: there is no card at " +
-                                   std::string(VORPEX_BUILD_CARD_ROOT) +
-                                   " to play the screens on\n0 errors, 1 warning\n");
+    int notes = 0;
+    EXPECT_EQ(without_notes(unplayed.output, &notes),
+              "skin/daylight/:1: warning: the contrast is not measured: there is no card at " +
+                  std::string(VORPEX_BUILD_CARD_ROOT) + " to play the screens on\n0 errors, 1 warning\n");
   }
   remove((dir.path + "lng/english.lng").c_str());
   unplayed = check(dir.path, "skin/daylight/");
-  EXPECT_EQ(unplayed.output, not_measured_here("skin/daylight/") + "0 errors, 1 warning\n");
+  int notes = 0;
+  EXPECT_EQ(without_notes(unplayed.output, &notes), not_measured_here("skin/daylight/") + "0 errors, 1 warning\n");
 }
 
 struct SkinFault {
@@ -542,9 +548,11 @@ TEST(Check, FileThatIsNotReadSaysWhatToDo) {
     write_file(dir.path + "skin/s/" + other.file, dense_jpeg(32, 24, 1));
     CheckRun run = check(dir.path, "skin/s/");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, std::string("skin/s/") + other.file +
-                              ":1: warning: not read: a skin holds only bg.png, fonte.png, icones.png and outils.png" +
-                              other.finding + not_measured_here("skin/s/") + "0 errors, 2 warnings\n");
+    int notes = 0;
+    EXPECT_EQ(without_notes(run.output, &notes),
+              std::string("skin/s/") + other.file +
+                  ":1: warning: not read: a skin holds only bg.png, fonte.png, icones.png and outils.png" +
+                  other.finding + not_measured_here("skin/s/") + "0 errors, 2 warnings\n");
   }
 }
 
