@@ -37,26 +37,41 @@ std::string progressive_start(int w, int h) {
 
 } // namespace
 
+namespace {
+
+// The first scan of a progressive JPEG of one component: every block's DC
+// difference zero, one bit each.
+std::string zero_dc_scan(int blocks) {
+  JpegBits dc;
+  for (int b = 0; b < blocks; b++) dc.put(0, 1);
+  return jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + dc.end();
+}
+
+// An AC scan's coded data that ends the band in every block: end-of-band
+// runs of at most 32767 blocks.
+std::string end_of_band_runs(int blocks) {
+  JpegBits runs;
+  for (int left = blocks; left > 0;) {
+    const int run = std::min(left, 32767);
+    int r = 0;
+    while ((2 << r) <= run) r++;
+    runs.put(unsigned(r), 4);
+    runs.put(unsigned(run - (1 << r)), r);
+    left -= run;
+  }
+  return runs.end();
+}
+
+} // namespace
+
 std::string progressive_jpeg(int w, int h, int scans) {
   std::string jpeg = progressive_start(w, h);
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
-  jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
-  JpegBits dc;
-  for (int b = 0; b < blocks; b++) dc.put(0, 1);
-  jpeg += dc.end();
+  jpeg += zero_dc_scan(blocks);
   for (int s = 1; s < scans; s++) {
     const char band = static_cast<char>(1 + (s - 1) % 63);
     jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00", 3) + band + band + '\0');
-    JpegBits runs;
-    for (int left = blocks; left > 0;) {
-      const int run = std::min(left, 32767);
-      int r = 0;
-      while ((2 << r) <= run) r++;
-      runs.put(unsigned(r), 4);
-      runs.put(unsigned(run - (1 << r)), r);
-      left -= run;
-    }
-    jpeg += runs.end();
+    jpeg += end_of_band_runs(blocks);
   }
   return jpeg + std::string("\xFF\xD9", 2);
 }
@@ -460,24 +475,12 @@ std::string filled_jpeg(size_t file_bytes) {
 std::string refinement_jpeg(int w, int h, int scans) {
   std::string jpeg = progressive_start(w, h);
   const int blocks = ((w + 7) / 8) * ((h + 7) / 8);
-  jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
-  JpegBits dc;
-  for (int b = 0; b < blocks; b++) dc.put(0, 1);
-  jpeg += dc.end();
+  jpeg += zero_dc_scan(blocks);
   // The first AC scan codes the band at a point shifted by one bit; every
   // scan after it refines that bit again, over blocks of nothing.
   for (int s = 1; s < scans; s++) {
     jpeg += jpeg_segment(0xDA, std::string("\x01\x01\x00\x01\x3F", 5) + (s == 1 ? '\x01' : '\x10'));
-    JpegBits runs;
-    for (int left = blocks; left > 0;) {
-      const int run = std::min(left, 32767);
-      int r = 0;
-      while ((2 << r) <= run) r++;
-      runs.put(unsigned(r), 4);
-      runs.put(unsigned(run - (1 << r)), r);
-      left -= run;
-    }
-    jpeg += runs.end();
+    jpeg += end_of_band_runs(blocks);
   }
   return jpeg + std::string("\xFF\xD9", 2);
 }
