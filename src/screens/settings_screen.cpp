@@ -35,8 +35,13 @@ const SettingRow& table_row(const ScreenRow& r) { return *setting_row_of(r.field
 // for an action).
 int field_value(const ScreenRow& r) {
   if (!r.field) return 0;
-  if (r.kind == ROW_SETTING) return static_cast<int>(setting_value(table_row(r)));
-  return *static_cast<const uint8_t*>(r.field);
+  switch (r.kind) {
+  case ROW_SETTING: return static_cast<int>(setting_value(table_row(r)));
+  case ROW_TOGGLE: return *static_cast<const bool*>(r.field) ? 1 : 0;
+  case ROW_LIST: return *static_cast<const uint8_t*>(r.field);
+  case ROW_ACTION: break;
+  }
+  return 0;
 }
 
 Message name_of(const ScreenRow& r) { return r.kind == ROW_SETTING ? table_row(r).message : r.name; }
@@ -111,36 +116,36 @@ int row_x(const Layout& l, int row) {
 
 void step_right(const ScreenRow& r) {
   if (!row_fits_its_kind(r)) return;
-  uint8_t* byte = static_cast<uint8_t*>(r.field);
   switch (r.kind) {
   case ROW_SETTING: {
     const SettingRow& s = table_row(r);
-    const double v = setting_value(s);
-    if (v < s.highest) set_setting_value(s, v + s.step);
+    if (setting_steps_up(s)) set_setting_value(s, setting_value(s) + s.step);
     break;
   }
-  case ROW_TOGGLE: *byte = 1; break;
-  case ROW_LIST:
-    if (*r.list_count > 0 && *byte < *r.list_count - 1) (*byte)++;
+  case ROW_TOGGLE: *static_cast<bool*>(r.field) = true; break;
+  case ROW_LIST: {
+    uint8_t* index = static_cast<uint8_t*>(r.field);
+    if (*r.list_count > 0 && *index < *r.list_count - 1) (*index)++;
     break;
+  }
   case ROW_ACTION: break;
   }
 }
 
 void step_left(const ScreenRow& r) {
   if (!row_fits_its_kind(r)) return;
-  uint8_t* byte = static_cast<uint8_t*>(r.field);
   switch (r.kind) {
   case ROW_SETTING: {
     const SettingRow& s = table_row(r);
-    const double v = setting_value(s);
-    if (v > s.step_down_above) set_setting_value(s, v - s.step);
+    if (setting_steps_down(s)) set_setting_value(s, setting_value(s) - s.step);
     break;
   }
-  case ROW_TOGGLE: *byte = 0; break;
-  case ROW_LIST:
-    if (*byte != 0) (*byte)--;
+  case ROW_TOGGLE: *static_cast<bool*>(r.field) = false; break;
+  case ROW_LIST: {
+    uint8_t* index = static_cast<uint8_t*>(r.field);
+    if (*index != 0) (*index)--;
     break;
+  }
   case ROW_ACTION: break;
   }
 }
@@ -177,7 +182,7 @@ void restart() {
 void run_settings_screen() {
   full_update_done = 0;
   const Layout l = measure();
-  settings.save_current_as_start = 0;
+  settings.save_current_as_start = false;
   // The title bar above the rows' panel, which holds every row.
   blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
   draw_tile_box(skin.header_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);

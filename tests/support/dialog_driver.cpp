@@ -49,3 +49,9 @@ void settings_down_to(RowAction action) {
   ASSERT_LT(row, SCREEN_ROW_COUNT) << "no settings row does action " << action;
   for (int k = 0; k < row; k++) script_tap(BUTTON_DOWN);
 }
+
+void settings_down_to(const char* row) {
+  const int place = screen_row_named(row);
+  ASSERT_GE(place, 0) << "no settings row is named " << row;
+  for (int k = 0; k < place; k++) script_tap(BUTTON_DOWN);
+}
