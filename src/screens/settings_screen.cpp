@@ -26,7 +26,6 @@
 
 namespace {
 
-const int ROWS = SCREEN_ROW_COUNT;
 const int MAX_VALUES = SORT_MODE_COUNT; // the most values a row measures one by one
 
 const SettingRow& table_row(const ScreenRow& r) { return *setting_row_of(r.field); }
@@ -82,14 +81,14 @@ int x_of(int width) { return (SCREEN_W - width) / 2; }
 struct Layout {
   int box_x, box_w;
   int title_x;
-  int row_x[SCREEN_ROW_COUNT][MAX_VALUES]; // x of each row, for each value it measures
+  int row_x[SCREEN_ROW_CAPACITY][MAX_VALUES]; // x of each row, for each value it measures
 };
 
 Layout measure() {
   Layout l = {0};
   int widest = width_of(message(MSG_SETTINGS));
   l.title_x = x_of(widest);
-  for (int row = 0; row < ROWS; row++) {
+  for (int row = 0; row < screen_row_count(); row++) {
     const ScreenRow& r = screen_rows()[row];
     const bool each_value = measured_each_value(r);
     const int values = each_value ? r.message_count : 1;
@@ -186,7 +185,7 @@ void run_settings_screen() {
   // The title bar above the rows' panel, which holds every row.
   blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
   draw_tile_box(skin.header_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
-  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
+  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y, l.box_w, ROW_HEIGHT * screen_row_count());
   int cursor = 0; // the row under the cursor
   HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
 
@@ -194,7 +193,7 @@ void run_settings_screen() {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     fill_rect(screen, l.box_x, SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
     draw_text(screen, message(MSG_SETTINGS), l.title_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
-    for (int row = 0; row < ROWS; row++)
+    for (int row = 0; row < screen_row_count(); row++)
       draw_text(screen, row_text(screen_rows()[row]).c_str(), row_x(l, row),
                 SETTINGS_FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row, ROW_WHITE);
     uint32_t h = 0;
@@ -205,7 +204,7 @@ void run_settings_screen() {
       if (!button_sets_off(screen_buttons[r].when, b, h)) continue;
       switch (screen_buttons[r].action) {
       case CURSOR_DOWN:
-        if (cursor < ROWS - 1) cursor++;
+        if (cursor < screen_row_count() - 1) cursor++;
         break;
       case CURSOR_UP:
         if (cursor > 0) cursor--;

@@ -101,9 +101,8 @@ ScreenRow action_row(const char* word, Message name, RowAction action) {
 // Characters of the longest skin name the row is laid out for.
 const int SKIN_NAME_CELLS = 16;
 
-} // namespace
-
-const ScreenRow* screen_rows() {
+// The table, made on the first call, and its count when count is given.
+const ScreenRow* row_table(int* count) {
   static const ScreenRow rows[] = {
       setting_row(&settings.speed, 3, "with the clock 200"),
       setting_row(&settings.repetition_delay, 3, "with the delay 100"),
@@ -124,10 +123,21 @@ const ScreenRow* screen_rows() {
       action_row("save_and_return", MSG_SAVE_AND_RETURN, SAVE_AND_RETURN),
       action_row("return_without_saving", MSG_RETURN_WITHOUT_SAVING, RETURN_WITHOUT_SAVING),
   };
-  // Compiled only when the table has a row for each of SCREEN_ROW_COUNT.
-  typedef char one_row_each[sizeof rows / sizeof rows[0] == SCREEN_ROW_COUNT ? 1 : -1];
-  (void)sizeof(one_row_each);
+  // Compiled only when the screen has room for every row.
+  typedef char room_for_each[sizeof rows / sizeof rows[0] <= SCREEN_ROW_CAPACITY ? 1 : -1];
+  (void)sizeof(room_for_each);
+  if (count) *count = static_cast<int>(sizeof rows / sizeof rows[0]);
   return rows;
+}
+
+} // namespace
+
+const ScreenRow* screen_rows() { return row_table(NULL); }
+
+int screen_row_count() {
+  int count = 0;
+  row_table(&count);
+  return count;
 }
 
 bool row_fits_its_kind(const ScreenRow& r) {
@@ -154,7 +164,7 @@ bool row_is_named(const ScreenRow& r, const std::string& word) {
 }
 
 int screen_row_named(const std::string& word) {
-  for (int row = 0; row < SCREEN_ROW_COUNT; row++)
+  for (int row = 0; row < screen_row_count(); row++)
     if (row_is_named(screen_rows()[row], word)) return row;
   return -1;
 }

@@ -5,7 +5,9 @@
 // out the room of their texts from them.
 #pragma once
 
+#include "core/layout.h"
 #include "core/message.h"
+#include "platform/platform.h"
 
 #include <stdint.h>
 
@@ -73,10 +75,14 @@ struct ScreenRow {
   const char* word;     // the row's name in scripts (a setting's is its key without the colon)
 };
 
-// The rows, top to bottom, SCREEN_ROW_COUNT of them: made on the first
-// call. A row's number on the screen is its place here, from 1.
-const int SCREEN_ROW_COUNT = 12;
+// The most rows the screen has room for: the title bar is the row above
+// the first, and the last ends within the screen.
+const int SCREEN_ROW_CAPACITY = (SCREEN_H - SETTINGS_FIRST_ROW_Y) / ROW_HEIGHT;
+// The rows, top to bottom, screen_row_count() of them (the table's own
+// count, at most SCREEN_ROW_CAPACITY): made on the first call. A row's
+// number on the screen is its place here, from 1.
 const ScreenRow* screen_rows();
+int screen_row_count();
 // Whether the row is named word in scripts: a setting's row by its key
 // without the colon ("sort"), another by its own word ("save_and_return").
 bool row_is_named(const ScreenRow& r, const std::string& word);

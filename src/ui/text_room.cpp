@@ -166,7 +166,7 @@ void add_row_room(int number, const char* after, TextRoom r) {
 void make_rooms() {
   for (size_t k = 0; k < count_of(fixed_rooms); k++) add_room(fixed_rooms[k]);
   const ScreenRow* rows = screen_rows();
-  for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
+  for (int row = 0; row < screen_row_count(); row++) {
     const ScreenRow& r = rows[row];
     const int number = row + 1;
     const Message name = r.kind == ROW_SETTING ? setting_row_of(r.field)->message : r.name;

@@ -47,7 +47,7 @@ int row_of(const char* word) {
   EXPECT_GE(place, 0) << "no settings row is named " << word;
   return place + 1;
 }
-const int LAST_ROW = SCREEN_ROW_COUNT;
+int last_row() { return screen_row_count(); }
 // The top of a row, and the top of its text.
 int row_top(int row) { return SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * (row - 1); }
 int row_y(int row) { return row_top(row) + TEXT_DY; }
@@ -78,7 +78,7 @@ std::vector<Row> opening_rows() {
       {"save_and_return", msg(MSG_SAVE_AND_RETURN)},
       {"return_without_saving", msg(MSG_RETURN_WITHOUT_SAVING)},
   };
-  std::vector<Row> rows(SCREEN_ROW_COUNT, Row{"(no row shows this)", "(no row shows this)"});
+  std::vector<Row> rows(screen_row_count(), Row{"(no row shows this)", "(no row shows this)"});
   for (const auto& row : shown) {
     const int place = row_of(row.first) - 1;
     if (place >= 0) rows[static_cast<size_t>(place)] = {row.second, row.second};
@@ -179,9 +179,9 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
     // pixel row inside it.
     const int title_top = row_top(0);
     EXPECT_TRUE(tile_box_at(at, skin.header_tile, x, title_top, w, DIALOG_TITLE_H, title_top + DIALOG_TITLE_H / 2));
-    EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, row_top(1), w, ROW_HEIGHT * SCREEN_ROW_COUNT, row_top(2) + 4));
+    EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, row_top(1), w, ROW_HEIGHT * screen_row_count(), row_top(2) + 4));
     EXPECT_TRUE(text_at(at, msg(MSG_SETTINGS), ROW_WHITE, centred(msg(MSG_SETTINGS)), row_y(0)));
-    for (int row = 1; row <= LAST_ROW; row++) {
+    for (int row = 1; row <= last_row(); row++) {
       const Row& r = rows[static_cast<size_t>(row - 1)];
       const int row_x = centred(r.measured);
       // Only the part inside the box: a text wider than its measure runs on.
@@ -206,15 +206,15 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
       {"eleven downs",
        [] {
          script_release(BUTTON_SELECT);
-         taps(BUTTON_DOWN, LAST_ROW - 1);
+         taps(BUTTON_DOWN, last_row() - 1);
        },
-       LAST_ROW},
+       last_row()},
       {"down stops at the last row",
        [] {
          script_release(BUTTON_SELECT);
-         taps(BUTTON_DOWN, LAST_ROW + 3);
+         taps(BUTTON_DOWN, last_row() + 3);
        },
-       LAST_ROW},
+       last_row()},
       {"up stops at the first row",
        [] {
          script_release(BUTTON_SELECT);
@@ -268,7 +268,7 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
     script_tap(settings.button_validate);
     run_settings_screen();
     ASSERT_EQ(script_snapshot_count(), 1);
-    for (int row = 1; row <= LAST_ROW; row++) {
+    for (int row = 1; row <= last_row(); row++) {
       const int middle = row_top(row) + ROW_HEIGHT / 2;
       for (int column : {x, x + w - 1}) {
         const uint16_t expected = row == c.row ? rgb(0, 0, 0) : surface_pixel(skin.panel_tile, column, middle);
@@ -419,7 +419,7 @@ const int PLACES = static_cast<int>(sizeof row_places / sizeof row_places[0]);
 std::string row_name(int row) { return "row " + std::to_string(row) + " (" + row_places[row - 1].row + ")"; }
 
 TEST(SettingsScreen, EachRowIsOfTheKindItsPlaceNeeds) {
-  ASSERT_EQ(SCREEN_ROW_COUNT, PLACES);
+  ASSERT_EQ(screen_row_count(), PLACES);
   for (int row = 1; row <= PLACES; row++) {
     SCOPED_TRACE(row_name(row));
     const RowPlace& place = row_places[row - 1];
