@@ -50,7 +50,7 @@ std::string value_text(const ScreenRow& r, int v) {
   switch (r.value) {
   case VALUE_NUMBER: {
     const SettingRow& s = table_row(r);
-    return s.kind == SETTING_FLOAT ? format_fixed(setting_value(s)) : format_int(static_cast<long>(setting_value(s)));
+    return number_text(s, setting_value(s));
   }
   case VALUE_MESSAGE: return message(r.messages[v < r.message_count ? v : r.message_count - 1]);
   case VALUE_LIST_NAME: return v < *r.list_count ? r.list[v] : std::string();

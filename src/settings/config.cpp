@@ -151,6 +151,15 @@ void set_setting_value(const SettingRow& row, double value) {
   }
 }
 
+std::string number_text(const SettingRow& row, double value) {
+  return row.kind == SETTING_FLOAT ? format_fixed(value) : format_int(static_cast<long>(value));
+}
+
+int widest_number_cells(const SettingRow& row) {
+  const size_t lowest = number_text(row, row.lowest).size(), highest = number_text(row, row.highest).size();
+  return static_cast<int>(lowest > highest ? lowest : highest);
+}
+
 // Compared in double, as the value is read: gamma's float 2.0 stops the
 // steps up, and 0.51 less 0.01 falls below 0.5.
 bool setting_steps_up(const SettingRow& row) { return setting_value(row) < row.highest; }
@@ -346,8 +355,7 @@ void save_settings() {
     if (row.kind == SETTING_TEXT) text += *static_cast<const std::string*>(row.field);
     else if (row.words) text += row.words[static_cast<int>(setting_value(row))];
     else if (row.kind == SETTING_BUTTON) text += letter_of_button(*static_cast<const Button*>(row.field));
-    else if (row.kind == SETTING_FLOAT) text += format_fixed(setting_value(row));
-    else text += format_int(static_cast<long>(setting_value(row)));
+    else text += number_text(row, setting_value(row));
     text += "\n";
   }
   text += "\n";

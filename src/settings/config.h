@@ -46,6 +46,11 @@ const SettingRow* setting_row_of(const void* field);
 // field's type; a word's or a button's value is one of its range).
 double setting_value(const SettingRow& row);
 void set_setting_value(const SettingRow& row, double value);
+// A number's value as the file writes it and the settings screen shows it:
+// six decimals for a decimal number, a whole number otherwise.
+std::string number_text(const SettingRow& row, double value);
+// Characters of the widest number in the row's range.
+int widest_number_cells(const SettingRow& row);
 // Whether the settings screen steps the value up, or down.
 bool setting_steps_up(const SettingRow& row);
 bool setting_steps_down(const SettingRow& row);

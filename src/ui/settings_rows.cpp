@@ -43,12 +43,13 @@ void read_as_messages(ScreenRow* r, const Message* messages, int count, RowNamin
   r->measure = naming == NAME_AND_VALUE ? MEASURE_AS_OPENED : MEASURE_EACH_VALUE;
 }
 
-// A number of the settings table after its name, widest_cells characters
-// at most.
-ScreenRow setting_row(void* field, int widest_cells, const char* where) {
+// A number of the settings table after its name, as wide as the widest
+// number of its range.
+ScreenRow setting_row(void* field, const char* where) {
   ScreenRow r = blank_row(ROW_SETTING, NO_MESSAGE, field, where);
   r.value = VALUE_NUMBER;
-  r.widest_cells = widest_cells;
+  const SettingRow* setting = setting_row_of(field);
+  r.widest_cells = setting ? widest_number_cells(*setting) : 0;
   return r;
 }
 
@@ -104,9 +105,9 @@ const int SKIN_NAME_CELLS = 16;
 // The table, made on the first call, and its count when count is given.
 const ScreenRow* row_table(int* count) {
   static const ScreenRow rows[] = {
-      setting_row(&settings.speed, 3, "with the clock 200"),
-      setting_row(&settings.repetition_delay, 3, "with the delay 100"),
-      setting_row(&settings.gamma, 8, "with the gamma 2.009999"),
+      setting_row(&settings.speed, "with the clock 200"),
+      setting_row(&settings.repetition_delay, "with the delay 100"),
+      setting_row(&settings.gamma, "with the gamma 2.009999"),
       setting_row(&settings.sort, sort_messages, SORT_MODE_COUNT, VALUE_ALONE, ""),
       setting_row(&settings.column_2, column_messages, SECOND_COLUMN_COUNT, NAME_AND_VALUE, "with the column name"),
       toggle_row("save_current_as_start", NO_MESSAGE, &settings.save_current_as_start, start_folder_messages,
