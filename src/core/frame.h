@@ -76,8 +76,8 @@ enum ButtonTiming {
   REPEATING
 };
 struct ButtonWhen {
-  Button button;       // the fixed button, or NO_BUTTON
-  const uint8_t* role; // the setting that holds the button, or NULL
+  Button button;      // the fixed button, or NO_BUTTON
+  const Button* role; // the setting that holds the button, or NULL
   ButtonTiming timing;
 };
 // Whether a button-down of button b, seen before on seen frames, sets off

@@ -8,26 +8,52 @@
 #include <stdint.h>
 #include <string>
 
+// Sort modes of the setting sort.
+enum SortMode {
+  listing_order = 0,
+  name_ascending = 1,
+  size_ascending = 2,
+  name_descending = 3,
+  size_descending = 4,
+  SORT_MODE_COUNT
+};
+
+// What the second column of the list shows (the setting column_2).
+enum SecondColumn {
+  COLUMN_SIZE = 0,
+  COLUMN_DATE = 1,
+  COLUMN_TIME = 2,
+  SECOND_COLUMN_COUNT
+};
+
+// The order of a date's parts in the second column (the setting
+// date_format).
+enum DateFormat {
+  MONTH_FIRST = 0,
+  DAY_FIRST = 1,
+  DATE_FORMAT_COUNT
+};
+
 struct Settings {
   int32_t speed;            // CPU clock at start, MHz, 66..200
   uint8_t repetition_delay; // frames before a held button repeats, 1..100
   std::string path_start;   // folder shown first
   std::string browse_root;  // "/mnt/sd/" (the card) or "/"
   float gamma;              // panel brightness factor, 0.5..2.0
-  uint8_t sort;             // SortMode, 0..4
-  uint8_t column_2;         // second column: 0 size, 1 date, 2 time
-  int8_t folder_size;       // 1: folders show their size
-  uint8_t language;         // index into the language list
-  uint8_t skin;             // index into the skin list
-  uint8_t date_format;      // 0 month first, 1 day first
-  std::string quit_dir;     // folder part of quit_program, with its last "/"
-  std::string quit_file;    // rest of quit_program
-  uint8_t button_navigate;  // BUTTON_A, BUTTON_B, BUTTON_Y or BUTTON_X
-  uint8_t button_validate;
-  uint8_t button_select_file;
-  uint8_t button_change_tool;
-  uint8_t button_use_tool;
-  uint8_t save_current_as_start; // not stored; set on the settings screen
+  SortMode sort;
+  SecondColumn column_2;
+  bool folder_size; // folders show their size
+  uint8_t language; // index into the language list
+  uint8_t skin;     // index into the skin list
+  DateFormat date_format;
+  std::string quit_dir;   // folder part of quit_program, with its last "/"
+  std::string quit_file;  // rest of quit_program
+  Button button_navigate; // BUTTON_A, BUTTON_B, BUTTON_Y or BUTTON_X
+  Button button_validate;
+  Button button_select_file;
+  Button button_change_tool;
+  Button button_use_tool;
+  bool save_current_as_start; // not stored; set on the settings screen
 };
 extern Settings settings;
 

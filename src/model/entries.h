@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/message.h"
+// SortMode and SecondColumn, which the Settings record holds.
+#include "core/settings_record.h"
 
 #include <stdint.h>
 #include <string>
@@ -76,27 +78,11 @@ void scan_directory();
 // were, and false is returned.
 bool enter_folder(const std::string& path);
 
-// Sort modes of the setting sort.
-enum SortMode {
-  listing_order = 0,
-  name_ascending = 1,
-  size_ascending = 2,
-  name_descending = 3,
-  size_descending = 4,
-  SORT_MODE_COUNT
-};
 // The message that names each sort mode on the settings screen, one for
 // each of the SORT_MODE_COUNT modes (checked where it is defined).
 extern const Message sort_messages[];
 Message sort_message(SortMode sort);
 
-// What the second column of the list shows (the setting column_2).
-enum SecondColumn {
-  COLUMN_SIZE = 0,
-  COLUMN_DATE = 1,
-  COLUMN_TIME = 2,
-  SECOND_COLUMN_COUNT
-};
 // The message of each column's heading, one for each of the
 // SECOND_COLUMN_COUNT columns (checked where it is defined); a value past
 // the table shows the time, as the list does.

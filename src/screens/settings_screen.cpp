@@ -26,7 +26,6 @@
 
 namespace {
 
-const int ROWS = SCREEN_ROW_COUNT;
 const int MAX_VALUES = SORT_MODE_COUNT; // the most values a row measures one by one
 
 const SettingRow& table_row(const ScreenRow& r) { return *setting_row_of(r.field); }
@@ -35,8 +34,13 @@ const SettingRow& table_row(const ScreenRow& r) { return *setting_row_of(r.field
 // for an action).
 int field_value(const ScreenRow& r) {
   if (!r.field) return 0;
-  if (r.kind == ROW_SETTING) return static_cast<int>(setting_value(table_row(r)));
-  return *static_cast<const uint8_t*>(r.field);
+  switch (r.kind) {
+  case ROW_SETTING: return static_cast<int>(setting_value(table_row(r)));
+  case ROW_TOGGLE: return *static_cast<const bool*>(r.field) ? 1 : 0;
+  case ROW_LIST: return *static_cast<const uint8_t*>(r.field);
+  case ROW_ACTION: break;
+  }
+  return 0;
 }
 
 // The text of a row's value v.
@@ -44,7 +48,7 @@ std::string value_text(const ScreenRow& r, int v) {
   switch (r.value) {
   case VALUE_NUMBER: {
     const SettingRow& s = table_row(r);
-    return s.kind == SETTING_FLOAT ? format_fixed(setting_value(s)) : format_int(static_cast<long>(setting_value(s)));
+    return number_text(s, setting_value(s));
   }
   case VALUE_MESSAGE: return message(r.messages[v < r.message_count ? v : r.message_count - 1]);
   case VALUE_LIST_NAME: return v < *r.list_count ? r.list[v] : std::string();
@@ -75,14 +79,14 @@ int x_of(int width) { return (SCREEN_W - width) / 2; }
 struct Layout {
   int box_x, box_w;
   int title_x;
-  int row_x[SCREEN_ROW_COUNT][MAX_VALUES]; // x of each row, for each value it measures
+  int row_x[SCREEN_ROW_CAPACITY][MAX_VALUES]; // x of each row, for each value it measures
 };
 
 Layout measure() {
   Layout l = {0};
   int widest = width_of(message(MSG_SETTINGS));
   l.title_x = x_of(widest);
-  for (int row = 0; row < ROWS; row++) {
+  for (int row = 0; row < screen_row_count(); row++) {
     const ScreenRow& r = screen_rows()[row];
     const bool each_value = measured_each_value(r);
     const int values = each_value ? r.message_count : 1;
@@ -109,36 +113,36 @@ int row_x(const Layout& l, int row) {
 
 void step_right(const ScreenRow& r) {
   if (!row_fits_its_kind(r)) return;
-  uint8_t* byte = static_cast<uint8_t*>(r.field);
   switch (r.kind) {
   case ROW_SETTING: {
     const SettingRow& s = table_row(r);
-    const double v = setting_value(s);
-    if (v < s.highest) set_setting_value(s, v + s.step);
+    if (setting_steps_up(s)) set_setting_value(s, setting_value(s) + s.step);
     break;
   }
-  case ROW_TOGGLE: *byte = 1; break;
-  case ROW_LIST:
-    if (*r.list_count > 0 && *byte < *r.list_count - 1) (*byte)++;
+  case ROW_TOGGLE: *static_cast<bool*>(r.field) = true; break;
+  case ROW_LIST: {
+    uint8_t* index = static_cast<uint8_t*>(r.field);
+    if (*r.list_count > 0 && *index < *r.list_count - 1) (*index)++;
     break;
+  }
   case ROW_ACTION: break;
   }
 }
 
 void step_left(const ScreenRow& r) {
   if (!row_fits_its_kind(r)) return;
-  uint8_t* byte = static_cast<uint8_t*>(r.field);
   switch (r.kind) {
   case ROW_SETTING: {
     const SettingRow& s = table_row(r);
-    const double v = setting_value(s);
-    if (v > s.step_down_above) set_setting_value(s, v - s.step);
+    if (setting_steps_down(s)) set_setting_value(s, setting_value(s) - s.step);
     break;
   }
-  case ROW_TOGGLE: *byte = 0; break;
-  case ROW_LIST:
-    if (*byte != 0) (*byte)--;
+  case ROW_TOGGLE: *static_cast<bool*>(r.field) = false; break;
+  case ROW_LIST: {
+    uint8_t* index = static_cast<uint8_t*>(r.field);
+    if (*index != 0) (*index)--;
     break;
+  }
   case ROW_ACTION: break;
   }
 }
@@ -175,11 +179,11 @@ void restart() {
 void run_settings_screen() {
   full_update_done = 0;
   const Layout l = measure();
-  settings.save_current_as_start = 0;
+  settings.save_current_as_start = false;
   // The title bar above the rows' panel, which holds every row.
   blit_rect(skin.backdrop, skin.canvas, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
   draw_tile_box(skin.header_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT, l.box_w, DIALOG_TITLE_H);
-  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y, l.box_w, ROW_HEIGHT * ROWS);
+  draw_tile_box(skin.panel_tile, skin.canvas, l.box_x, SETTINGS_FIRST_ROW_Y, l.box_w, ROW_HEIGHT * screen_row_count());
   int cursor = 0; // the row under the cursor
   HoldCounter hold = hold_counter(1, HOLD_WRAPS_AT_256);
 
@@ -187,7 +191,7 @@ void run_settings_screen() {
     blit_rect(skin.canvas, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     fill_rect(screen, l.box_x, SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * cursor, l.box_w, ROW_HEIGHT, black());
     draw_text(screen, message(MSG_SETTINGS), l.title_x, SETTINGS_FIRST_ROW_Y - ROW_HEIGHT + TEXT_DY, ROW_WHITE);
-    for (int row = 0; row < ROWS; row++)
+    for (int row = 0; row < screen_row_count(); row++)
       draw_text(screen, row_text(screen_rows()[row]).c_str(), row_x(l, row),
                 SETTINGS_FIRST_ROW_Y + TEXT_DY + ROW_HEIGHT * row, ROW_WHITE);
     uint32_t h = 0;
@@ -198,7 +202,7 @@ void run_settings_screen() {
       if (!button_sets_off(screen_buttons[r].when, b, h)) continue;
       switch (screen_buttons[r].action) {
       case CURSOR_DOWN:
-        if (cursor < ROWS - 1) cursor++;
+        if (cursor < screen_row_count() - 1) cursor++;
         break;
       case CURSOR_UP:
         if (cursor > 0) cursor--;

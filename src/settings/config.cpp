@@ -45,7 +45,7 @@ uint8_t low_8(long long v) { return static_cast<uint8_t>(static_cast<unsigned lo
 
 // Button letters: the console's A, B, Y and X buttons are numbered 12 to 15.
 // Each button setting falls back to its own default for an unknown letter.
-uint8_t button_of_letter(const std::string& word, uint8_t fallback) {
+Button button_of_letter(const std::string& word, Button fallback) {
   if (word == "A") return BUTTON_A;
   if (word == "B") return BUTTON_B;
   if (word == "X") return BUTTON_X;
@@ -53,7 +53,7 @@ uint8_t button_of_letter(const std::string& word, uint8_t fallback) {
   return fallback;
 }
 
-const char* letter_of_button(uint8_t button) {
+const char* letter_of_button(Button button) {
   switch (button) {
   case BUTTON_A: return "A";
   case BUTTON_B: return "B";
@@ -67,37 +67,46 @@ const char* letter_of_button(uint8_t button) {
 // read first.
 struct SettingTexts {
   std::string path_start;
-  std::string version;
   std::string language;
   std::string skin;
-  std::string date_format;
   std::string quit_program;
 };
 SettingTexts texts;
 
+// The words of the settings written as words, each value's in the order
+// of its values.
+const char* const date_format_words[DATE_FORMAT_COUNT] = {"mm-dd-yyyy", "dd-mm-yyyy"};
+// version: the card alone, or the whole file system from its root.
+const int BROWSE_ROOT_WORDS = 2;
+const char* const browse_root_words[BROWSE_ROOT_WORDS] = {"normal", "nand_access"};
+const char* const whole_system_root = "/";
+
 } // namespace
 
 const SettingRow setting_rows[] = {
-    {"speed:", SETTING_INT32, MSG_CPU_CLOCK_MHZ, &settings.speed, 66, 66, 200, 1, 66, NULL},
-    {"repetition_delay:", SETTING_UINT8, MSG_REPEAT_DELAY, &settings.repetition_delay, 10, 1, 100, 1, 1, NULL},
-    {"path_start:", SETTING_TEXT, NO_MESSAGE, &texts.path_start, 0, 0, 0, 0, 0, NULL},
-    {"version:", SETTING_TEXT, NO_MESSAGE, &texts.version, 0, 0, 0, 0, 0, "normal"},
-    // Gamma steps down on the settings screen only while above 0.51, and up
-    // while below 2.0, which a last step passes (to 2.009999); the next
-    // start brings it back to 2.0.
-    {"gamma:", SETTING_FLOAT, MSG_GAMMA, &settings.gamma, 0.8, 0.5, 2.0, 0.01, 0.51, NULL},
-    {"sort:", SETTING_UINT8, MSG_SORT_NONE, &settings.sort, 1, 0, 4, 1, 0, NULL},
-    {"column_2:", SETTING_UINT8, MSG_SECOND_COLUMN, &settings.column_2, 0, 0, 2, 1, 0, NULL},
-    {"folder_size:", SETTING_INT8, NO_MESSAGE, &settings.folder_size, 0, 0, 1, 1, 0, NULL},
-    {"language:", SETTING_TEXT, NO_MESSAGE, &texts.language, 0, 0, 0, 0, 0, "english"},
-    {"skin:", SETTING_TEXT, NO_MESSAGE, &texts.skin, 0, 0, 0, 0, 0, "default"},
-    {"date_format:", SETTING_TEXT, NO_MESSAGE, &texts.date_format, 0, 0, 0, 0, 0, "mm-dd-yyyy"},
-    {"quit_program:", SETTING_TEXT, NO_MESSAGE, &texts.quit_program, 0, 0, 0, 0, 0, "/usr/gp2x/gp2xmenu"},
-    {"button_navigate:", SETTING_BUTTON, NO_MESSAGE, &settings.button_navigate, BUTTON_A, 0, 0, 0, 0, NULL},
-    {"button_validate:", SETTING_BUTTON, NO_MESSAGE, &settings.button_validate, BUTTON_B, 0, 0, 0, 0, NULL},
-    {"button_select_file:", SETTING_BUTTON, NO_MESSAGE, &settings.button_select_file, BUTTON_Y, 0, 0, 0, 0, NULL},
-    {"button_change_tool:", SETTING_BUTTON, NO_MESSAGE, &settings.button_change_tool, BUTTON_X, 0, 0, 0, 0, NULL},
-    {"button_use_tool:", SETTING_BUTTON, NO_MESSAGE, &settings.button_use_tool, BUTTON_B, 0, 0, 0, 0, NULL},
+    {"speed:", SETTING_INT32, MSG_CPU_CLOCK_MHZ, &settings.speed, 66, 66, 200, 1, NULL, NULL},
+    {"repetition_delay:", SETTING_BYTE, MSG_REPEAT_DELAY, &settings.repetition_delay, 10, 1, 100, 1, NULL, NULL},
+    {"path_start:", SETTING_TEXT, NO_MESSAGE, &texts.path_start, 0, 0, 0, 0, NULL, NULL},
+    {"version:", SETTING_BROWSE_ROOT, NO_MESSAGE, &settings.browse_root, 0, 0, BROWSE_ROOT_WORDS - 1, 1,
+     browse_root_words, NULL},
+    // Gamma steps up while below 2.0, which a last step passes (to
+    // 2.009999; the next start brings it back to 2.0), and down while a
+    // step leaves it at least 0.5 (so to 0.51 at the lowest).
+    {"gamma:", SETTING_FLOAT, MSG_GAMMA, &settings.gamma, 0.8, 0.5, 2.0, 0.01, NULL, NULL},
+    {"sort:", SETTING_SORT, MSG_SORT_NONE, &settings.sort, name_ascending, 0, SORT_MODE_COUNT - 1, 1, NULL, NULL},
+    {"column_2:", SETTING_COLUMN, MSG_SECOND_COLUMN, &settings.column_2, COLUMN_SIZE, 0, SECOND_COLUMN_COUNT - 1, 1,
+     NULL, NULL},
+    {"folder_size:", SETTING_FLAG, NO_MESSAGE, &settings.folder_size, 0, 0, 1, 1, NULL, NULL},
+    {"language:", SETTING_TEXT, NO_MESSAGE, &texts.language, 0, 0, 0, 0, NULL, "english"},
+    {"skin:", SETTING_TEXT, NO_MESSAGE, &texts.skin, 0, 0, 0, 0, NULL, "default"},
+    {"date_format:", SETTING_DATE_FORMAT, MSG_DATE_FORMAT, &settings.date_format, MONTH_FIRST, 0, DATE_FORMAT_COUNT - 1,
+     1, date_format_words, NULL},
+    {"quit_program:", SETTING_TEXT, NO_MESSAGE, &texts.quit_program, 0, 0, 0, 0, NULL, "/usr/gp2x/gp2xmenu"},
+    {"button_navigate:", SETTING_BUTTON, NO_MESSAGE, &settings.button_navigate, BUTTON_A, 0, 0, 0, NULL, NULL},
+    {"button_validate:", SETTING_BUTTON, NO_MESSAGE, &settings.button_validate, BUTTON_B, 0, 0, 0, NULL, NULL},
+    {"button_select_file:", SETTING_BUTTON, NO_MESSAGE, &settings.button_select_file, BUTTON_Y, 0, 0, 0, NULL, NULL},
+    {"button_change_tool:", SETTING_BUTTON, NO_MESSAGE, &settings.button_change_tool, BUTTON_X, 0, 0, 0, NULL, NULL},
+    {"button_use_tool:", SETTING_BUTTON, NO_MESSAGE, &settings.button_use_tool, BUTTON_B, 0, 0, 0, NULL, NULL},
 };
 
 const SettingRow* setting_row_of(const void* field) {
@@ -107,26 +116,54 @@ const SettingRow* setting_row_of(const void* field) {
 }
 
 double setting_value(const SettingRow& row) {
+  const void* f = row.field;
   switch (row.kind) {
-  case SETTING_INT32: return *static_cast<const int32_t*>(row.field);
-  case SETTING_INT8: return *static_cast<const int8_t*>(row.field);
-  case SETTING_FLOAT: return static_cast<double>(*static_cast<const float*>(row.field));
-  case SETTING_UINT8:
-  case SETTING_BUTTON: return *static_cast<const uint8_t*>(row.field);
-  default: return 0;
+  case SETTING_INT32: return *static_cast<const int32_t*>(f);
+  case SETTING_BYTE: return *static_cast<const uint8_t*>(f);
+  case SETTING_FLAG: return *static_cast<const bool*>(f) ? 1 : 0;
+  case SETTING_FLOAT: return static_cast<double>(*static_cast<const float*>(f));
+  case SETTING_SORT: return *static_cast<const SortMode*>(f);
+  case SETTING_COLUMN: return *static_cast<const SecondColumn*>(f);
+  case SETTING_DATE_FORMAT: return *static_cast<const DateFormat*>(f);
+  case SETTING_BROWSE_ROOT: return *static_cast<const std::string*>(f) == whole_system_root ? 1 : 0;
+  case SETTING_BUTTON: return *static_cast<const Button*>(f);
+  case SETTING_TEXT: break;
   }
+  return 0;
 }
 
 void set_setting_value(const SettingRow& row, double value) {
+  void* f = row.field;
+  const int whole = static_cast<int>(value);
   switch (row.kind) {
-  case SETTING_INT32: *static_cast<int32_t*>(row.field) = static_cast<int32_t>(value); break;
-  case SETTING_INT8: *static_cast<int8_t*>(row.field) = static_cast<int8_t>(value); break;
-  case SETTING_FLOAT: *static_cast<float*>(row.field) = static_cast<float>(value); break;
-  case SETTING_UINT8:
-  case SETTING_BUTTON: *static_cast<uint8_t*>(row.field) = static_cast<uint8_t>(value); break;
-  default: break;
+  case SETTING_INT32: *static_cast<int32_t*>(f) = static_cast<int32_t>(value); break;
+  case SETTING_BYTE: *static_cast<uint8_t*>(f) = static_cast<uint8_t>(value); break;
+  case SETTING_FLAG: *static_cast<bool*>(f) = whole != 0; break;
+  case SETTING_FLOAT: *static_cast<float*>(f) = static_cast<float>(value); break;
+  case SETTING_SORT: *static_cast<SortMode*>(f) = static_cast<SortMode>(whole); break;
+  case SETTING_COLUMN: *static_cast<SecondColumn*>(f) = static_cast<SecondColumn>(whole); break;
+  case SETTING_DATE_FORMAT: *static_cast<DateFormat*>(f) = static_cast<DateFormat>(whole); break;
+  case SETTING_BROWSE_ROOT:
+    *static_cast<std::string*>(f) = whole == 1 ? std::string(whole_system_root) : platform_card_root();
+    break;
+  case SETTING_BUTTON: *static_cast<Button*>(f) = static_cast<Button>(whole); break;
+  case SETTING_TEXT: break;
   }
 }
+
+std::string number_text(const SettingRow& row, double value) {
+  return row.kind == SETTING_FLOAT ? format_fixed(value) : format_int(static_cast<long>(value));
+}
+
+int widest_number_cells(const SettingRow& row) {
+  const size_t lowest = number_text(row, row.lowest).size(), highest = number_text(row, row.highest).size();
+  return static_cast<int>(lowest > highest ? lowest : highest);
+}
+
+// Compared in double, as the value is read: gamma's float 2.0 stops the
+// steps up, and 0.51 less 0.01 falls below 0.5.
+bool setting_steps_up(const SettingRow& row) { return setting_value(row) < row.highest; }
+bool setting_steps_down(const SettingRow& row) { return setting_value(row) - row.step >= row.lowest; }
 
 namespace {
 
@@ -138,17 +175,31 @@ void set_defaults() {
   }
   texts.path_start = platform_card_root();
   settings.path_start = platform_card_root();
-  settings.browse_root = platform_card_root();
   settings.language = 0;
   settings.skin = 0;
-  settings.date_format = 0;
-  settings.save_current_as_start = 0;
+  settings.save_current_as_start = false;
   current_path = settings.path_start;
+}
+
+// A number read, brought into the row's range. Written as "not at least"
+// so that even a NaN would end in range.
+void set_in_range(const SettingRow& row, double v) {
+  if (v > row.highest) v = row.highest;
+  if (!(v >= row.lowest)) v = row.lowest;
+  set_setting_value(row, v);
+}
+
+// The place of word among the row's words, or the row's default for a word
+// it does not have.
+double place_of_word(const SettingRow& row, const std::string& word) {
+  for (int v = static_cast<int>(row.lowest); v <= static_cast<int>(row.highest); v++)
+    if (word == row.words[v]) return v;
+  return row.default_value;
 }
 
 // One line of the file. Unknown keys, and known keys whose value cannot be
 // read, change nothing. Numbers are read 64 bits wide and keep the low bits
-// their field holds.
+// their field holds, then are brought into range.
 void apply_line(const std::string& key, const std::string& value) {
   const SettingRow* row = NULL;
   // The first byte decides most keys at once: a file of unknown keys, as
@@ -157,43 +208,43 @@ void apply_line(const std::string& key, const std::string& value) {
   for (size_t k = 0; k < count_of(setting_rows) && !row; k++)
     if (key[0] == setting_rows[k].key[0] && key == setting_rows[k].key) row = &setting_rows[k];
   if (!row) return;
+  if (row->words) {
+    set_setting_value(*row, place_of_word(*row, value));
+    return;
+  }
   long long n = 0;
   switch (row->kind) {
   case SETTING_INT32:
-    if (read_integer(value, &n)) *static_cast<int32_t*>(row->field) = static_cast<int32_t>(low_32(n));
+    if (read_integer(value, &n)) set_in_range(*row, static_cast<int32_t>(low_32(n)));
     break;
-  case SETTING_UINT8:
-    if (read_integer(value, &n)) *static_cast<uint8_t*>(row->field) = low_8(n);
+  case SETTING_BYTE:
+  case SETTING_SORT:
+  case SETTING_COLUMN:
+    if (read_integer(value, &n)) set_in_range(*row, low_8(n));
     break;
-  case SETTING_INT8:
-    if (read_integer(value, &n)) *static_cast<int8_t*>(row->field) = static_cast<int8_t>(low_8(n));
+  case SETTING_FLAG:
+    if (read_integer(value, &n)) set_in_range(*row, static_cast<int8_t>(low_8(n)));
     break;
   case SETTING_FLOAT: {
     // "nan" is no brightness at all: it counts as a value that cannot be
     // read, so the default (or an earlier line) stays. Infinities are
-    // numbers and are clamped like any other.
+    // numbers and are brought into range like any other.
     char* end = NULL;
     float g = strtof(value.c_str(), &end);
-    if (end != value.c_str() && !isnan(g)) *static_cast<float*>(row->field) = g;
+    if (end != value.c_str() && !isnan(g)) set_in_range(*row, static_cast<double>(g));
     break;
   }
   case SETTING_BUTTON:
-    *static_cast<uint8_t*>(row->field) = button_of_letter(value, static_cast<uint8_t>(row->default_value));
+    *static_cast<Button*>(row->field) = button_of_letter(value, static_cast<Button>(row->default_value));
     break;
   case SETTING_TEXT: *static_cast<std::string*>(row->field) = value; break;
+  case SETTING_DATE_FORMAT:
+  case SETTING_BROWSE_ROOT: break; // read as words above
   }
 }
 
-// Brings every number read back into its range. Written as "not at least"
-// so that even a NaN would end in range.
-void clamp_read_values() {
-  for (size_t k = 0; k < count_of(setting_rows); k++) {
-    const SettingRow& row = setting_rows[k];
-    if (row.kind == SETTING_TEXT || row.kind == SETTING_BUTTON) continue;
-    const double v = setting_value(row);
-    if (v > row.highest) set_setting_value(row, row.highest);
-    if (!(v >= row.lowest)) set_setting_value(row, row.lowest);
-  }
+// A start folder that cannot be opened gives way to the card's root.
+void check_start_folder() {
   if (DIR* d = opendir(current_path.c_str())) {
     closedir(d);
   } else {
@@ -267,14 +318,12 @@ void load_settings() {
     settings.path_start = texts.path_start;
     current_path = texts.path_start.empty() || texts.path_start[0] != '/' ? path_from_start_dir(texts.path_start)
                                                                           : resolved_path(texts.path_start);
-    settings.browse_root = texts.version == "nand_access" ? "/" : platform_card_root();
-    clamp_read_values();
+    check_start_folder();
   }
   discover_languages();
   settings.language = index_of_name(language_list, language_entries(), texts.language);
   discover_skins();
   settings.skin = index_of_name(skin_list, skin_entries(), texts.skin);
-  settings.date_format = texts.date_format == "dd-mm-yyyy" ? 1 : 0;
   size_t slash = texts.quit_program.rfind('/');
   size_t split = slash == std::string::npos ? 0 : slash + 1;
   settings.quit_dir = texts.quit_program.substr(0, split);
@@ -295,20 +344,18 @@ void save_settings() {
   // saved: its name would be read back cut, or its bytes as settings of
   // their own. path_start then keeps the value it has.
   const bool current_fits = setting_word_fits("path_start:", current_path);
-  texts.path_start = settings.save_current_as_start == 1 && current_fits ? current_path : settings.path_start;
-  texts.version = settings.browse_root == "/" ? "nand_access" : "normal";
+  texts.path_start = settings.save_current_as_start && current_fits ? current_path : settings.path_start;
   texts.language = settings.language < language_entries() ? language_list[settings.language] : "";
   texts.skin = settings.skin < skin_entries() ? skin_list[settings.skin] : "";
-  texts.date_format = settings.date_format != 0 ? "dd-mm-yyyy" : "mm-dd-yyyy";
   texts.quit_program = settings.quit_dir + settings.quit_file;
   std::string text = "# Vorpex setting\n\n";
   for (size_t k = 0; k < count_of(setting_rows); k++) {
     const SettingRow& row = setting_rows[k];
     text += std::string(row.key) + " ";
     if (row.kind == SETTING_TEXT) text += *static_cast<const std::string*>(row.field);
-    else if (row.kind == SETTING_BUTTON) text += letter_of_button(*static_cast<const uint8_t*>(row.field));
-    else if (row.kind == SETTING_FLOAT) text += format_fixed(setting_value(row));
-    else text += format_int(static_cast<long>(setting_value(row)));
+    else if (row.words) text += row.words[static_cast<int>(setting_value(row))];
+    else if (row.kind == SETTING_BUTTON) text += letter_of_button(*static_cast<const Button*>(row.field));
+    else text += number_text(row, setting_value(row));
     text += "\n";
   }
   text += "\n";

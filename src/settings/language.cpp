@@ -3,6 +3,7 @@
 #include "settings/language.h"
 
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "settings/lines.h"
 
 #include <dirent.h>
@@ -20,8 +21,8 @@ struct MessageTable {
 };
 MessageTable messages;
 
-// The message number of a key "0:" .. "70:", written the one way a language
-// file writes it (no sign, no leading zero); NO_MESSAGE for any other key.
+// The message number of a key of message_key_range, written the one way a
+// language file writes it (no sign, no leading zero); NO_MESSAGE for any other key.
 Message message_number(const std::string& key) {
   if (key.size() < 2 || key.size() > 3 || key[key.size() - 1] != ':') return NO_MESSAGE;
   size_t digits = key.size() - 1;
@@ -35,6 +36,8 @@ Message message_number(const std::string& key) {
 }
 
 } // namespace
+
+std::string message_key_range() { return "0: to " + format_int(MESSAGE_COUNT - 1) + ":"; }
 
 void discover_languages() { discover_languages_in("./lng/"); }
 

@@ -25,8 +25,11 @@ enum LanguageLine {
   LANGUAGE_COMMENT,  // first word "#"
   LANGUAGE_NO_WORD,  // blank
   LANGUAGE_ONE_WORD, // a key without a text: skipped
-  LANGUAGE_BAD_KEY   // a first word other than "0:" .. "70:": skipped
+  LANGUAGE_BAD_KEY   // a first word other than a message number (message_key_range): skipped
 };
+// The keys that name a message, from the first to the last message's
+// number, as a finding names them ("0: to 70:").
+std::string message_key_range();
 // Reads one line: its kind, and for a message its number and its text with
 // "_" turned into blanks. *key is the first word; *more tells whether words
 // follow the text (they are ignored).

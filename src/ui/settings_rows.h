@@ -5,7 +5,9 @@
 // out the room of their texts from them.
 #pragma once
 
+#include "core/layout.h"
 #include "core/message.h"
+#include "platform/platform.h"
 
 #include <stdint.h>
 
@@ -14,8 +16,8 @@
 // What a row of the screen edits, which says how the arrows step it.
 enum RowKind {
   ROW_SETTING, // a number of the settings table: its name, range and step come from there
-  ROW_TOGGLE,  // a byte that right sets to 1 and left to 0
-  ROW_LIST,    // an index into a list (languages, skins), kept within the list
+  ROW_TOGGLE,  // a flag (bool) that right sets and left clears
+  ROW_LIST,    // an index (uint8_t) into a list (languages, skins), kept within the list
   ROW_ACTION   // no value: the validate button acts
 };
 // How a row's value reads after its name.
@@ -56,7 +58,7 @@ struct ValueRoom {
 struct ScreenRow {
   RowKind kind;
   Message name;            // the name of a row other than a setting's
-  void* field;             // the value the row edits; NULL for an action
+  void* field;             // the value the row edits (a setting's field, a flag, an index); NULL for an action
   const Message* messages; // VALUE_MESSAGE: the message of each value
   const std::string* list; // ROW_LIST: the names, and how many there are
   const uint8_t* list_count;
@@ -70,16 +72,26 @@ struct ScreenRow {
   int widest_cells;     // characters of the widest number or skin name the row shows
   int value_room_count; // entries of value_rooms
   bool named;           // the row begins with its name (a setting's from the settings table)
+  const char* word;     // the row's name in scripts (a setting's is its key without the colon)
 };
 
 // The name a row shows: a setting's row has its setting's (the settings
 // table's, settings/config.h), any other row its own.
 Message row_name(const ScreenRow& r);
 
-// The rows, top to bottom, SCREEN_ROW_COUNT of them: made on the first
-// call. A row's number on the screen is its place here, from 1.
-const int SCREEN_ROW_COUNT = 12;
+// The most rows the screen has room for: the title bar is the row above
+// the first, and the last ends within the screen.
+const int SCREEN_ROW_CAPACITY = (SCREEN_H - SETTINGS_FIRST_ROW_Y) / ROW_HEIGHT;
+// The rows, top to bottom, screen_row_count() of them (the table's own
+// count, at most SCREEN_ROW_CAPACITY): made on the first call. A row's
+// number on the screen is its place here, from 1.
 const ScreenRow* screen_rows();
+int screen_row_count();
+// Whether the row is named word in scripts: a setting's row by its key
+// without the colon ("sort"), another by its own word ("save_and_return").
+bool row_is_named(const ScreenRow& r, const std::string& word);
+// The place of the row named word, from 0, or -1 when no row is.
+int screen_row_named(const std::string& word);
 
 // Whether a row holds what its kind needs: a setting, a toggle or a list
 // has a field (a setting's in the settings table, a list's names and count)

@@ -173,7 +173,7 @@ void make_rooms() {
   }
   for (size_t k = 0; k < count_of(browser_and_dialog_rooms); k++) add_room(browser_and_dialog_rooms[k]);
   const ScreenRow* rows = screen_rows();
-  for (int row = 0; row < SCREEN_ROW_COUNT; row++) {
+  for (int row = 0; row < screen_row_count(); row++) {
     const ScreenRow& r = rows[row];
     const int number = row + 1;
     const Message name = row_name(r);

@@ -229,13 +229,13 @@ TEST(Browser, SecondColumnAndHeader) {
   snprintf(size_text, sizeof size_text, "%u", entries.size[display_order[2]]);
   EXPECT_TRUE(text_at(live(), size_text, ROW_GREY, 259, 36 + 24 + 2));
   EXPECT_TRUE(text_at(live(), "1234", ROW_WHITE, 259, 36 + 36 + 2));
-  settings.column_2 = 1;
+  settings.column_2 = COLUMN_DATE;
   browser_frame();
   EXPECT_TRUE(text_at(live(), "Date", ROW_WHITE, 259, 26));
   // Compact text: a blank takes 2 pixels.
   EXPECT_TRUE(text_at(live(), "03", ROW_WHITE, 259, 36 + 36 + 2));
   EXPECT_TRUE(text_at(live(), "05", ROW_WHITE, 259 + 12 + 2, 36 + 36 + 2));
-  settings.column_2 = 2;
+  settings.column_2 = COLUMN_TIME;
   browser_frame();
   EXPECT_TRUE(text_at(live(), "Time", ROW_WHITE, 259, 26));
   EXPECT_TRUE(text_at(live(), "09:04:07", ROW_WHITE, 259, 36 + 36 + 2));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 
 #include <string>
 
@@ -64,6 +65,49 @@ TEST(Tour, EveryScreenIsShotAndTheToolsWork) {
   EXPECT_FALSE(exists(card + "empty/hi"));
   EXPECT_FALSE(exists(card + "empty/hello.gpe"));
   EXPECT_EQ(read_file(card + "apps/hello.gpe").substr(0, 9), "#!/bin/sh");
+}
+
+// A script reaches a settings row by its name, down or up from the row it
+// names after "from"; a name that no row has, or a line of another shape,
+// fails the script before anything plays.
+TEST(Tour, ASettingsRowIsReachedByItsNameAndAMissingOneFailsTheScript) {
+  if (under_emulation())
+    GTEST_SKIP() << "vorpex-replay is a program of the emulated processor, which this test's shell cannot start";
+  struct Case {
+    const char* what;
+    std::string moves; // on the settings screen, which opens on its first row
+    int status;
+    std::string found; // in the saved vorpex.ini, or in what the player said
+  } table[] = {
+      {"down to sort, then to save and return",
+       "settings-row sort\ntap right\nsettings-row save_and_return from sort\n", 0, "\nsort: 2\n"},
+      {"up from the last row",
+       "settings-row return_without_saving\nsettings-row sort from return_without_saving\ntap left\n"
+       "settings-row save_and_return from sort\n",
+       0, "\nsort: 0\n"},
+      {"a row that is not there", "settings-row no_such_row\n", 1, "the settings screen has no row 'no_such_row'"},
+      {"from a row that is not there", "settings-row sort from nowhere\n", 1,
+       "the settings screen has no row 'nowhere'"},
+      {"a key with its colon", "settings-row sort:\n", 1, "the settings screen has no row 'sort:'"},
+      {"another shape", "settings-row sort to gamma\n", 1, "settings-row takes ROW or ROW from ROW"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string card = dir.path + "card/", run = dir.path + "run/";
+    make_dir(card);
+    make_dir(run);
+    make_dir(run + "lng");
+    write_file(run + "lng/english.lng", read_file(std::string(VORPEX_SOURCE_DIR) + "/assets/lng/english.lng"));
+    write_file(run + "moves.txt", "tap select\nwait 2\n" + c.moves + "tap b\nwait 2\nend\n");
+    const std::string command = "cd '" + run + "' && '" VORPEX_BINARY_DIR "/src/vorpex-replay' --card '" + card +
+                                "' moves.txt >replay.log 2>&1";
+    const int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << read_file(run + "replay.log");
+    EXPECT_EQ(WEXITSTATUS(status) != 0, c.status != 0) << read_file(run + "replay.log");
+    const std::string said = c.status == 0 ? read_file(run + "vorpex.ini") : read_file(run + "replay.log");
+    EXPECT_NE(said.find(c.found), std::string::npos) << said;
+  }
 }
 
 } // namespace

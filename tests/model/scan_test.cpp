@@ -25,8 +25,8 @@ protected:
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    settings.sort = 0;
-    settings.date_format = 0;
+    settings.sort = listing_order;
+    settings.date_format = MONTH_FIRST;
     associations.count = 0;
     current_path = dir.path;
     // The view and the push as a browser starts: a scan leaves them alone.
@@ -166,7 +166,7 @@ TEST_F(Scan, DateAndTimeTexts) {
   int i = find("old");
   EXPECT_STREQ(entries.date_text[i], "03 05 2007");
   EXPECT_STREQ(entries.time_text[i], "09:04:07");
-  settings.date_format = 1;
+  settings.date_format = DAY_FIRST;
   scan_directory();
   i = find("old");
   EXPECT_STREQ(entries.date_text[i], "05 03 2007");

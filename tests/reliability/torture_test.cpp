@@ -177,7 +177,7 @@ TEST(TortureCard, EveryFolderListsWithinTheTableInEverySortMode) {
     }
     ASSERT_EQ(current_path, where);
     for (uint8_t sort = 0; sort <= 4; sort++) {
-      settings.sort = sort;
+      settings.sort = static_cast<SortMode>(sort);
       scan_directory();
       expect_sane_listing();
       expect_ordered(sort);
@@ -679,7 +679,7 @@ TEST(TortureCard, TheWalkOnAFatCard) {
     ASSERT_EQ(current_path, where);
     for (uint8_t sort = 0; sort <= 4; sort++) {
       SCOPED_TRACE(where + " sort " + std::to_string(sort));
-      settings.sort = sort;
+      settings.sort = static_cast<SortMode>(sort);
       scan_directory();
       expect_sane_listing();
       expect_ordered(sort);

@@ -6,6 +6,7 @@
 
 #include "core/browsing.h"
 #include "core/frame.h"
+#include "core/layout.h"
 #include "core/settings_record.h"
 #include "model/entries.h"
 #include "platform/script.h"
@@ -13,6 +14,7 @@
 #include "settings/language.h"
 #include "skins/skin.h"
 #include "support/button_event.h"
+#include "support/dialog_driver.h"
 #include "support/fixture.h"
 #include "support/screen_check.h"
 #include "ui/draw.h"
@@ -34,38 +36,54 @@
 
 namespace {
 
-std::string msg(int n) { return message(static_cast<Message>(n)); }
-std::string with(int n, const std::string& value) { return msg(n) + " " + value; }
-std::string date_measure() { return with(36, "JJ MM AAAA"); }
+std::string msg(Message n) { return message(n); }
+std::string with(Message n, const std::string& value) { return msg(n) + " " + value; }
+std::string date_measure() { return with(MSG_DATE_FORMAT, "JJ MM AAAA"); }
 
-int row_y(int row) { return 56 + 12 * (row - 1); }
+// The row named word on the screen, from 1 as the screen counts them; 0,
+// which no row is, when no row has the name.
+int row_of(const char* word) {
+  const int place = screen_row_named(word);
+  EXPECT_GE(place, 0) << "no settings row is named " << word;
+  return place + 1;
+}
+int last_row() { return screen_row_count(); }
+// The top of a row, and the top of its text.
+int row_top(int row) { return SETTINGS_FIRST_ROW_Y + ROW_HEIGHT * (row - 1); }
+int row_y(int row) { return row_top(row) + TEXT_DY; }
+// A language file's line that sets message n.
+std::string line_of(Message n, const std::string& text) { return std::to_string(n) + ": " + text + "\n"; }
 
 struct Row {
   std::string shown;    // the text the row shows
   std::string measured; // the text its x was measured from
 };
 
-// The twelve rows as the screen opens with the current settings.
+// The rows as the screen opens with the current settings, each at the
+// place of its name.
 std::vector<Row> opening_rows() {
   char gamma[32];
   snprintf(gamma, sizeof gamma, "%f", static_cast<double>(settings.gamma));
-  const std::vector<std::string> shown = {
-      with(23, std::to_string(settings.speed)),
-      with(24, std::to_string(settings.repetition_delay)),
-      with(25, gamma),
-      msg(26 + settings.sort),
-      with(31, msg(3 + settings.column_2)),
-      msg(32),
-      with(34, language_list[settings.language]),
-      with(35, skin_list[settings.skin]),
-      with(36, msg(settings.date_format ? 6 : 7)),
-      msg(37),
-      msg(38),
-      msg(39),
+  const std::pair<const char*, std::string> shown[] = {
+      {"speed", with(MSG_CPU_CLOCK_MHZ, std::to_string(settings.speed))},
+      {"repetition_delay", with(MSG_REPEAT_DELAY, std::to_string(settings.repetition_delay))},
+      {"gamma", with(MSG_GAMMA, gamma)},
+      {"sort", msg(sort_message(settings.sort))},
+      {"column_2", with(MSG_SECOND_COLUMN, msg(column_message(settings.column_2)))},
+      {"save_current_as_start", msg(MSG_KEEP_START_FOLDER)},
+      {"language", with(MSG_LANGUAGE, language_list[settings.language])},
+      {"skin", with(MSG_SKIN, skin_list[settings.skin])},
+      {"date_format", with(MSG_DATE_FORMAT, msg(settings.date_format == DAY_FIRST ? MSG_DAY_FIRST : MSG_MONTH_FIRST))},
+      {"save_and_restart", msg(MSG_SAVE_AND_RESTART)},
+      {"save_and_return", msg(MSG_SAVE_AND_RETURN)},
+      {"return_without_saving", msg(MSG_RETURN_WITHOUT_SAVING)},
   };
-  std::vector<Row> rows;
-  for (const std::string& text : shown) rows.push_back({text, text});
-  rows[8].measured = date_measure();
+  std::vector<Row> rows(screen_row_count(), Row{"(no row shows this)", "(no row shows this)"});
+  for (const auto& row : shown) {
+    const int place = row_of(row.first) - 1;
+    if (place >= 0) rows[static_cast<size_t>(place)] = {row.second, row.second};
+  }
+  rows[static_cast<size_t>(row_of("date_format") - 1)].measured = date_measure();
   return rows;
 }
 
@@ -75,7 +93,7 @@ void taps(int button, int n) {
 
 // From a row, down to "Return without saving" and out.
 void leave_from(int row) {
-  taps(BUTTON_DOWN, 12 - row);
+  taps(BUTTON_DOWN, row_of("return_without_saving") - row);
   script_tap(settings.button_validate);
 }
 
@@ -84,11 +102,11 @@ void reset_settings() {
   settings.speed = 66;
   settings.repetition_delay = 10;
   settings.gamma = 0.8f;
-  settings.sort = 1;
-  settings.column_2 = 0;
+  settings.sort = name_ascending;
+  settings.column_2 = COLUMN_SIZE;
   settings.language = 0;
   settings.skin = 0;
-  settings.date_format = 0;
+  settings.date_format = MONTH_FIRST;
 }
 
 void write_recorder(const std::string& path, const std::string& record) {
@@ -129,14 +147,18 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
     std::string lines; // messages of the language in use over the shipped ones
     std::function<std::string()> widest;
   } table[] = {
-      {"shipped texts", "", [] { return msg(28); }},
-      {"message 33 widest, though row 6 shows 32", "33: Start_from_the_folder_shown_now,_next_time\n",
-       [] { return msg(33); }},
-      {"sort text widest, though another is shown", "30: Sort:_largest_first,_then_files,_then_folders\n",
-       [] { return msg(30); }},
-      {"date row measured with a placeholder", "36: Order_of_the_parts_of_a_date:\n", [] { return date_measure(); }},
-      {"values not shown do not count", "5: Date_of_the_last_change_to_the_file\n7: month,_then_day,_then_the_year\n",
-       [] { return msg(28); }},
+      {"shipped texts", "", [] { return msg(MSG_SORT_SIZE_UP); }},
+      {"message 33 widest, though row 6 shows 32",
+       line_of(MSG_START_HERE, "Start_from_the_folder_shown_now,_next_time"), [] { return msg(MSG_START_HERE); }},
+      {"sort text widest, though another is shown",
+       line_of(MSG_SORT_SIZE_DOWN, "Sort:_largest_first,_then_files,_then_folders"),
+       [] { return msg(MSG_SORT_SIZE_DOWN); }},
+      {"date row measured with a placeholder", line_of(MSG_DATE_FORMAT, "Order_of_the_parts_of_a_date:"),
+       [] { return date_measure(); }},
+      {"values not shown do not count",
+       line_of(MSG_TIME, "Date_of_the_last_change_to_the_file") +
+           line_of(MSG_MONTH_FIRST, "month,_then_day,_then_the_year"),
+       [] { return msg(MSG_SORT_SIZE_UP); }},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -152,19 +174,23 @@ TEST(SettingsScreen, BoxAndRowsFollowTheTextsMeasuredAtOpening) {
     run_settings_screen();
     ASSERT_EQ(script_snapshot_count(), 1);
     const Pixels at = shot(0);
-    const int w = width(c.widest()) + 4, x = (320 - w) / 2;
-    EXPECT_TRUE(tile_box_at(at, skin.header_tile, x, 42, w, 11, 47));
-    EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, 54, w, 144, 70));
-    EXPECT_TRUE(text_at(at, msg(22), ROW_WHITE, centred(msg(22)), 44));
-    for (int row = 1; row <= 12; row++) {
-      const Row& r = rows[row - 1];
+    const int w = width(c.widest()) + DIALOG_PANEL_MARGIN_W, x = (SCREEN_W - w) / 2;
+    // The title bar is the row above the first; each box is checked on a
+    // pixel row inside it.
+    const int title_top = row_top(0);
+    EXPECT_TRUE(tile_box_at(at, skin.header_tile, x, title_top, w, DIALOG_TITLE_H, title_top + DIALOG_TITLE_H / 2));
+    EXPECT_TRUE(tile_box_at(at, skin.panel_tile, x, row_top(1), w, ROW_HEIGHT * screen_row_count(), row_top(2) + 4));
+    EXPECT_TRUE(text_at(at, msg(MSG_SETTINGS), ROW_WHITE, centred(msg(MSG_SETTINGS)), row_y(0)));
+    for (int row = 1; row <= last_row(); row++) {
+      const Row& r = rows[static_cast<size_t>(row - 1)];
       const int row_x = centred(r.measured);
       // Only the part inside the box: a text wider than its measure runs on.
-      const std::string inside = r.shown.substr(0, static_cast<size_t>((x + w - row_x) / 6));
+      const std::string inside = r.shown.substr(0, static_cast<size_t>((x + w - row_x) / GLYPH_W));
       EXPECT_TRUE(text_at(at, inside, ROW_WHITE, row_x, row_y(row))) << r.shown;
     }
-    EXPECT_EQ(at(x, 54), rgb(0, 0, 0));
-    EXPECT_EQ(at(x + w - 1, 65), rgb(0, 0, 0));
+    // The cursor's bar over the first row, from its top left to its bottom right.
+    EXPECT_EQ(at(x, row_top(1)), rgb(0, 0, 0));
+    EXPECT_EQ(at(x + w - 1, row_top(2) - 1), rgb(0, 0, 0));
   }
 }
 
@@ -180,15 +206,15 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
       {"eleven downs",
        [] {
          script_release(BUTTON_SELECT);
-         taps(BUTTON_DOWN, 11);
+         taps(BUTTON_DOWN, last_row() - 1);
        },
-       12},
+       last_row()},
       {"down stops at the last row",
        [] {
          script_release(BUTTON_SELECT);
-         taps(BUTTON_DOWN, 15);
+         taps(BUTTON_DOWN, last_row() + 3);
        },
-       12},
+       last_row()},
       {"up stops at the first row",
        [] {
          script_release(BUTTON_SELECT);
@@ -230,7 +256,7 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
        },
        2},
   };
-  const int w = width(msg(28)) + 4, x = (320 - w) / 2;
+  const int w = width(msg(MSG_SORT_SIZE_UP)) + DIALOG_PANEL_MARGIN_W, x = (SCREEN_W - w) / 2;
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     script_clear();
@@ -242,11 +268,11 @@ TEST(SettingsScreen, CursorMovesBetweenTheTwelveRowsAndStopsAtBothEnds) {
     script_tap(settings.button_validate);
     run_settings_screen();
     ASSERT_EQ(script_snapshot_count(), 1);
-    for (int row = 1; row <= 12; row++) {
-      const int top = 54 + 12 * (row - 1);
+    for (int row = 1; row <= last_row(); row++) {
+      const int middle = row_top(row) + ROW_HEIGHT / 2;
       for (int column : {x, x + w - 1}) {
-        const uint16_t expected = row == c.row ? rgb(0, 0, 0) : surface_pixel(skin.panel_tile, column, top + 6);
-        EXPECT_EQ(script_snapshot_pixel(0, column, top + 6), expected) << row;
+        const uint16_t expected = row == c.row ? rgb(0, 0, 0) : surface_pixel(skin.panel_tile, column, middle);
+        EXPECT_EQ(script_snapshot_pixel(0, column, middle), expected) << row;
       }
     }
   }
@@ -269,50 +295,86 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
-    int row;
+    const char* row; // as scripts name it
     std::vector<int> buttons;
     std::string shown, measured;
   } table[] = {
-      {"speed stops at 200", [] { settings.speed = 199; }, 1, times(BUTTON_RIGHT, 3), with(23, "200"), with(23, "199")},
-      {"speed stops at 66", [] { settings.speed = 67; }, 1, times(BUTTON_LEFT, 3), with(23, "66"), with(23, "67")},
-      {"speed text grows", [] { settings.speed = 99; }, 1, right, with(23, "100"), with(23, "99")},
-      {"delay stops at 100", [] { settings.repetition_delay = 98; }, 2, times(BUTTON_RIGHT, 5), with(24, "100"),
-       with(24, "98")},
-      {"delay stops at 1", [] { settings.repetition_delay = 3; }, 2, times(BUTTON_LEFT, 5), with(24, "1"),
-       with(24, "3")},
-      {"gamma 29 down", [] {}, 3, times(BUTTON_LEFT, 29), with(25, "0.510000"), with(25, "0.800000")},
-      {"gamma 30 down", [] {}, 3, times(BUTTON_LEFT, 30), with(25, "0.500000"), with(25, "0.800000")},
-      {"gamma stops low", [] {}, 3, times(BUTTON_LEFT, 40), with(25, "0.500000"), with(25, "0.800000")},
-      {"gamma 120 up", [] {}, 3, times(BUTTON_RIGHT, 120), with(25, "1.999999"), with(25, "0.800000")},
-      {"gamma 121 up", [] {}, 3, times(BUTTON_RIGHT, 121), with(25, "2.009999"), with(25, "0.800000")},
-      {"gamma stops high", [] {}, 3, times(BUTTON_RIGHT, 130), with(25, "2.009999"), with(25, "0.800000")},
-      {"gamma at 2 stays", [] { settings.gamma = 2.0f; }, 3, right, with(25, "2.000000"), with(25, "2.000000")},
-      {"next sort", [] {}, 4, right, msg(28), msg(28)},
-      {"sort stops at 4", [] {}, 4, times(BUTTON_RIGHT, 10), msg(30), msg(30)},
-      {"sort stops at 0", [] {}, 4, times(BUTTON_LEFT, 10), msg(26), msg(26)},
-      {"column stops at time", [] {}, 5, times(BUTTON_RIGHT, 5), with(31, msg(5)), with(31, msg(3))},
-      {"column stops at size", [] { settings.column_2 = 2; }, 5, times(BUTTON_LEFT, 5), with(31, msg(3)),
-       with(31, msg(5))},
-      {"start here", [] {}, 6, right, msg(33), msg(33)},
-      {"start here and back", [] {}, 6, {BUTTON_RIGHT, BUTTON_LEFT}, msg(32), msg(32)},
-      {"language stops at the last", [] {}, 7, times(BUTTON_RIGHT, 5), with(34, last_language),
-       with(34, first_language)},
-      {"language stops at the first", [] { settings.language = 2; }, 7, times(BUTTON_LEFT, 5), with(34, first_language),
-       with(34, last_language)},
-      {"skin stops at the last", [] {}, 8, times(BUTTON_RIGHT, 5), with(35, skin_list[2]), with(35, "default")},
-      {"skin stops at the first", [] { settings.skin = 2; }, 8, times(BUTTON_LEFT, 5), with(35, "default"),
-       with(35, skin_list[2])},
-      {"start here stays", [] {}, 6, times(BUTTON_RIGHT, 3), msg(33), msg(33)},
-      {"keep start folder stays", [] {}, 6, times(BUTTON_LEFT, 3), msg(32), msg(32)},
-      {"day first", [] {}, 9, right, with(36, msg(6)), date_measure()},
-      {"month first", [] { settings.date_format = 1; }, 9, left, with(36, msg(7)), date_measure()},
-      {"day first stays", [] {}, 9, times(BUTTON_RIGHT, 3), with(36, msg(6)), date_measure()},
-      {"month first stays", [] { settings.date_format = 1; }, 9, times(BUTTON_LEFT, 3), with(36, msg(7)),
+      {"speed stops at 200", [] { settings.speed = 199; }, "speed", times(BUTTON_RIGHT, 3),
+       with(MSG_CPU_CLOCK_MHZ, "200"), with(MSG_CPU_CLOCK_MHZ, "199")},
+      {"speed stops at 66", [] { settings.speed = 67; }, "speed", times(BUTTON_LEFT, 3), with(MSG_CPU_CLOCK_MHZ, "66"),
+       with(MSG_CPU_CLOCK_MHZ, "67")},
+      {"speed text grows", [] { settings.speed = 99; }, "speed", right, with(MSG_CPU_CLOCK_MHZ, "100"),
+       with(MSG_CPU_CLOCK_MHZ, "99")},
+      {"delay stops at 100", [] { settings.repetition_delay = 98; }, "repetition_delay", times(BUTTON_RIGHT, 5),
+       with(MSG_REPEAT_DELAY, "100"), with(MSG_REPEAT_DELAY, "98")},
+      {"delay stops at 1", [] { settings.repetition_delay = 3; }, "repetition_delay", times(BUTTON_LEFT, 5),
+       with(MSG_REPEAT_DELAY, "1"), with(MSG_REPEAT_DELAY, "3")},
+      {"gamma 29 down", [] {}, "gamma", times(BUTTON_LEFT, 29), with(MSG_GAMMA, "0.510000"),
+       with(MSG_GAMMA, "0.800000")},
+      {"gamma 30 down", [] {}, "gamma", times(BUTTON_LEFT, 30), with(MSG_GAMMA, "0.500000"),
+       with(MSG_GAMMA, "0.800000")},
+      {"gamma stops low", [] {}, "gamma", times(BUTTON_LEFT, 40), with(MSG_GAMMA, "0.500000"),
+       with(MSG_GAMMA, "0.800000")},
+      {"gamma 120 up", [] {}, "gamma", times(BUTTON_RIGHT, 120), with(MSG_GAMMA, "1.999999"),
+       with(MSG_GAMMA, "0.800000")},
+      {"gamma 121 up", [] {}, "gamma", times(BUTTON_RIGHT, 121), with(MSG_GAMMA, "2.009999"),
+       with(MSG_GAMMA, "0.800000")},
+      {"gamma stops high", [] {}, "gamma", times(BUTTON_RIGHT, 130), with(MSG_GAMMA, "2.009999"),
+       with(MSG_GAMMA, "0.800000")},
+      {"gamma at 2 stays", [] { settings.gamma = 2.0f; }, "gamma", right, with(MSG_GAMMA, "2.000000"),
+       with(MSG_GAMMA, "2.000000")},
+      {"next sort", [] {}, "sort", right, msg(MSG_SORT_SIZE_UP), msg(MSG_SORT_SIZE_UP)},
+      {"sort stops at 4", [] {}, "sort", times(BUTTON_RIGHT, 10), msg(MSG_SORT_SIZE_DOWN), msg(MSG_SORT_SIZE_DOWN)},
+      {"sort stops at 0", [] {}, "sort", times(BUTTON_LEFT, 10), msg(MSG_SORT_NONE), msg(MSG_SORT_NONE)},
+      {"column stops at time", [] {}, "column_2", times(BUTTON_RIGHT, 5), with(MSG_SECOND_COLUMN, msg(MSG_TIME)),
+       with(MSG_SECOND_COLUMN, msg(MSG_SIZE))},
+      {"column stops at size", [] { settings.column_2 = COLUMN_TIME; }, "column_2", times(BUTTON_LEFT, 5),
+       with(MSG_SECOND_COLUMN, msg(MSG_SIZE)), with(MSG_SECOND_COLUMN, msg(MSG_TIME))},
+      {"start here", [] {}, "save_current_as_start", right, msg(MSG_START_HERE), msg(MSG_START_HERE)},
+      {"start here and back",
+       [] {},
+       "save_current_as_start",
+       {BUTTON_RIGHT, BUTTON_LEFT},
+       msg(MSG_KEEP_START_FOLDER),
+       msg(MSG_KEEP_START_FOLDER)},
+      {"language stops at the last", [] {}, "language", times(BUTTON_RIGHT, 5), with(MSG_LANGUAGE, last_language),
+       with(MSG_LANGUAGE, first_language)},
+      {"language stops at the first", [] { settings.language = 2; }, "language", times(BUTTON_LEFT, 5),
+       with(MSG_LANGUAGE, first_language), with(MSG_LANGUAGE, last_language)},
+      {"skin stops at the last", [] {}, "skin", times(BUTTON_RIGHT, 5), with(MSG_SKIN, skin_list[2]),
+       with(MSG_SKIN, "default")},
+      {"skin stops at the first", [] { settings.skin = 2; }, "skin", times(BUTTON_LEFT, 5), with(MSG_SKIN, "default"),
+       with(MSG_SKIN, skin_list[2])},
+      {"start here stays", [] {}, "save_current_as_start", times(BUTTON_RIGHT, 3), msg(MSG_START_HERE),
+       msg(MSG_START_HERE)},
+      {"keep start folder stays", [] {}, "save_current_as_start", times(BUTTON_LEFT, 3), msg(MSG_KEEP_START_FOLDER),
+       msg(MSG_KEEP_START_FOLDER)},
+      {"day first", [] {}, "date_format", right, with(MSG_DATE_FORMAT, msg(MSG_DAY_FIRST)), date_measure()},
+      {"month first", [] { settings.date_format = DAY_FIRST; }, "date_format", left,
+       with(MSG_DATE_FORMAT, msg(MSG_MONTH_FIRST)), date_measure()},
+      {"day first stays", [] {}, "date_format", times(BUTTON_RIGHT, 3), with(MSG_DATE_FORMAT, msg(MSG_DAY_FIRST)),
        date_measure()},
+      {"month first stays", [] { settings.date_format = DAY_FIRST; }, "date_format", times(BUTTON_LEFT, 3),
+       with(MSG_DATE_FORMAT, msg(MSG_MONTH_FIRST)), date_measure()},
       // The actions have no value: the arrows leave their text as it is.
-      {"save and restart", [] {}, 10, {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}, msg(37), msg(37)},
-      {"save and return", [] {}, 11, {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}, msg(38), msg(38)},
-      {"return without saving", [] {}, 12, {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT}, msg(39), msg(39)},
+      {"save and restart",
+       [] {},
+       "save_and_restart",
+       {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT},
+       msg(MSG_SAVE_AND_RESTART),
+       msg(MSG_SAVE_AND_RESTART)},
+      {"save and return",
+       [] {},
+       "save_and_return",
+       {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT},
+       msg(MSG_SAVE_AND_RETURN),
+       msg(MSG_SAVE_AND_RETURN)},
+      {"return without saving",
+       [] {},
+       "return_without_saving",
+       {BUTTON_RIGHT, BUTTON_LEFT, BUTTON_RIGHT},
+       msg(MSG_RETURN_WITHOUT_SAVING),
+       msg(MSG_RETURN_WITHOUT_SAVING)},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
@@ -321,11 +383,11 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
     script_clear();
     hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
-    taps(BUTTON_DOWN, c.row - 1);
+    settings_down_to(c.row);
     for (int b : c.buttons) script_tap(b);
-    leave_from(c.row);
+    leave_from(row_of(c.row));
     run_settings_screen();
-    EXPECT_TRUE(text_at(live(), c.shown, ROW_WHITE, centred(c.measured), row_y(c.row)));
+    EXPECT_TRUE(text_at(live(), c.shown, ROW_WHITE, centred(c.measured), row_y(row_of(c.row))));
   }
 }
 
@@ -333,35 +395,38 @@ TEST(SettingsScreen, ArrowsChangeEachRowWithinItsBounds) {
 // the setting it edits and what validating it does.
 struct RowPlace {
   const char* row;
+  const char* word; // its name in scripts
   RowKind kind;
   const void* field; // NULL for an action
   RowAction action;
 };
 const RowPlace row_places[] = {
-    {"speed", ROW_SETTING, &settings.speed, NO_ACTION},
-    {"repetition delay", ROW_SETTING, &settings.repetition_delay, NO_ACTION},
-    {"gamma", ROW_SETTING, &settings.gamma, NO_ACTION},
-    {"sort", ROW_SETTING, &settings.sort, NO_ACTION},
-    {"second column", ROW_SETTING, &settings.column_2, NO_ACTION},
-    {"start folder", ROW_TOGGLE, &settings.save_current_as_start, NO_ACTION},
-    {"language", ROW_LIST, &settings.language, NO_ACTION},
-    {"skin", ROW_LIST, &settings.skin, NO_ACTION},
-    {"date format", ROW_TOGGLE, &settings.date_format, NO_ACTION},
-    {"save and restart", ROW_ACTION, nullptr, SAVE_AND_RESTART},
-    {"save and return", ROW_ACTION, nullptr, SAVE_AND_RETURN},
-    {"return without saving", ROW_ACTION, nullptr, RETURN_WITHOUT_SAVING},
+    {"speed", "speed", ROW_SETTING, &settings.speed, NO_ACTION},
+    {"repetition delay", "repetition_delay", ROW_SETTING, &settings.repetition_delay, NO_ACTION},
+    {"gamma", "gamma", ROW_SETTING, &settings.gamma, NO_ACTION},
+    {"sort", "sort", ROW_SETTING, &settings.sort, NO_ACTION},
+    {"second column", "column_2", ROW_SETTING, &settings.column_2, NO_ACTION},
+    {"start folder", "save_current_as_start", ROW_TOGGLE, &settings.save_current_as_start, NO_ACTION},
+    {"language", "language", ROW_LIST, &settings.language, NO_ACTION},
+    {"skin", "skin", ROW_LIST, &settings.skin, NO_ACTION},
+    {"date format", "date_format", ROW_SETTING, &settings.date_format, NO_ACTION},
+    {"save and restart", "save_and_restart", ROW_ACTION, nullptr, SAVE_AND_RESTART},
+    {"save and return", "save_and_return", ROW_ACTION, nullptr, SAVE_AND_RETURN},
+    {"return without saving", "return_without_saving", ROW_ACTION, nullptr, RETURN_WITHOUT_SAVING},
 };
 const int PLACES = static_cast<int>(sizeof row_places / sizeof row_places[0]);
 
 std::string row_name(int row) { return "row " + std::to_string(row) + " (" + row_places[row - 1].row + ")"; }
 
 TEST(SettingsScreen, EachRowIsOfTheKindItsPlaceNeeds) {
-  ASSERT_EQ(SCREEN_ROW_COUNT, PLACES);
+  ASSERT_EQ(screen_row_count(), PLACES);
   for (int row = 1; row <= PLACES; row++) {
     SCOPED_TRACE(row_name(row));
     const RowPlace& place = row_places[row - 1];
     const ScreenRow& r = screen_rows()[row - 1];
     EXPECT_EQ(r.kind, place.kind);
+    EXPECT_TRUE(row_is_named(r, place.word));
+    EXPECT_EQ(screen_row_named(place.word), row - 1);
     EXPECT_EQ(r.action, place.action);
     EXPECT_EQ(static_cast<const void*>(r.field), place.field);
     if (place.kind != ROW_ACTION) {
@@ -373,28 +438,31 @@ TEST(SettingsScreen, EachRowIsOfTheKindItsPlaceNeeds) {
   static int not_a_setting = 0;
   const struct {
     const char* what;
-    int row;
+    const char* row;
     std::function<void(ScreenRow*)> make;
   } wrong[] = {
-      {"save and return as a toggle", 11, [](ScreenRow* r) { r->kind = ROW_TOGGLE; }},
-      {"save and return as a setting", 11, [](ScreenRow* r) { r->kind = ROW_SETTING; }},
-      {"save and return as a list", 11, [](ScreenRow* r) { r->kind = ROW_LIST; }},
-      {"an action with a field", 12, [](ScreenRow* r) { r->field = &settings.speed; }},
-      {"an action that does nothing", 10, [](ScreenRow* r) { r->action = NO_ACTION; }},
-      {"a setting with no field", 1, [](ScreenRow* r) { r->field = nullptr; }},
-      {"a setting the settings table lacks", 2, [](ScreenRow* r) { r->field = &not_a_setting; }},
-      {"a setting that acts", 3, [](ScreenRow* r) { r->action = SAVE_AND_RETURN; }},
-      {"a setting as an action", 4, [](ScreenRow* r) { r->kind = ROW_ACTION; }},
-      {"values as messages with none", 5, [](ScreenRow* r) { r->messages = nullptr; }},
-      {"a toggle with no field", 6, [](ScreenRow* r) { r->field = nullptr; }},
-      {"a list with no field", 7, [](ScreenRow* r) { r->field = nullptr; }},
-      {"a list with no names", 8, [](ScreenRow* r) { r->list = nullptr; }},
-      {"a list with no count", 8, [](ScreenRow* r) { r->list_count = nullptr; }},
-      {"a toggle shown as a number", 9, [](ScreenRow* r) { r->value = VALUE_NUMBER; }},
-      {"a toggle that acts", 9, [](ScreenRow* r) { r->action = SAVE_AND_RESTART; }},
+      {"save and return as a toggle", "save_and_return", [](ScreenRow* r) { r->kind = ROW_TOGGLE; }},
+      {"save and return as a setting", "save_and_return", [](ScreenRow* r) { r->kind = ROW_SETTING; }},
+      {"save and return as a list", "save_and_return", [](ScreenRow* r) { r->kind = ROW_LIST; }},
+      {"an action with a field", "return_without_saving", [](ScreenRow* r) { r->field = &settings.speed; }},
+      {"an action that does nothing", "save_and_restart", [](ScreenRow* r) { r->action = NO_ACTION; }},
+      {"a setting with no field", "speed", [](ScreenRow* r) { r->field = nullptr; }},
+      {"a setting the settings table lacks", "repetition_delay", [](ScreenRow* r) { r->field = &not_a_setting; }},
+      {"a setting that acts", "gamma", [](ScreenRow* r) { r->action = SAVE_AND_RETURN; }},
+      {"a setting as an action", "sort", [](ScreenRow* r) { r->kind = ROW_ACTION; }},
+      {"values as messages with none", "column_2", [](ScreenRow* r) { r->messages = nullptr; }},
+      {"a toggle with no field", "save_current_as_start", [](ScreenRow* r) { r->field = nullptr; }},
+      {"a list with no field", "language", [](ScreenRow* r) { r->field = nullptr; }},
+      {"a list with no names", "skin", [](ScreenRow* r) { r->list = nullptr; }},
+      {"a list with no count", "skin", [](ScreenRow* r) { r->list_count = nullptr; }},
+      {"a toggle shown as a number", "save_current_as_start", [](ScreenRow* r) { r->value = VALUE_NUMBER; }},
+      {"a toggle that acts", "save_current_as_start", [](ScreenRow* r) { r->action = SAVE_AND_RESTART; }},
   };
+  EXPECT_EQ(screen_row_named("speed:"), -1);
+  EXPECT_EQ(screen_row_named(""), -1);
+  EXPECT_EQ(screen_row_named("no_such_row"), -1);
   for (const auto& c : wrong) {
-    ScreenRow r = screen_rows()[c.row - 1];
+    ScreenRow r = screen_rows()[row_of(c.row) - 1];
     c.make(&r);
     EXPECT_FALSE(row_fits_its_kind(r)) << c.what;
   }
@@ -436,7 +504,7 @@ std::string outcome_of_row(const TempDir& dir, int row) {
     script_tap(settings.button_validate);
     leave_from(row);
     run_settings_screen();
-    std::string said = script_pending() == 1 ? "left by row 12" : "left on validate";
+    std::string said = script_pending() == 1 ? "left by the last row" : "left on validate";
     if (row_places[row - 1].kind == ROW_ACTION)
       said += settings_shown() == before ? "; settings as they were" : "; settings changed: " + settings_shown();
     write_file(report, said);
@@ -464,7 +532,7 @@ TEST(SettingsScreen, EveryRowTakesBothArrowsAndOnlyTheActionsActOnValidate) {
     reset_settings();
     std::string expected;
     switch (row_places[row - 1].action) {
-    case NO_ACTION: expected = "left by row 12; file kept"; break;
+    case NO_ACTION: expected = "left by the last row; file kept"; break;
     case SAVE_AND_RESTART: expected = "restarted; file saved as it was"; break;
     case SAVE_AND_RETURN: expected = "left on validate; settings as they were; file saved as it was"; break;
     case RETURN_WITHOUT_SAVING: expected = "left on validate; settings as they were; file kept"; break;
@@ -526,9 +594,9 @@ TEST(SettingsScreen, HeldValidateSavesOnceUntilReleasedOrTheCounterWraps) {
     script_clear();
     hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
-    taps(BUTTON_DOWN, 9); // "Save and restart"; no program to restart here
+    settings_down_to("save_and_restart"); // no program to restart here
     c.validate();
-    leave_from(10);
+    leave_from(row_of("save_and_restart"));
     const std::string out = printed_while(run_settings_screen, dir.path + "stdout.txt");
     EXPECT_EQ(occurrences(out, "vorpex.ini"), c.saves) << out;
   }
@@ -545,11 +613,12 @@ TEST(SettingsScreen, ReturningSavesOrKeepsTheFileAndStartHereTakesTheFolderShown
     int leave_row;
     std::string path_start; // written by the save; empty: the file stays as it was
   } table[] = {
-      {"start here, save and return", true, 11, card + "games/"},
-      {"save and return", false, 11, card},
-      {"start here, return without saving", true, 12, ""},
+      {"start here, save and return", true, row_of("save_and_return"), card + "games/"},
+      {"save and return", false, row_of("save_and_return"), card},
+      {"start here, return without saving", true, row_of("return_without_saving"), ""},
   };
-  const int row6_x = centred(msg(32));
+  const int start_row = row_of("save_current_as_start");
+  const int start_row_x = centred(msg(MSG_KEEP_START_FOLDER));
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     write_file(ini, "path_start: " + card + "\nspeed: 100\n");
@@ -560,15 +629,15 @@ TEST(SettingsScreen, ReturningSavesOrKeepsTheFileAndStartHereTakesTheFolderShown
     hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     script_snapshot();
-    script_tap(BUTTON_RIGHT);
-    taps(BUTTON_DOWN, 5);
+    script_tap(BUTTON_RIGHT); // speed 101
+    settings_down_to("save_current_as_start");
     if (c.start_here) script_tap(BUTTON_RIGHT);
-    taps(BUTTON_DOWN, c.leave_row - 6);
+    taps(BUTTON_DOWN, c.leave_row - start_row);
     script_tap(settings.button_validate);
     run_settings_screen();
     ASSERT_EQ(script_snapshot_count(), 1);
     // Every opening starts from "Keep start folder", whatever the last one chose.
-    EXPECT_TRUE(text_at(shot(0), msg(32), ROW_WHITE, row6_x, row_y(6)));
+    EXPECT_TRUE(text_at(shot(0), msg(MSG_KEEP_START_FOLDER), ROW_WHITE, start_row_x, row_y(start_row)));
     EXPECT_EQ(settings.speed, 101);
     const std::string after = read_file(ini);
     if (c.path_start.empty()) {
@@ -606,9 +675,9 @@ TEST(SettingsScreen, AStartFolderWhoseNameTheFileCannotHoldIsNotSaved) {
     hold_opening_press(BUTTON_SELECT);
     script_release(BUTTON_SELECT);
     script_tap(BUTTON_RIGHT); // speed 101
-    taps(BUTTON_DOWN, 5);
+    settings_down_to("save_current_as_start");
     script_tap(BUTTON_RIGHT); // keep the folder shown as the start folder
-    taps(BUTTON_DOWN, 5);
+    taps(BUTTON_DOWN, row_of("save_and_return") - row_of("save_current_as_start"));
     script_tap(settings.button_validate); // save and return
     run_settings_screen();
     EXPECT_EQ(script_pending(), 1); // only the last release is left
@@ -648,11 +717,11 @@ TEST(SettingsScreen, ASkinOrLanguageWhoseNameTheFileCannotHoldIsNotOffered) {
   script_clear();
   hold_opening_press(BUTTON_SELECT);
   script_release(BUTTON_SELECT);
-  taps(BUTTON_DOWN, 6);
+  settings_down_to("language");
   taps(BUTTON_RIGHT, 5); // the last language offered
-  taps(BUTTON_DOWN, 1);
+  taps(BUTTON_DOWN, row_of("skin") - row_of("language"));
   taps(BUTTON_RIGHT, 5); // the last skin offered
-  taps(BUTTON_DOWN, 3);
+  taps(BUTTON_DOWN, row_of("save_and_return") - row_of("skin"));
   script_tap(settings.button_validate); // save and return
   run_settings_screen();
   const std::string saved = read_file(dir.path + "vorpex.ini");
@@ -695,7 +764,7 @@ TEST(SettingsScreen, SaveAndRestartStartsTheProgramAgainInItsStartFolder) {
       hold_opening_press(BUTTON_SELECT);
       script_release(BUTTON_SELECT);
       script_tap(BUTTON_RIGHT);
-      taps(BUTTON_DOWN, 9);
+      settings_down_to("save_and_restart");
       script_press(settings.button_validate);
       run_settings_screen();
       _exit(90);

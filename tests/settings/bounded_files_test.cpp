@@ -237,10 +237,10 @@ TEST(SettingsFileBound, HoldsTheLargestFilesTheProgramWritesAndShips) {
   settings.path_start = "/" + std::string(4095, 'p');
   settings.browse_root = "/";
   settings.gamma = -FLT_MAX;
-  settings.sort = 255;
-  settings.column_2 = 255;
-  settings.folder_size = -128;
-  settings.date_format = 1;
+  settings.sort = size_descending;
+  settings.column_2 = COLUMN_TIME;
+  settings.folder_size = true;
+  settings.date_format = DAY_FIRST;
   settings.quit_dir = "/" + std::string(2046, 'q') + "/";
   settings.quit_file = std::string(2048, 'f');
   settings.button_select_file = BUTTON_Y;

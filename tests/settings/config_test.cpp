@@ -256,8 +256,8 @@ TEST(ConfigFile, VersionChoosesTheBrowseRoot) {
 TEST(ConfigFile, ButtonLettersAreReadPerButton) {
   struct Key {
     const char* name;
-    uint8_t Settings::*field;
-    uint8_t fallback;
+    Button Settings::*field;
+    Button fallback;
   } keys[] = {
       {"button_navigate", &Settings::button_navigate, BUTTON_A},
       {"button_validate", &Settings::button_validate, BUTTON_B},
@@ -284,10 +284,10 @@ TEST(ConfigFile, ButtonLettersAreReadPerButton) {
 
 TEST(ConfigFile, ButtonNumbersAreWrittenAsLetters) {
   struct Case {
-    uint8_t button;
+    Button button;
     const char* letter;
   } cases[] = {{BUTTON_A, "A"},  {BUTTON_B, "B"},         {BUTTON_X, "X"}, {BUTTON_Y, "Y"},
-               {BUTTON_UP, "Y"}, {BUTTON_VOLUME_UP, "Y"}, {255, "Y"}};
+               {BUTTON_UP, "Y"}, {BUTTON_VOLUME_UP, "Y"}, {NO_BUTTON, "Y"}};
   TempDir dir;
   enter(dir);
   load_settings();
@@ -386,13 +386,13 @@ TEST(ConfigFile, SavedFileIsReadBackUnchanged) {
   settings.path_start = card + "games";
   settings.browse_root = "/";
   settings.gamma = 1.75f;
-  settings.sort = 4;
-  settings.column_2 = 2;
-  settings.folder_size = 1;
+  settings.sort = size_descending;
+  settings.column_2 = COLUMN_TIME;
+  settings.folder_size = true;
   for (uint8_t i = 0; i < language_count; i++)
     if (language_list[i] == "deutsch") settings.language = i;
   settings.skin = 1;
-  settings.date_format = 1;
+  settings.date_format = DAY_FIRST;
   settings.quit_dir = "/usr/local/";
   settings.quit_file = "menu";
   settings.button_navigate = BUTTON_B;

@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +113,34 @@ TEST(Messages, OtherKeysSetNothing) {
   load_language("test");
   for (int n = 0; n < MESSAGE_COUNT; n++)
     EXPECT_FALSE(message_is_set(static_cast<Message>(n))) << n << " " << message(static_cast<Message>(n));
+}
+
+// The range a finding names is the range the reader takes: its first key
+// sets the first message, its last key the last, and the key after it
+// sets none.
+TEST(Messages, TheKeyRangeNamedIsTheOneRead) {
+  const std::string range = message_key_range();
+  const std::string::size_type to = range.find(" to ");
+  ASSERT_NE(to, std::string::npos) << range;
+  const std::string first = range.substr(0, to), last = range.substr(to + 4);
+  const std::string past = std::to_string(atoi(last.c_str()) + 1) + ":";
+  struct Case {
+    std::string key;
+    LanguageLine kind;
+    Message number;
+  } cases[] = {{first, LANGUAGE_MESSAGE, static_cast<Message>(0)},
+               {last, LANGUAGE_MESSAGE, static_cast<Message>(MESSAGE_COUNT - 1)},
+               {past, LANGUAGE_BAD_KEY, NO_MESSAGE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(range + ", key " + c.key);
+    Message number = NO_MESSAGE;
+    std::string key, text;
+    bool more = false;
+    EXPECT_EQ(read_language_line((c.key + " text").c_str(), &number, &key, &text, &more), c.kind);
+    if (c.kind == LANGUAGE_MESSAGE) {
+      EXPECT_EQ(number, c.number);
+    }
+  }
 }
 
 TEST(Messages, NumbersOutsideTheTableAreEmpty) {

@@ -45,7 +45,13 @@ void choose_second() {
 
 void settings_down_to(RowAction action) {
   int row = 0;
-  while (row < SCREEN_ROW_COUNT && screen_rows()[row].action != action) row++;
-  ASSERT_LT(row, SCREEN_ROW_COUNT) << "no settings row does action " << action;
+  while (row < screen_row_count() && screen_rows()[row].action != action) row++;
+  ASSERT_LT(row, screen_row_count()) << "no settings row does action " << action;
   for (int k = 0; k < row; k++) script_tap(BUTTON_DOWN);
+}
+
+void settings_down_to(const char* row) {
+  const int place = screen_row_named(row);
+  ASSERT_GE(place, 0) << "no settings row is named " << row;
+  for (int k = 0; k < place; k++) script_tap(BUTTON_DOWN);
 }

@@ -25,3 +25,7 @@ void choose_second();
 // Queues the taps down from the settings screen's first row to the row of
 // the action, wherever the row table has it.
 void settings_down_to(RowAction action);
+// Queues the taps down from the settings screen's first row to the row
+// named row, as scripts name it (screen_row_named: "sort", "skin",
+// "save_and_return"); a name that no row has fails the test.
+void settings_down_to(const char* row);

@@ -140,6 +140,7 @@ TEST(Check, LanguageFileWithOneFault) {
   for (char c : english) lines += c == '\n';
   const std::string end = std::to_string(lines);
   const std::string l9 = std::to_string(english_line("9:"));
+  const std::string l23 = std::to_string(english_line("23:"));
   const LanguageFault faults[] = {
       {"unset message", english_with("45:", ""), f + "1: error: message 45 is not set", 1},
       {"too long for its place", english_with("44:", "44: Confirm_and_go_on_with_the_operation_now"),
@@ -155,6 +156,10 @@ TEST(Check, LanguageFileWithOneFault) {
        f + l3 + ": error: message 3: byte \\xE9 has no glyph: it is the letter '\xc3\xa9' in Latin-1", 1},
       {"a byte of no letter", english_with("3:", "3: Tab\x7f"),
        f + l3 + ": error: message 3: byte \\x7F has no glyph (the font", 1},
+      // The clock's row is measured with its widest number, 200: a name
+      // that fits beside 66 does not fit beside 200.
+      {"clock name too long for 200", english_with("23:", "23: " + std::string(49, 'C')),
+       f + l23 + ": error: message 23 is too long for settings row 1", 1},
       {"set twice", english_with("", "", "9: Ja\n"), f + end + ": warning: message 9 set again", 0},
       {"leading zero", english_with("", "", "09: Ja\n"), f + end + ": warning: skipped: '09:' is not a message number",
        0},

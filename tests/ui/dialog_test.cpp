@@ -159,7 +159,7 @@ TEST(ToolDialogs, TheValidateButtonOfTheSettingsConfirmsAndShowsInTheFooter) {
   TempDir dir;
   start_in(dir);
   for (int validate : {A, B, Y, X}) {
-    settings.button_validate = static_cast<uint8_t>(validate);
+    settings.button_validate = static_cast<Button>(validate);
     script_clear();
     for (int other : {A, B, Y, X})
       if (other != validate) script_tap(other);

@@ -188,9 +188,9 @@ TEST(Keyboard, SelectedCellStripColoursAndFooterFollowTheButtonSettings) {
     int insert, remove, validate;
   } table[] = {{X, Y, B}, {A, B, Y}, {Y, X, A}};
   for (const Case& c : table) {
-    settings.button_change_tool = static_cast<uint8_t>(c.insert);
-    settings.button_select_file = static_cast<uint8_t>(c.remove);
-    settings.button_validate = static_cast<uint8_t>(c.validate);
+    settings.button_change_tool = static_cast<Button>(c.insert);
+    settings.button_select_file = static_cast<Button>(c.remove);
+    settings.button_validate = static_cast<Button>(c.validate);
     open_script();
     script_snapshot();
     script_tap(BUTTON_RIGHT);

@@ -180,8 +180,8 @@ void judge_line(Findings* f, int number, const char* line, MessageSeen* seen) {
       report(f, number, false, "skipped: '%s' has no colon: write '%s:' and then the text", shown(key, true).c_str(),
              shown(key, true).c_str());
     else
-      report(f, number, false, "skipped: '%s' is not a message number (0: to 70:, without sign or leading zero)",
-             shown(key, true).c_str());
+      report(f, number, false, "skipped: '%s' is not a message number (%s, without sign or leading zero)",
+             shown(key, true).c_str(), message_key_range().c_str());
     return;
   case LANGUAGE_MESSAGE: break;
   }

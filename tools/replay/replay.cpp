@@ -3,6 +3,12 @@
 //   press BUTTON | release BUTTON | tap BUTTON | hold BUTTON FRAMES
 //   wait FRAMES
 //   shot FILE.png | advance MILLISECONDS | end
+//   settings-row ROW [from ROW]: down (or up) on the settings screen from
+//   the row named after "from" (the first row when none is) to ROW, named
+//   as scripts name the rows: a setting's key without its colon ("sort"),
+//   or the row's own word ("save_current_as_start", "language", "skin",
+//   "save_and_restart", "save_and_return", "return_without_saving"); a
+//   row that is not there fails the script
 // BUTTON is a number or one of up, up-left, left, down-left, down,
 // down-right, right, up-right, start, select, l, r, a, b, y, x, vol+, vol-,
 // click. "#" starts a comment. The program runs in the current folder, as
@@ -50,6 +56,7 @@
 #include "shared/screen.h"
 #include "skins/skin.h"
 #include "ui/draw.h"
+#include "ui/settings_rows.h"
 
 #include <SDL_image.h>
 #include <dirent.h>
@@ -80,6 +87,32 @@
 
 namespace {
 
+// "settings-row ROW [from ROW]": taps down (or up) on the settings screen
+// from the row named after "from", the first row when none is, to the row
+// named first. A name that no row has fails the script.
+bool move_to_settings_row(const std::string& line, const char* name, int number) {
+  std::istringstream words(line);
+  std::string command, to, from_word, from;
+  words >> command >> to >> from_word >> from;
+  std::string extra;
+  const bool well_formed =
+      !to.empty() && (from_word.empty() || (from_word == "from" && !from.empty())) && !(words >> extra);
+  if (!well_formed) {
+    fprintf(stderr, "vorpex-replay: %s:%d: settings-row takes ROW or ROW from ROW\n", name, number);
+    return false;
+  }
+  const int target = screen_row_named(to), start = from.empty() ? 0 : screen_row_named(from);
+  for (const std::string& row : {to, from}) {
+    if (!row.empty() && screen_row_named(row) < 0) {
+      fprintf(stderr, "vorpex-replay: %s:%d: the settings screen has no row '%s'\n", name, number, row.c_str());
+      return false;
+    }
+  }
+  for (int k = start; k < target; k++) script_tap(BUTTON_DOWN);
+  for (int k = start; k > target; k--) script_tap(BUTTON_UP);
+  return true;
+}
+
 // Queues the steps of a script; name is how errors call it.
 bool read_script(std::istream& in, const char* name) {
   std::string line;
@@ -100,6 +133,10 @@ bool read_script(std::istream& in, const char* name) {
     if ((command == "press" || command == "release" || command == "tap" || command == "hold") && button == NO_BUTTON) {
       fprintf(stderr, "vorpex-replay: %s:%d: unknown button '%s'\n", name, number, arg.c_str());
       return false;
+    }
+    if (command == "settings-row") {
+      if (!move_to_settings_row(line, name, number)) return false;
+      continue;
     }
     if (command == "press") script_press(button);
     else if (command == "release") script_release(button);
