@@ -2,7 +2,17 @@
 // opening of the entry under the cursor.
 #pragma once
 
+#include "core/frame.h"
+
 #include <stdint.h>
+
+// The browser loop's own values (program.cpp runs the loop).
+struct BrowserLoop {
+  bool tool_hint;   // tool name shown while the change-tool button is held
+  bool quit;        // the user confirmed quitting
+  HoldCounter hold; // the browser's hold counter (starts at 0, never wraps)
+};
+extern BrowserLoop browser_loop;
 
 // Size tables built once at start-up.
 void build_browser_tables();

@@ -3,7 +3,6 @@
 // tool name, prompt and notice boxes, which share one place.
 #include "app/browser.h"
 
-#include "app/program.h"
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/layout.h"

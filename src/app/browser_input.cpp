@@ -3,7 +3,6 @@
 // the quit confirmation.
 #include "app/browser.h"
 
-#include "app/program.h"
 #include "core/browsing.h"
 #include "core/frame.h"
 #include "core/layout.h"

@@ -2,15 +2,7 @@
 // menu program at shutdown.
 #pragma once
 
-#include "core/frame.h"
-
-// The browser loop's own values.
-struct BrowserLoop {
-  bool tool_hint;   // tool name shown while the change-tool button is held
-  bool quit;        // the user confirmed quitting
-  HoldCounter hold; // the browser's hold counter (starts at 0, never wraps)
-};
-extern BrowserLoop browser_loop;
+#include "app/browser.h"
 
 // Start-up steps 1 to 17 (everything before the first frame).
 void start_up();

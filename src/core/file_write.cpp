@@ -199,3 +199,17 @@ bool end_file_write(FileWrite* w, bool ok) {
   sync_card(written);
   return true;
 }
+
+bool remove_file_synced(const std::string& path, const std::string& folder) {
+  // The file is held open across its unlink: the kernel frees its clusters
+  // only when the last user lets it go. So the entry's removal reaches the
+  // card first, then the clusters are let go and reach the card free.
+  // (O_NONBLOCK: should a pipe have taken the name meanwhile, the open
+  // never waits.)
+  const int held = platform_open(path.c_str(), O_RDONLY | O_NONBLOCK, 0);
+  const bool removed = unlink(path.c_str()) == 0;
+  if (removed) sync_card(folder);
+  if (held >= 0) close(held);
+  if (removed) sync_card(folder);
+  return removed;
+}

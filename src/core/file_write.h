@@ -52,3 +52,12 @@ void sync_card(const std::string& place);
 void sync_entry(const std::string& path);
 // sync_entry, then sync_card.
 void sync_change(const std::string& path);
+// Removes the file at path and puts its removal on the card before it
+// returns true: first the folder's entry, then the file's clusters, free.
+// Unlinked and freed at once, a sync could write the allocation table free
+// before the entry was marked deleted, and a power cut between the two
+// would leave an entry on free clusters, which fsck.vfat cuts to an empty
+// file. folder is the one that holds it, synced in its place (the file's
+// name leads nowhere once it is removed). False when the file could not be
+// removed; nothing changed then.
+bool remove_file_synced(const std::string& path, const std::string& folder);

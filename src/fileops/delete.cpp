@@ -12,7 +12,6 @@
 #include "settings/language.h"
 #include "ui/dialog.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 int delete_dialog(int32_t e) {
@@ -26,22 +25,7 @@ int delete_dialog(int32_t e) {
   for (;;) {
     if (dialog_wait(&d, static_cast<Button>(settings.button_validate)) == 0) return 0;
     if (kind == kind_file) {
-      // The file is held open across its unlink: the kernel frees its
-      // clusters only when the last user lets it go. Unlinked and free at
-      // once, a sync could write the allocation table free before the
-      // folder's entry was marked deleted, and a power cut between the two
-      // left an entry on free clusters, which fsck.vfat cuts to an empty
-      // file. So the entry's removal reaches the card first, then the
-      // clusters are let go and reach the card free. (O_NONBLOCK: should a
-      // pipe have taken the name meanwhile, the open never waits.)
-      const int held = platform_open(path.c_str(), O_RDONLY | O_NONBLOCK, 0);
-      const bool removed = unlink(path.c_str()) == 0;
-      if (removed) sync_card(current_path);
-      if (held >= 0) close(held);
-      if (removed) {
-        sync_card(current_path);
-        return 1;
-      }
+      if (remove_file_synced(path, current_path)) return 1;
       set_note(MSG_DELETE_FILE_FAILED);
     } else if (kind == kind_folder) {
       if (rmdir(path.c_str()) == 0) {
