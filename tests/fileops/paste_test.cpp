@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int B = BUTTON_B, X = BUTTON_X;
+constexpr int B = BUTTON_B;
 
 // Bars of the eight-line paste dialogs: rows 144 and 156; their top rows hold
 // no text.
@@ -423,8 +423,7 @@ TEST(Paste, TheBrowserMovesAFolderIntoASiblingButNotIntoItself) {
     write_file(card + "abc/inner", "content");
     make_dir(card + "abcd");
     scan_directory();
-    for (int k = 0; k < 3; k++) script_tap(X); // explore -> cut/move
-    run_frames(0);
+    choose_tool(TOOL_CUT);
     ASSERT_EQ(tool_state.tool, TOOL_CUT);
     cursor_to("abc");
     script_tap(settings.button_use_tool);

@@ -50,7 +50,7 @@
 
 namespace {
 
-constexpr Button A = BUTTON_A, B = BUTTON_B, X = BUTTON_X;
+constexpr Button A = BUTTON_A, B = BUTTON_B;
 
 // After the confirmation: a frame for the outcome, a snapshot of it, then
 // the first choice, which leaves a dialog that stayed open.
@@ -463,9 +463,9 @@ TEST(Faults, TheFolderShownIsRemovedWhileShown) {
     testing::internal::CaptureStdout();
     // Every button on what is listed now: nothing breaks.
     for (int tool = TOOL_EXPLORE; tool < TOOL_COUNT; tool++) {
+      choose_tool(static_cast<Tool>(tool));
       for (Button button : {BUTTON_UP, BUTTON_DOWN, BUTTON_LEFT, BUTTON_RIGHT, BUTTON_A, BUTTON_CLICK, BUTTON_Y})
         press(button);
-      press(X);
     }
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(exists(card + "x"));
