@@ -2,4 +2,4 @@
 
 #include "core/frame.h"
 
-void hold_opening_press(int button) { event_record = button_event(button, true); }
+void hold_opening_press(Button button) { event_record = button_event(button, true); }

@@ -8,4 +8,4 @@
 
 // Makes the press of button the current event, as the screen that opened a
 // dialog leaves it.
-void hold_opening_press(int button);
+void hold_opening_press(Button button);

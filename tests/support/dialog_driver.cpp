@@ -11,8 +11,8 @@
 
 void open_script() {
   script_clear();
-  hold_opening_press(BUTTON_B);
-  script_release(BUTTON_B);
+  hold_opening_press(settings.button_use_tool);
+  script_release(settings.button_use_tool);
 }
 
 int strip_start_for(int cell) { return (cell - SELECTED_CELL + KEYBOARD_CELLS) % KEYBOARD_CELLS; }

@@ -9,8 +9,9 @@
 
 #include <string>
 
-// A fresh script as the browser leaves it when B opened a dialog: the press
-// is the current event, and its release comes first.
+// A fresh script as the browser leaves it when the use-tool button of the
+// settings (B by default) opened a dialog: the press is the current event,
+// and its release comes first.
 void open_script();
 // The strip start that puts that keyboard cell under the selection.
 int strip_start_for(int cell);
