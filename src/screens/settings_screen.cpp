@@ -72,9 +72,6 @@ std::string row_text(const ScreenRow& r) {
 
 bool measured_each_value(const ScreenRow& r) { return r.measure == MEASURE_EACH_VALUE && row_fits_its_kind(r); }
 
-int width_of(const std::string& text) { return GLYPH_W * static_cast<int>(text.size()); }
-int x_of(int width) { return (SCREEN_W - width) / 2; }
-
 // Positions measured once when the screen opens.
 struct Layout {
   int box_x, box_w;
@@ -84,8 +81,8 @@ struct Layout {
 
 Layout measure() {
   Layout l = {0};
-  int widest = width_of(message(MSG_SETTINGS));
-  l.title_x = x_of(widest);
+  int widest = text_width(message(MSG_SETTINGS));
+  l.title_x = centred_x(widest);
   for (int row = 0; row < screen_row_count(); row++) {
     const ScreenRow& r = screen_rows()[row];
     const bool each_value = measured_each_value(r);
@@ -94,13 +91,13 @@ Layout measure() {
       std::string text = each_value                                                 ? text_with(r, value_text(r, v))
                          : r.measure == MEASURE_WITH_SAMPLE && row_fits_its_kind(r) ? text_with(r, r.sample)
                                                                                     : row_text(r);
-      const int w = width_of(text);
-      l.row_x[row][v] = x_of(w);
+      const int w = text_width(text.c_str());
+      l.row_x[row][v] = centred_x(w);
       if (w > widest) widest = w;
     }
   }
   l.box_w = widest + DIALOG_PANEL_MARGIN_W;
-  l.box_x = (SCREEN_W - l.box_w) / 2;
+  l.box_x = centred_x(l.box_w);
   return l;
 }
 

@@ -27,11 +27,9 @@ void draw_tile_box(SDL_Surface* tile, SDL_Surface* target, int x, int y, int w, 
 
 namespace {
 
-int text_width(const char* text) { return text ? GLYPH_W * static_cast<int>(strlen(text)) : 0; }
-
 // A footer of width f, centred; returns its x.
 int footer_panel(int f) {
-  const int fx = (SCREEN_W - f) / 2;
+  const int fx = centred_x(f);
   draw_tile_box(skin.panel_tile, skin.canvas, fx, FOOTER_Y, f, FOOTER_H);
   return fx;
 }
@@ -92,11 +90,11 @@ void dialog_open(Dialog* d, const char* const* lines, int n, DialogFooter footer
   for (int k = 0; k < d->n; k++) {
     d->lines[k] = lines[k];
     int w = k == d->strip_line ? KEYBOARD_STRIP_W : text_width(lines[k]);
-    d->x[k] = (SCREEN_W - w) / 2;
+    d->x[k] = centred_x(w);
     if (w > widest) widest = w;
   }
   d->width = widest > 0 ? widest + DIALOG_PANEL_MARGIN_W : 0;
-  d->panel_x = (SCREEN_W - d->width) / 2;
+  d->panel_x = centred_x(d->width);
   d->title_y = DIALOG_MIDDLE_Y - ROW_HEIGHT * d->n / 2;
   dialog_compose(d);
 }

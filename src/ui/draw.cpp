@@ -40,13 +40,17 @@ void draw_button_glyph(SDL_Surface* target, int button, int x, int y) {
   draw_glyph_cell(target, button_glyph_x(button), x, y);
 }
 
+int text_width(const char* text) { return text ? GLYPH_W * static_cast<int>(strlen(text)) : 0; }
+
+int centred_x(int width) { return (SCREEN_W - width) / 2; }
+
 void show_notice_box(SDL_Surface* target, Message n, Button button) {
   const char* text = message(n);
-  int tw = GLYPH_W * static_cast<int>(strlen(text)) + (button != NO_BUTTON ? NOTICE_BUTTON_ROOM : 0);
-  // Halved by arithmetic shifts: a box wider than the screen goes left of 0.
-  int tx = (SCREEN_W - tw) >> 1;
+  int tw = text_width(text) + (button != NO_BUTTON ? NOTICE_BUTTON_ROOM : 0);
+  // A box wider than the screen goes left of 0.
+  int tx = centred_x(tw);
   int bw = tw + NOTICE_MARGIN_W;
-  int bx = (SCREEN_W - bw) >> 1;
+  int bx = centred_x(bw);
   const int box_y = NOTICE_TOP + 1;
   Uint32 white_colour = SDL_MapRGB(target->format, 255, 255, 255);
   fill_rect(target, bx, box_y, bw, NOTICE_H, SDL_MapRGB(target->format, 0, 0, 0));

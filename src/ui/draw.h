@@ -20,6 +20,12 @@ extern uint16_t glyph_x[256];
 void build_glyph_x();
 
 void draw_text(SDL_Surface* target, const char* text, int x, int y, int row);
+// The width of a text in the font, GLYPH_W pixels a byte (0 for none).
+int text_width(const char* text);
+// The x that centres something this wide on the screen (the dialogs, their
+// footers, the settings screen, the notice box, the keyboard's strip); one
+// wider than the screen starts left of 0.
+int centred_x(int width);
 void draw_text_compact(SDL_Surface* target, const char* text, int x, int y, int row);
 // A 10x10 cell of the skin's button pictures at x, y: the cell at cell_x
 // (GLYPH_LEFT_X, GLYPH_RIGHT_X, skins/skin.h), or the picture of a button

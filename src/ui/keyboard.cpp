@@ -62,7 +62,7 @@ void draw_keyboard(const Dialog* d, const Keyboard* k) {
       blit_rect(skin.font, screen, glyph_x[c], ROW_RED, k->name_x + GLYPH_W * j, name_y, GLYPH_W, GLYPH_H);
   }
   // The strip is centred; the selected cell is framed in black.
-  const int strip_x = (SCREEN_W - STRIP_CELLS * GLYPH_W) / 2;
+  const int strip_x = centred_x(STRIP_CELLS * GLYPH_W);
   const int selected_x = strip_x + SELECTED_CELL * GLYPH_W;
   fill_rect(screen, selected_x - 1, strip_y - 1, GLYPH_W + 1, GLYPH_H + 2, black());
   for (int j = 0; j < STRIP_CELLS; j++) {
