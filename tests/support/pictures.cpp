@@ -39,12 +39,17 @@ std::string progressive_start(int w, int h) {
 
 namespace {
 
-// The first scan of a progressive JPEG of one component: every block's DC
-// difference zero, one bit each.
-std::string zero_dc_scan(int blocks) {
+// The coded data of a progressive JPEG's first scan over these blocks:
+// every block's DC difference zero, one bit each.
+std::string zero_dc_bits(int blocks) {
   JpegBits dc;
   for (int b = 0; b < blocks; b++) dc.put(0, 1);
-  return jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + dc.end();
+  return dc.end();
+}
+
+// That first scan of one component, whole.
+std::string zero_dc_scan(int blocks) {
+  return jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)) + zero_dc_bits(blocks);
 }
 
 // An AC scan's coded data that ends the band in every block: end-of-band
@@ -156,31 +161,13 @@ std::string hidden_scans_jpeg(int w, int h, int scans) {
   const int first = blocks / 2, second = blocks - first;
   std::string jpeg = progressive_start(w, h);
   jpeg += jpeg_segment(0xDD, be16(size_t(first)));
-  // The coded data of one restart interval of n blocks.
-  auto dc_interval = [](int n) {
-    JpegBits bits;
-    for (int b = 0; b < n; b++) bits.put(0, 1);
-    return bits.end();
-  };
-  auto ac_interval = [](int n) {
-    JpegBits bits;
-    for (int left = n; left > 0;) {
-      const int run = std::min(left, 32767);
-      int r = 0;
-      while ((2 << r) <= run) r++;
-      bits.put(unsigned(r), 4);
-      bits.put(unsigned(run - (1 << r)), r);
-      left -= run;
-    }
-    return bits.end();
-  };
+  // Each scan's coded data comes in two restart intervals.
   const std::string restart("\xFF\xD0", 2);
-  const std::string dc_head = jpeg_segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
-  jpeg += dc_head + dc_interval(first) + restart + dc_interval(second);
+  jpeg += zero_dc_scan(first) + restart + zero_dc_bits(second);
   // Every scan after the first has the same bytes but for its band: a
   // hiding scan every `every` scans, its false length reaching to the
   // last byte of the next one's first interval.
-  const std::string one = ac_interval(first), two = ac_interval(second);
+  const std::string one = end_of_band_runs(first), two = end_of_band_runs(second);
   const size_t scan_bytes = 2 + 2 + 6 + one.size() + restart.size() + two.size();
   size_t every = 60000 / scan_bytes;
   // A length neither of whose bytes is 0xFF, which would start a marker.
