@@ -27,25 +27,6 @@ Skin skin;
 
 namespace {
 
-// A picture a skin may replace and the built-in one shown in its place.
-struct SkinRole {
-  const SkinPicture* picture;
-  const BuiltinImage* builtin;
-};
-
-const SkinRole role_background = {&skin_pictures[0], &builtin_bg_png};
-const SkinRole role_font = {&skin_pictures[1], &builtin_fonte_png};
-const SkinRole role_icons = {&skin_pictures[2], &builtin_icones_png};
-const SkinRole role_tools = {&skin_pictures[3], &builtin_outils_png};
-
-SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
-  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-  if (!source) return NULL;
-  SDL_Surface* decoded = IMG_LoadPNG_RW(source);
-  SDL_RWclose(source);
-  return decoded;
-}
-
 SDL_Surface* decode_builtin_bmp(const BuiltinImage& image) {
   SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
   if (!source) return NULL;
@@ -301,10 +282,10 @@ SDL_Surface* cut_to(SDL_Surface* decoded, int w, int h) {
 // a skin's name is one entry of a folder, at most 255 bytes, and a path
 // that does not fit (none on Linux) is no file of the skin. *own tells
 // whether the skin's file is the one returned.
-SDL_Surface* decode_role(const SkinRole& role, PictureBudget* budget, bool* own) {
+SDL_Surface* decode_role(const SkinPicture& picture, PictureBudget* budget, bool* own) {
   const uint8_t index = settings.skin < skin_count ? settings.skin : 0;
   char path[512];
-  const int length = snprintf(path, sizeof path, "./skin/%s/%s", skin_list[index].c_str(), role.picture->file);
+  const int length = snprintf(path, sizeof path, "./skin/%s/%s", skin_list[index].c_str(), picture.file);
   PictureFate fate;
   SDL_Surface* decoded =
       length > 0 && static_cast<size_t>(length) < sizeof path ? decode_skin_picture(path, &fate, budget) : NULL;
@@ -313,9 +294,9 @@ SDL_Surface* decode_role(const SkinRole& role, PictureBudget* budget, bool* own)
     // What the refused file took is charged before the built-in picture
     // is decoded, which is not.
     (void)end_picture(budget);
-    decoded = decode_builtin_png(*role.builtin);
+    decoded = decode_builtin_png(*picture.builtin);
   }
-  return cut_to(decoded, role.picture->w, role.picture->h);
+  return cut_to(decoded, picture.w, picture.h);
 }
 
 // A surface in the screen's format, without colour key or alpha.
@@ -499,10 +480,10 @@ SDL_Surface* load_builtin_bmp(const BuiltinImage& image, int w, int h) {
 // A picture that decoded but cannot be converted gives way to the built-in
 // one of its role, as one that cannot be decoded does, and so does one
 // whose conversion ran past what was left of the skin's cycles.
-SDL_Surface* load_role(const SkinRole& role, PictureBudget* budget) {
+SDL_Surface* load_role(const SkinPicture& picture, PictureBudget* budget) {
   begin_picture(budget);
   bool own = false;
-  SDL_Surface* decoded = decode_role(role, budget, &own);
+  SDL_Surface* decoded = decode_role(picture, budget, &own);
   SDL_Surface* converted = keyed(decoded);
   SDL_FreeSurface(decoded);
   if (own && !end_picture(budget)) {
@@ -510,11 +491,11 @@ SDL_Surface* load_role(const SkinRole& role, PictureBudget* budget) {
     converted = NULL;
   }
   if (!converted) {
-    decoded = decode_builtin_png(*role.builtin);
+    decoded = decode_builtin_png(*picture.builtin);
     converted = keyed(decoded);
     SDL_FreeSurface(decoded);
   }
-  return or_plain(converted, role.picture->w, role.picture->h);
+  return or_plain(converted, picture.w, picture.h);
 }
 
 // The five background surfaces from the background picture, which is
@@ -528,7 +509,7 @@ void make_backgrounds(SDL_Surface* picture) {
     skin.background = screen_sized(picture);
     if (!skin.background) {
       SDL_FreeSurface(picture);
-      picture = widened(decode_builtin_png(builtin_bg_png));
+      picture = widened(decode_builtin_png(*skin_pictures[PICTURE_BACKGROUND].builtin));
       skin.background = or_plain(screen_sized(picture), SCREEN_W, SCREEN_H);
     }
     skin.backdrop = copy_of(skin.background);
@@ -559,12 +540,21 @@ void panel_outline(SDL_Surface* target, int x, int y, int w, int h) {
 
 } // namespace
 
-const SkinPicture skin_pictures[SKIN_PICTURE_COUNT] = {
-    {"bg.png", SCREEN_W, SCREEN_H, false},
-    {"fonte.png", 570, 36, true},
-    {"icones.png", 12, 320, true},
-    {"outils.png", TOOL_STRIP_W, TOOL_STRIP_H, true},
+const SkinPicture skin_pictures[] = {
+    {"bg.png", SCREEN_W, SCREEN_H, false, &builtin_bg_png},
+    {"fonte.png", 570, 36, true, &builtin_fonte_png},
+    {"icones.png", ICON_SIDE, 320, true, &builtin_icones_png},
+    {"outils.png", TOOL_STRIP_W, TOOL_STRIP_H, true, &builtin_outils_png},
 };
+TABLE_HOLDS_ONE_ROW_EACH(skin_pictures, SKIN_PICTURE_COUNT);
+
+SDL_Surface* decode_builtin_png(const BuiltinImage& image) {
+  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+  if (!source) return NULL;
+  SDL_Surface* decoded = IMG_LoadPNG_RW(source);
+  SDL_RWclose(source);
+  return decoded;
+}
 
 void start_picture_budget(PictureBudget* budget) {
   memset(budget, 0, sizeof *budget);
@@ -659,17 +649,17 @@ void load_skin() {
   start_picture_budget(&budget);
   begin_picture(&budget);
   bool own = false;
-  SDL_Surface* picture = decode_role(role_background, &budget, &own);
+  SDL_Surface* picture = decode_role(skin_pictures[PICTURE_BACKGROUND], &budget, &own);
   make_backgrounds(picture);
   if (own && !end_picture(&budget)) {
     free_backgrounds();
-    make_backgrounds(decode_builtin_png(builtin_bg_png));
+    make_backgrounds(decode_builtin_png(*skin_pictures[PICTURE_BACKGROUND].builtin));
   }
 
   skin.logo = load_builtin_bmp(builtin_logo_bmp, LOGO_W, LOGO_H);
-  skin.font = load_role(role_font, &budget);
-  skin.icons = load_role(role_icons, &budget);
-  skin.tools = load_role(role_tools, &budget);
+  skin.font = load_role(skin_pictures[PICTURE_FONT], &budget);
+  skin.icons = load_role(skin_pictures[PICTURE_ICONS], &budget);
+  skin.tools = load_role(skin_pictures[PICTURE_TOOLS], &budget);
   skin.sort_arrows = load_builtin_bmp(builtin_sort_arrows_bmp, 14, 14);
   skin.version_label = load_builtin_bmp(builtin_version_label_bmp, VERSION_LABEL_W, VERSION_LABEL_H);
 }

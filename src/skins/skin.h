@@ -36,15 +36,27 @@ const int GLYPH_RIGHT_X = 50;
 void discover_skins();
 void load_skin();
 
-// The pictures a skin may replace (background, font, icons, tools, in the
-// order load_skin reads them), with the size the screens use them at.
-const int SKIN_PICTURE_COUNT = 4;
-struct SkinPicture {
-  const char* file; // name in the skin's folder
-  int w, h;         // size of the built-in picture, the one the screens draw
-  bool keyed;       // magenta is transparent in it
+// The pictures a skin may replace, by their role, in the order load_skin
+// reads them.
+enum SkinPictureRole {
+  PICTURE_BACKGROUND,
+  PICTURE_FONT,
+  PICTURE_ICONS,
+  PICTURE_TOOLS,
+  SKIN_PICTURE_COUNT
 };
-extern const SkinPicture skin_pictures[SKIN_PICTURE_COUNT];
+struct BuiltinImage;
+// A skin picture: its file, the size the screens use it at and the
+// built-in picture shown in its place.
+struct SkinPicture {
+  const char* file;            // name in the skin's folder
+  int w, h;                    // size of the built-in picture, the one the screens draw
+  bool keyed;                  // magenta is transparent in it
+  const BuiltinImage* builtin; // the built-in picture of the role
+};
+extern const SkinPicture skin_pictures[]; // indexed by SkinPictureRole
+// A built-in PNG picture decoded as it is; NULL when it cannot be.
+SDL_Surface* decode_builtin_png(const BuiltinImage& image);
 
 // What the loader makes of a skin's picture file.
 enum PictureFate {

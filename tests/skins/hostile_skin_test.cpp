@@ -213,8 +213,6 @@ struct HostilePictures : ::testing::Test {
 // one leaves the built-in picture on the role's surface.
 TEST_F(HostilePictures, EachIsRefusedOrTakenAsItsBytesAndItsDecodingGive) {
   ASSERT_EQ(skin_list[1], "hostile");
-  const BuiltinImage* builtins[SKIN_PICTURE_COUNT] = {&builtin_bg_png, &builtin_fonte_png, &builtin_icones_png,
-                                                      &builtin_outils_png};
   SDL_Surface* Skin::*surfaces[SKIN_PICTURE_COUNT] = {&Skin::backdrop, &Skin::font, &Skin::icons, &Skin::tools};
   for (const Hostile& c : hostile) {
     for (int k = 0; k < SKIN_PICTURE_COUNT; k++) {
@@ -228,7 +226,8 @@ TEST_F(HostilePictures, EachIsRefusedOrTakenAsItsBytesAndItsDecodingGive) {
       SDL_FreeSurface(decoded);
 
       load_skin();
-      SDL_RWops* source = SDL_RWFromConstMem(builtins[k]->data, static_cast<int>(builtins[k]->size));
+      SDL_RWops* source =
+          SDL_RWFromConstMem(skin_pictures[k].builtin->data, static_cast<int>(skin_pictures[k].builtin->size));
       SDL_Surface* builtin_decoded = IMG_LoadPNG_RW(source);
       SDL_RWclose(source);
       SDL_Surface* builtin = convert_skin_picture(builtin_decoded, k);
@@ -773,8 +772,6 @@ SDL_Surface* Skin::*const role_surfaces[SKIN_PICTURE_COUNT] = {&Skin::backdrop, 
 // What role k shows of a picture file alone: its own picture, cut and
 // converted, else the built-in one.
 SDL_Surface* expected_surface(const std::string& path, int k, bool own) {
-  const BuiltinImage* builtins[SKIN_PICTURE_COUNT] = {&builtin_bg_png, &builtin_fonte_png, &builtin_icones_png,
-                                                      &builtin_outils_png};
   SDL_Surface* decoded = nullptr;
   if (own) {
     PictureBudget budget;
@@ -784,7 +781,8 @@ SDL_Surface* expected_surface(const std::string& path, int k, bool own) {
     PictureFate fate;
     decoded = decode_skin_picture(path.c_str(), &fate, &budget);
   } else {
-    SDL_RWops* source = SDL_RWFromConstMem(builtins[k]->data, static_cast<int>(builtins[k]->size));
+    SDL_RWops* source =
+        SDL_RWFromConstMem(skin_pictures[k].builtin->data, static_cast<int>(skin_pictures[k].builtin->size));
     decoded = IMG_LoadPNG_RW(source);
     SDL_RWclose(source);
   }

@@ -452,7 +452,8 @@ void judge_picture(Findings* f, const std::string& folder, int k, PictureBudget*
     const bool smaller = decoded->w < picture.w || decoded->h < picture.h;
     report(f, 1, false, "is %dx%d where the screens use %dx%d: it is drawn from its top left corner%s", decoded->w,
            decoded->h, picture.w, picture.h,
-           smaller ? (k == 0 ? ", black beyond it" : ", and what lies beyond it is not drawn") : " and cut");
+           smaller ? (k == PICTURE_BACKGROUND ? ", black beyond it" : ", and what lies beyond it is not drawn")
+                   : " and cut");
   }
   if (converted) judge_colours(f, decoded, converted, picture);
   else
@@ -463,8 +464,8 @@ void judge_picture(Findings* f, const std::string& folder, int k, PictureBudget*
 }
 
 bool is_skin_picture(const char* name) {
-  for (const SkinPicture& picture : skin_pictures)
-    if (strcmp(name, picture.file) == 0) return true;
+  for (int k = 0; k < SKIN_PICTURE_COUNT; k++)
+    if (strcmp(name, skin_pictures[k].file) == 0) return true;
   return false;
 }
 
@@ -484,9 +485,9 @@ std::string rename_hint(const std::string& name) {
   const bool picture = strcasecmp(ending.c_str(), ".jpg") == 0 || strcasecmp(ending.c_str(), ".jpeg") == 0 ||
                        strcasecmp(ending.c_str(), ".bmp") == 0 || strcasecmp(ending.c_str(), ".png") == 0;
   if (!picture) return "";
-  for (const SkinPicture& p : skin_pictures)
-    if (strcasecmp(stem_of(name).c_str(), stem_of(p.file).c_str()) == 0)
-      return std::string("; a JPEG or a BMP picture is read under the PNG name: rename it ") + p.file;
+  for (int k = 0; k < SKIN_PICTURE_COUNT; k++)
+    if (strcasecmp(stem_of(name).c_str(), stem_of(skin_pictures[k].file).c_str()) == 0)
+      return std::string("; a JPEG or a BMP picture is read under the PNG name: rename it ") + skin_pictures[k].file;
   return "; a JPEG or a BMP picture is read under one of these PNG names";
 }
 

@@ -24,33 +24,19 @@
 #include <utility>
 #include <vector>
 
-#include "builtin_images.h"
-
 namespace {
 
-SDL_Surface* decode_builtin(const BuiltinImage& image) {
-  SDL_RWops* source = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-  SDL_Surface* decoded = source ? IMG_LoadPNG_RW(source) : nullptr;
-  if (source) SDL_RWclose(source);
-  return decoded;
-}
-
-// The places of the background and the font in skin_pictures, the order in
-// which the program loads a skin's pictures.
-const int BACKGROUND_PICTURE = 0;
-const int FONT_PICTURE = 1;
-
 // A picture the program shows with the skin (its own, else the built-in
-// one; skin_pictures[k]) in the 16-bit colours of the screen.
-SDL_Surface* shown_picture(const std::string& skin_name, int k, const BuiltinImage& builtin) {
+// one of its role) in the 16-bit colours of the screen.
+SDL_Surface* shown_picture(const std::string& skin_name, SkinPictureRole role) {
   SDL_Surface* format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (!format) return nullptr;
   PictureFate fate;
-  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/" + skin_pictures[k].file).c_str(), &fate);
+  SDL_Surface* decoded = decode_skin_picture(("skin/" + skin_name + "/" + skin_pictures[role].file).c_str(), &fate);
   SDL_Surface* shown = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
   SDL_FreeSurface(decoded);
   if (!shown) {
-    decoded = decode_builtin(builtin);
+    decoded = decode_builtin_png(*skin_pictures[role].builtin);
     shown = decoded ? SDL_ConvertSurface(decoded, format->format, SDL_SWSURFACE) : nullptr;
     SDL_FreeSurface(decoded);
   }
@@ -189,8 +175,8 @@ enum Render {
 int measure_sheet_contrast(Sheet* sheet) {
   if (sheet->skin.empty()) sheet->skin = "default";
   if (!skin_and_language_here(*sheet)) return 2;
-  SDL_Surface* font = shown_picture(sheet->skin, FONT_PICTURE, builtin_fonte_png);
-  SDL_Surface* background = shown_picture(sheet->skin, BACKGROUND_PICTURE, builtin_bg_png);
+  SDL_Surface* font = shown_picture(sheet->skin, PICTURE_FONT);
+  SDL_Surface* background = shown_picture(sheet->skin, PICTURE_BACKGROUND);
   if (!font || !background) {
     fprintf(stderr, "vorpex-replay: cannot read the pictures of the skin %s\n", sheet->skin.c_str());
     SDL_FreeSurface(font);
