@@ -23,7 +23,8 @@
 
 namespace {
 
-const char* const pictures[] = {"skin/fz/bg.png", "skin/fz/fonte.png", "skin/fz/icones.png", "skin/fz/outils.png"};
+// The fuzzed skin's file of a picture's role.
+std::string picture_path(int k) { return std::string("skin/fz/") + skin_pictures[k].file; }
 
 uint8_t index_of_fz() {
   for (int i = 0; i < skin_count; i++)
@@ -43,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scan_directory();
     scanned = true;
   }
-  for (const char* picture : pictures) unlink(picture);
-  if (size > 0) fuzz_write(pictures[data[0] % 4], data + 1, size - 1);
+  for (int k = 0; k < SKIN_PICTURE_COUNT; k++) unlink(picture_path(k).c_str());
+  const int role = size > 0 ? data[0] % SKIN_PICTURE_COUNT : 0;
+  if (size > 0) fuzz_write(picture_path(role).c_str(), data + 1, size - 1);
   settings.skin = fz;
   load_skin();
 
@@ -64,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_browser_frame();
 
   PictureFate fate = PICTURE_MISSING;
-  SDL_Surface* decoded = size > 0 ? decode_skin_picture(pictures[data[0] % 4], &fate) : nullptr;
-  SDL_Surface* converted = decoded ? convert_skin_picture(decoded, data[0] % 4) : nullptr;
+  SDL_Surface* decoded = size > 0 ? decode_skin_picture(picture_path(role).c_str(), &fate) : nullptr;
+  SDL_Surface* converted = decoded ? convert_skin_picture(decoded, role) : nullptr;
   const bool refused = (fate != PICTURE_READ && fate != PICTURE_MISSING) || (decoded && !converted);
   SDL_FreeSurface(converted);
   SDL_FreeSurface(decoded);
