@@ -1,17 +1,9 @@
 #include "support/emulation.h"
 
+#include "shared/files.h"
+
 #include <stdlib.h>
 #include <string.h>
-
-namespace {
-
-std::string quoted(const std::string& word) {
-  std::string text = "'";
-  for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return text + "'";
-}
-
-} // namespace
 
 bool under_emulation() {
   const char* value = getenv("VORPEX_UNDER_EMULATION");
@@ -28,8 +20,8 @@ std::string program_command(const std::string& path) {
       while (*p == ' ') p++;
       const char* start = p;
       while (*p && *p != ' ') p++;
-      if (p > start) command += quoted(std::string(start, static_cast<size_t>(p - start))) + " ";
+      if (p > start) command += shell_word(std::string(start, static_cast<size_t>(p - start))) + " ";
     }
   }
-  return command + quoted(path);
+  return command + shell_word(path);
 }

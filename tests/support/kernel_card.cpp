@@ -1,5 +1,6 @@
 #include "support/kernel_card.h"
 
+#include "shared/files.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,6 @@ bool command_found(const std::string& name) {
   return system((std::string(tool_path) + " command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 #endif
-
-std::string shell_word(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 void sleep_ms(long ms) {
   struct timespec t = {ms / 1000, (ms % 1000) * 1000000};

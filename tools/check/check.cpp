@@ -7,6 +7,7 @@
 #include "settings/config.h"
 #include "settings/language.h"
 #include "settings/lines.h"
+#include "shared/files.h"
 #include "skins/skin.h"
 #include "ui/text_room.h"
 
@@ -606,17 +607,6 @@ void check_skin_folder(const char* path, FILE* out, CheckCount* count) {
 
 // ---- contrast ----
 
-namespace {
-
-// A word for sh -c: in single quotes, each quote of its own written '\''.
-std::string quoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-} // namespace
-
 void check_skin_contrast(const char* path, const char* measure, FILE* out, CheckCount* count) {
   std::string folder = path;
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -637,8 +627,8 @@ void check_skin_contrast(const char* path, const char* measure, FILE* out, Check
   }
   // The measure of vorpex-replay --contrast, in English, in the folder of
   // skin/: each goal that falls short is an error, with its figure.
-  const std::string command = "cd " + quoted(run) + " && " + quoted(measure) +
-                              " --contrast --language english --skin " + quoted(name) + " 2>&1";
+  const std::string command = "cd " + shell_word(run) + " && " + shell_word(measure) +
+                              " --contrast --language english --skin " + shell_word(name) + " 2>&1";
   fflush(nullptr);
   FILE* pipe = popen(command.c_str(), "r");
   std::string printed, line;

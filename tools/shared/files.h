@@ -1,5 +1,6 @@
 // Files and folders for the tests, the benchmark, the fuzz targets and the
-// tools: one way to remove a folder's tree and to ask what a path is.
+// tools: one way to remove a folder's tree, to ask what a path is and to
+// name it to a shell.
 #pragma once
 
 #include <string>
@@ -11,3 +12,5 @@ void remove_tree(const std::string& path);
 bool is_folder(const std::string& path);
 // Whether the path leads to a folder, through links too.
 bool leads_to_folder(const std::string& path);
+// A word for sh -c: in single quotes, each quote of its own written '\''.
+std::string shell_word(const std::string& word);
