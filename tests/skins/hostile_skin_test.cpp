@@ -623,11 +623,12 @@ double cycles_to_first_frame(const std::string& run) {
   return seconds * double(platform_console_hz());
 }
 
-// The least of three starts: the start of a process here (its libraries,
-// SDL) varies by some tens of millions of cycles from one to the next.
+// The least of seven starts: the start of a process here (its libraries,
+// SDL) varies by some tens of millions of cycles from one to the next, and
+// under the sanitizers by a hundred million; other work only adds to it.
 double least_cycles_to_first_frame(const std::string& run) {
   double least = -1;
-  for (int k = 0; k < 3; k++) {
+  for (int k = 0; k < 7; k++) {
     const double cycles = cycles_to_first_frame(run);
     if (cycles < 0) return -1;
     if (least < 0 || cycles < least) least = cycles;
